@@ -1,0 +1,148 @@
+// propuestario-cli: the headless way to the search window's search, for scripts and tests.
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "export/export.h"
+#include "export/search_run.h"
+#include "platform/database.h"
+#include "platform/program_folder.h"
+#include "store/choice_lists.h"
+#include "store/search_query.h"
+#include "store/store.h"
+
+namespace {
+
+constexpr int kExitError = 1;
+constexpr int kExitUsage = 2;
+
+struct CriteriaOptions {
+  std::optional<std::string> legislatura, temaGeneral, temaEspecifico, instancia, partido,
+      legislacion;
+  std::string palabra, nombre, desde, hasta;
+  std::string base;
+
+  void addTo(CLI::App& command) {
+    // A list option given with an empty value ("--tema-especifico=") is a list whose text
+    // the user erased: active, with the empty text.
+    auto list = [&](const char* name, std::optional<std::string>& value, const char* help) {
+      command.add_option(name, value, help)->expected(0, 1);
+    };
+    list("--legislatura", legislatura, "Legislatura (LVII, LVIII, LIX, LX, LXI)");
+    list("--tema-general", temaGeneral, "Tema general");
+    list("--tema-especifico", temaEspecifico, "Tema específico");
+    list("--instancia", instancia, "Tipo de instancia u órgano que la presentó");
+    list("--partido", partido, "Partido o grupo parlamentario");
+    list("--legislacion", legislacion, "Legislación que se propone modificar");
+    command.add_option("--palabra", palabra, "Palabra(s) clave")->expected(0, 1);
+    command.add_option("--nombre", nombre, "Nombre de quien presentó la iniciativa")->expected(0, 1);
+    command.add_option("--desde", desde, "Fecha inicial, d/mm/aaaa")->expected(0, 1);
+    command.add_option("--hasta", hasta, "Fecha final, d/mm/aaaa")->expected(0, 1);
+    command.add_option("--base", base, "Base de datos (por omisión, Propuestario.mdb junto al programa)");
+  }
+
+  store::SearchCriteria criteria() const {
+    store::SearchCriteria c;
+    if (legislatura) c.legislatura = *legislatura;
+    if (temaGeneral) c.temaGeneral = *temaGeneral;
+    if (temaEspecifico) c.temaEspecifico = *temaEspecifico;
+    if (instancia) c.instancia = *instancia;
+    if (partido) c.partido = *partido;
+    if (legislacion) c.legislacion = *legislacion;
+    c.palabra = palabra;
+    c.legislador = nombre;
+    c.desde = desde;
+    c.hasta = hasta;
+    return c;
+  }
+
+  std::string dbPath() const {
+    return base.empty() ? store::databasePathIn(platform::programFolder()) : base;
+  }
+};
+
+void printList(const char* control, const std::vector<std::string>& entries) {
+  std::cout << '[' << control << "]\n";
+  for (const auto& entry : entries) std::cout << entry << '\n';
+}
+
+int runSql(const CriteriaOptions& options) {
+  const store::BuiltQuery built = store::buildSearchQuery(options.criteria());
+  if (!built.accepted()) {
+    std::cerr << store::kInvalidDateMessage << '\n';
+    return kExitUsage;
+  }
+  std::cout << built.sql << '\n';
+  return 0;
+}
+
+int runBuscar(const CriteriaOptions& options, const std::string& output) {
+  exporting::ExportOptions exportOptions{options.dbPath(), platform::programFolder(), output};
+  const exporting::SearchOutcome outcome = exporting::runSearch(
+      options.criteria(),
+      [&](const std::string& sql) { return exporting::exportSearchResults(sql, exportOptions); });
+  switch (outcome.kind) {
+    case exporting::SearchOutcome::Kind::InvalidDate:
+      std::cerr << outcome.message() << '\n';
+      return kExitUsage;
+    case exporting::SearchOutcome::Kind::NoRecords:
+      std::cout << outcome.message() << '\n';
+      return 0;
+    case exporting::SearchOutcome::Kind::Failed:
+      std::cerr << outcome.message() << '\n';
+      return kExitError;
+    case exporting::SearchOutcome::Kind::Written:
+      break;
+  }
+  for (const auto& warning : outcome.exported.warnings) std::cerr << warning << '\n';
+  std::cout << outcome.exported.records << " registros escritos en " << output << '\n';
+  return 0;
+}
+
+int runListas(const CriteriaOptions& options) {
+  try {
+    if (options.temaGeneral) {
+      printList("temaEspecificoCbo", store::fillSpecificTopics(options.dbPath(), *options.temaGeneral));
+      return 0;
+    }
+    const store::CriteriaLists lists = store::fillCriteriaLists(options.dbPath());
+    printList("legislaturaCbo", lists.legislaturas);
+    printList("temaGralCbo", lists.temasGenerales);
+    printList("partidoCbo", lists.partidos);
+    printList("instanciaCbo", lists.instancias);
+    printList("legislacionCbo", lists.legislaciones);
+    return 0;
+  } catch (const platform::DatabaseError& error) {
+    std::cerr << error.what() << '\n';
+    return kExitError;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Búsqueda de iniciativas de reforma electoral federal, sin ventanas."};
+  app.require_subcommand(1);
+
+  CriteriaOptions sqlOptions, buscarOptions, listasOptions;
+  std::string output;
+  CLI::App* sql = app.add_subcommand("sql", "Muestra el texto SQL de la búsqueda");
+  sqlOptions.addTo(*sql);
+  CLI::App* buscar = app.add_subcommand("buscar", "Realiza la búsqueda y escribe el libro");
+  buscarOptions.addTo(*buscar);
+  buscar->add_option("--salida", output, "Libro .xlsx que se escribirá")->required();
+  CLI::App* listas = app.add_subcommand("listas", "Muestra las listas de criterios");
+  listasOptions.addTo(*listas);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int code = app.exit(error);
+    return code == 0 ? 0 : kExitUsage;
+  }
+  if (sql->parsed()) return runSql(sqlOptions);
+  if (buscar->parsed()) return runBuscar(buscarOptions, output);
+  return runListas(listasOptions);
+}

@@ -1,0 +1,106 @@
+#include "export/export.h"
+
+#include <exception>
+
+#include "export/result_sheet.h"
+#include "platform/text.h"
+#include "store/store.h"
+
+namespace exporting {
+
+namespace {
+
+struct FieldIndices {
+  std::array<int, kColumnCount> columns{};
+  int fecha1 = -1;
+  int fecha2 = -1;
+};
+
+FieldIndices locateFields(const platform::Recordset& records) {
+  FieldIndices indices;
+  auto find = [&](const char* name) {
+    const int index = records.fieldIndex(name);
+    if (index < 0)
+      throw platform::DatabaseError("El resultado de la búsqueda no tiene la columna «" +
+                                    std::string(name) + "».");
+    return index;
+  };
+  for (int i = 0; i < kColumnCount; ++i)
+    indices.columns[static_cast<std::size_t>(i)] = find(kSheetColumns[static_cast<std::size_t>(i)].field);
+  indices.fecha1 = find("fecha1");
+  indices.fecha2 = find("fecha2");
+  return indices;
+}
+
+std::string readValue(const std::string& raw, ReadRule rule) {
+  switch (rule) {
+    case ReadRule::Trimmed: return platform::trimBlanks(raw);
+    case ReadRule::Title: return platform::firstCharacters(raw, kTitleCharacters);
+    case ReadRule::AsRead: break;
+  }
+  return raw;
+}
+
+void readRecord(const platform::Recordset& records, const FieldIndices& indices,
+                InitiativeRecord& record) {
+  for (int i = 0; i < kColumnCount; ++i) {
+    const auto column = static_cast<std::size_t>(i);
+    record.values[column] = readValue(records.field(indices.columns[column]), kSheetColumns[column].rule);
+  }
+  record.fecha1 = records.field(indices.fecha1);
+  record.fecha2 = records.field(indices.fecha2);
+}
+
+ExportResult failed(const std::string& message) {
+  ExportResult result;
+  result.status = ExportResult::Status::Failed;
+  result.message = message;
+  return result;
+}
+
+}  // namespace
+
+void signalRunningSpreadsheet() {}
+
+ExportResult exportSearchResults(const std::string& sql, const ExportOptions& options,
+                                 ExportProgress* progress) {
+  signalRunningSpreadsheet();
+  try {
+    store::StoreOperation operation(options.dbPath);
+    platform::Recordset& records = operation.query(sql);
+    if (records.eof() && records.bof()) {
+      ExportResult result;
+      result.status = ExportResult::Status::NoRecords;
+      result.message = kNoRecordsMessage;
+      return result;
+    }
+    const FieldIndices indices = locateFields(records);
+    const long long total = records.recordCount();
+    const long long written = std::min(total, ResultSheet::kMaxRecords);
+
+    ResultSheet sheet(options.workbookPath, options.programFolder, written);
+    InitiativeRecord record;
+    records.moveFirst();
+    for (long long k = 1; k <= written; ++k) {
+      readRecord(records, indices, record);
+      sheet.writeRecord(k, record);
+      records.moveNext();
+      if (progress && (k % 256 == 0 || k == written)) progress->exportProgress(k, written);
+    }
+    ExportResult result;
+    result.warnings = sheet.finish();
+    if (written < total)
+      result.warnings.insert(result.warnings.begin(),
+                             "La búsqueda encontró " + std::to_string(total) +
+                                 " registros, pero una hoja admite " + std::to_string(written) +
+                                 "; se escribieron los primeros " + std::to_string(written) + ".");
+    result.status = ExportResult::Status::Written;
+    result.records = written;
+    result.workbookPath = options.workbookPath;
+    return result;
+  } catch (const std::exception& error) {
+    return failed(error.what());
+  }
+}
+
+}  // namespace exporting

@@ -1,0 +1,42 @@
+#pragma once
+// The second half of a search: run the query and write every record into a new workbook.
+#include <string>
+#include <vector>
+
+namespace exporting {
+
+inline constexpr const char* kNoRecordsMessage =
+    "No se encontrarón registros con los criterios seleccionados";
+
+struct ExportOptions {
+  std::string dbPath;         // the database to search
+  std::string programFolder;  // where the linked documents lie
+  std::string workbookPath;   // the new workbook to write
+};
+
+// Long exports report how far they are; the window shows it, the logic never touches a widget.
+class ExportProgress {
+ public:
+  virtual ~ExportProgress() = default;
+  virtual void exportProgress(long long written, long long total) = 0;
+};
+
+struct ExportResult {
+  enum class Status { Written, NoRecords, Failed };
+  Status status = Status::Failed;
+  long long records = 0;              // records written
+  std::string workbookPath;           // the file written
+  std::string message;                // the empty-result message, or the cause of a failure
+  std::vector<std::string> warnings;  // what the user should know about a written workbook
+};
+
+// Runs `sql` and writes the result. Never throws: every failure becomes a Failed result with
+// a Spanish message naming its cause; nothing is left half-written.
+ExportResult exportSearchResults(const std::string& sql, const ExportOptions& options,
+                                 ExportProgress* progress = nullptr);
+
+// Tells a running spreadsheet application of the old platform to refresh. No such
+// application window exists on this platform, so the lookup finds none and nothing is sent.
+void signalRunningSpreadsheet();
+
+}  // namespace exporting

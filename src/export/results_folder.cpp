@@ -1,0 +1,51 @@
+#include "export/results_folder.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace exporting {
+
+std::string defaultResultsFolder() {
+  std::string base;
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
+    base = data;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::string(home && *home ? home : "/tmp") + "/.local/share";
+  }
+  return base + "/propuestario/resultados";
+}
+
+std::string reserveNewWorkbookPath(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error)
+    throw std::runtime_error("No se pudo crear la carpeta de resultados «" + folder +
+                             "»: " + error.message() + ".");
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[64];
+  std::strftime(stamp, sizeof stamp, "busqueda_%Y-%m-%d_%H-%M-%S", &local);
+  for (int attempt = 1; attempt < 10000; ++attempt) {
+    const std::string path = folder + "/" + stamp +
+                             (attempt == 1 ? std::string() : "_" + std::to_string(attempt)) + ".xlsx";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST)
+      throw std::runtime_error("No se puede escribir en la carpeta de resultados «" + folder +
+                               "»: " + std::strerror(errno) + ".");
+  }
+  throw std::runtime_error("No se encontró un nombre libre para el libro en «" + folder + "».");
+}
+
+}  // namespace exporting

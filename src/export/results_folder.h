@@ -1,0 +1,16 @@
+#pragma once
+// Where the window's searches write their workbooks: a folder of the user's own, never the
+// program folder, with a new file for every search.
+#include <string>
+
+namespace exporting {
+
+// $XDG_DOCUMENTS_DIR-independent: ${XDG_DATA_HOME:-~/.local/share}/propuestario/resultados
+std::string defaultResultsFolder();
+
+// Creates the folder if needed and reserves a file name that no earlier search used, such as
+// "busqueda_2026-12-07_19-56-41.xlsx" (then "_2", "_3", ...). Throws std::runtime_error with a
+// Spanish message when the folder cannot be created or written.
+std::string reserveNewWorkbookPath(const std::string& folder);
+
+}  // namespace exporting

@@ -1,0 +1,209 @@
+#include "platform/database.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/database_format.h"
+#include "platform/jet_functions.h"
+#include "platform/sql_dialect.h"
+#include "platform/text.h"
+
+namespace platform {
+
+namespace {
+
+std::string quoted(const std::string& path) { return "«" + path + "»"; }
+
+// Numbers read as a user writes them: 5, not 5.0; 2.5 stays 2.5.
+std::string numberText(double value) {
+  char buffer[64];
+  if (std::floor(value) == value && std::fabs(value) < 1e15)
+    std::snprintf(buffer, sizeof buffer, "%.0f", value);
+  else
+    std::snprintf(buffer, sizeof buffer, "%.15g", value);
+  return buffer;
+}
+
+std::optional<std::string> cellText(sqlite3_stmt* statement, int column) {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+      return std::nullopt;
+    case SQLITE_INTEGER:
+      return std::to_string(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+      return numberText(sqlite3_column_double(statement, column));
+    default: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    }
+  }
+}
+
+struct Statement {
+  sqlite3_stmt* handle = nullptr;
+  ~Statement() { sqlite3_finalize(handle); }
+};
+
+}  // namespace
+
+struct Connection::Impl {
+  sqlite3* db = nullptr;
+  std::string path;
+  ~Impl() { sqlite3_close_v2(db); }
+};
+
+Connection::Connection() = default;
+Connection::~Connection() = default;
+
+void Connection::open(const std::string& path) {
+  close();
+  switch (detectDatabaseFormat(path)) {
+    case DatabaseFormat::Missing:
+      throw DatabaseError("No se encontró la base de datos " + quoted(path) + ".");
+    case DatabaseFormat::Unreadable:
+      throw DatabaseError("No se tiene permiso para leer la base de datos " + quoted(path) + ".");
+    case DatabaseFormat::Empty:
+      throw DatabaseError("La base de datos " + quoted(path) + " es un archivo vacío.");
+    case DatabaseFormat::Unknown:
+      throw DatabaseError("El archivo " + quoted(path) +
+                          " no es una base de datos que el programa pueda leer.");
+    case DatabaseFormat::Access:
+      throw DatabaseError("La base de datos " + quoted(path) +
+                          " está en formato Access, que esta versión del programa no lee.");
+    case DatabaseFormat::SQLite:
+      break;
+  }
+  auto impl = std::make_unique<Impl>();
+  impl->path = path;
+  const int rc = sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+  if (rc != SQLITE_OK)
+    throw DatabaseError("No se pudo abrir la base de datos " + quoted(path) + ": " +
+                        (impl->db ? sqlite3_errmsg(impl->db) : sqlite3_errstr(rc)) + ".");
+  sqlite3_busy_timeout(impl->db, 2000);
+  sqlite3_exec(impl->db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+  // Reading the schema now turns a damaged file into a clear message at opening time.
+  char* error = nullptr;
+  if (sqlite3_exec(impl->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error) !=
+      SQLITE_OK) {
+    const std::string cause = error ? error : "error desconocido";
+    sqlite3_free(error);
+    throw DatabaseError("La base de datos " + quoted(path) + " está dañada o no se puede leer (" +
+                        cause + ").");
+  }
+  if (installJetDialect(impl->db) != SQLITE_OK)
+    throw DatabaseError("No se pudo preparar la base de datos " + quoted(path) + ".");
+  impl_ = std::move(impl);
+}
+
+void Connection::close() { impl_.reset(); }
+
+bool Connection::isOpen() const { return impl_ != nullptr; }
+
+std::vector<std::string> Connection::tableColumns(std::string_view table) {
+  if (!impl_) throw DatabaseError("La conexión con la base de datos no está abierta.");
+  Statement statement;
+  const std::string sql = "SELECT name FROM pragma_table_info(?1)";
+  if (sqlite3_prepare_v2(impl_->db, sql.c_str(), -1, &statement.handle, nullptr) != SQLITE_OK)
+    throw DatabaseError(std::string("No se pudo leer la estructura de la base de datos: ") +
+                        sqlite3_errmsg(impl_->db) + ".");
+  sqlite3_bind_text(statement.handle, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+  std::vector<std::string> columns;
+  int rc;
+  while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW)
+    columns.push_back(reinterpret_cast<const char*>(sqlite3_column_text(statement.handle, 0)));
+  if (rc != SQLITE_DONE)
+    throw DatabaseError(std::string("No se pudo leer la estructura de la base de datos: ") +
+                        sqlite3_errmsg(impl_->db) + ".");
+  return columns;
+}
+
+Recordset::Recordset() = default;
+Recordset::~Recordset() = default;
+
+void Recordset::open(std::string_view jetSql, Connection& connection) {
+  close();
+  if (!connection.impl_) throw DatabaseError("La conexión con la base de datos no está abierta.");
+  sqlite3* db = connection.impl_->db;
+  const std::string sql = translateJetSql(jetSql);
+  Statement statement;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement.handle, &tail) !=
+      SQLITE_OK)
+    throw DatabaseError(std::string("La consulta a la base de datos no es válida: ") +
+                        sqlite3_errmsg(db) + ".");
+  if (!statement.handle) throw DatabaseError("La consulta a la base de datos está vacía.");
+  const int columns = sqlite3_column_count(statement.handle);
+  std::vector<std::string> names;
+  for (int c = 0; c < columns; ++c) names.emplace_back(sqlite3_column_name(statement.handle, c));
+  std::vector<std::optional<std::string>> cells;
+  long long rows = 0;
+  int rc;
+  while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+    for (int c = 0; c < columns; ++c) cells.push_back(cellText(statement.handle, c));
+    ++rows;
+  }
+  if (rc != SQLITE_DONE)
+    throw DatabaseError(std::string("La consulta a la base de datos falló: ") + sqlite3_errmsg(db) +
+                        ".");
+  names_ = std::move(names);
+  cells_ = std::move(cells);
+  rows_ = rows;
+  position_ = 0;
+  beforeFirst_ = rows_ == 0;
+  open_ = true;
+}
+
+void Recordset::close() {
+  open_ = false;
+  names_.clear();
+  cells_.clear();
+  rows_ = position_ = 0;
+  beforeFirst_ = false;
+}
+
+void Recordset::moveFirst() {
+  position_ = 0;
+  beforeFirst_ = rows_ == 0;
+}
+
+void Recordset::moveNext() {
+  if (position_ < rows_) ++position_;
+  beforeFirst_ = false;
+}
+
+bool Recordset::bof() const { return !open_ || beforeFirst_; }
+bool Recordset::eof() const { return !open_ || position_ >= rows_; }
+long long Recordset::recordCount() const { return open_ ? rows_ : 0; }
+
+int Recordset::fieldIndex(std::string_view name) const {
+  for (std::size_t c = 0; c < names_.size(); ++c)
+    if (equalsIgnoringAsciiCase(names_[c], name)) return static_cast<int>(c);
+  return -1;
+}
+
+const std::optional<std::string>& Recordset::cell(int index) const {
+  if (eof() || bof()) throw DatabaseError("No hay un registro actual en el resultado de la consulta.");
+  if (index < 0 || static_cast<std::size_t>(index) >= names_.size())
+    throw DatabaseError("La columna pedida no está en el resultado de la consulta.");
+  return cells_[static_cast<std::size_t>(position_) * names_.size() + static_cast<std::size_t>(index)];
+}
+
+std::string Recordset::field(std::string_view name) const {
+  const int index = fieldIndex(name);
+  if (index < 0)
+    throw DatabaseError("La columna «" + std::string(name) + "» no está en el resultado de la consulta.");
+  return field(index);
+}
+
+const std::string& Recordset::field(int index) const {
+  static const std::string empty;
+  const auto& value = cell(index);
+  return value ? *value : empty;
+}
+
+bool Recordset::isNull(int index) const { return !cell(index).has_value(); }
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+#pragma once
+// Read-only connection and client-side record set over the initiatives database.
+// The query texts are written in the Jet dialect; the connection makes them run unchanged.
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// A failure of the database, with a Spanish message fit to show the user.
+class DatabaseError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Connection {
+ public:
+  Connection();
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Opens the database file for reading only. Throws DatabaseError naming the file and the
+  // cause (missing, unreadable, empty, not a database, damaged).
+  void open(const std::string& path);
+  void close();
+  bool isOpen() const;
+
+  // Column names of a table, in table order; empty when the table does not exist.
+  std::vector<std::string> tableColumns(std::string_view table);
+
+ private:
+  friend class Recordset;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// All rows of one query, read at once and walked without going back to the file.
+class Recordset {
+ public:
+  Recordset();
+  ~Recordset();
+  Recordset(const Recordset&) = delete;
+  Recordset& operator=(const Recordset&) = delete;
+
+  // Runs a Jet-dialect query on an open connection. Throws DatabaseError on failure.
+  void open(std::string_view sql, Connection& connection);
+  void close();
+  bool isOpen() const { return open_; }
+
+  void moveFirst();
+  void moveNext();
+  bool bof() const;
+  bool eof() const;
+  long long recordCount() const;
+
+  // Index of a column, found without regard to case; -1 when the result has no such column.
+  int fieldIndex(std::string_view name) const;
+  // A column of the current row as text, Null read as "". Throws DatabaseError for an
+  // unknown column name or when there is no current row.
+  std::string field(std::string_view name) const;
+  const std::string& field(int index) const;
+  bool isNull(int index) const;
+  const std::vector<std::string>& fieldNames() const { return names_; }
+
+ private:
+  const std::optional<std::string>& cell(int index) const;
+
+  bool open_ = false;
+  std::vector<std::string> names_;
+  std::vector<std::optional<std::string>> cells_;  // row-major
+  long long rows_ = 0;
+  long long position_ = 0;  // 0-based; == rows_ at EOF
+  bool beforeFirst_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+#pragma once
+// A thin writer of .xlsx workbooks with one worksheet: cell values, cell and row styles,
+// column widths, links, the filter, frozen panes and the selection.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class WorkbookError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct CellStyle {
+  enum class Horizontal { General, Left, Center };
+  enum class Vertical { Bottom, Top, Center };
+
+  bool thinBorders = false;
+  std::optional<std::uint32_t> fillRgb;  // solid fill, 0xRRGGBB
+  Horizontal horizontal = Horizontal::General;
+  Vertical vertical = Vertical::Bottom;
+  bool wrap = false;
+  bool textFormat = false;  // number format "@"
+  bool hyperlink = false;   // blue underlined font of a link
+
+  friend bool operator==(const CellStyle&, const CellStyle&) = default;
+};
+
+class Workbook {
+ public:
+  using StyleId = int;
+  static constexpr StyleId kNoStyle = -1;
+  // Most characters one cell holds.
+  static constexpr std::size_t kMaxCellCharacters = 32767;
+
+  // Starts a workbook that will be written to `path` when closed. In streaming mode rows
+  // must be written in order, and memory stays flat however many rows there are.
+  Workbook(const std::string& path, bool streaming);
+  ~Workbook();
+  Workbook(const Workbook&) = delete;
+  Workbook& operator=(const Workbook&) = delete;
+
+  StyleId addStyle(const CellStyle& style);
+
+  // Rows and columns count from 0.
+  void setColumn(int firstColumn, int lastColumn, double width, StyleId style);
+  void setRow(int row, double height, StyleId style);
+  // Writes a text; one longer than a cell holds is cut, and the call returns false.
+  bool writeText(int row, int column, std::string_view text, StyleId style);
+  void writeNumber(int row, int column, double value, StyleId style);
+  // A link to `url` showing `text`. Returns false when the sheet refuses it (too many links
+  // or too long an address); the caller decides what the cell shows then.
+  bool writeLink(int row, int column, const std::string& url, std::string_view text, StyleId style);
+  void autoFilter(int firstRow, int firstColumn, int lastRow, int lastColumn);
+  void freezePanes(int row, int column);
+  void selectCell(int row, int column);
+
+  // Writes the file. Throws WorkbookError with a Spanish message naming the file.
+  void close();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

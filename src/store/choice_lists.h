@@ -1,0 +1,33 @@
+#pragma once
+// The entries of the search window's criteria lists, read from the database.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace store {
+
+// The queries exactly as the lists send them.
+extern const char* const kLegislaturesQuery;
+extern const char* const kGeneralTopicsQuery;
+extern const char* const kPartiesQuery;
+extern const char* const kBodiesQuery;
+extern const char* const kLawsQuery;
+std::string specificTopicsQuery(std::string_view generalTopic);
+
+// Each list holds its sentinel first, then one entry per row in the order of the query.
+struct CriteriaLists {
+  std::vector<std::string> legislaturas;     // legislaturaCbo
+  std::vector<std::string> temasGenerales;   // temaGralCbo
+  std::vector<std::string> partidos;         // partidoCbo
+  std::vector<std::string> instancias;       // instanciaCbo
+  std::vector<std::string> legislaciones;    // legislacionCbo
+};
+
+// Fills the five lists in one operation. Throws platform::DatabaseError.
+CriteriaLists fillCriteriaLists(const std::string& dbPath);
+
+// The specific topics of a general topic, sentinel first. The empty topic gives an empty
+// list without touching the database. Throws platform::DatabaseError.
+std::vector<std::string> fillSpecificTopics(const std::string& dbPath, std::string_view generalTopic);
+
+}  // namespace store

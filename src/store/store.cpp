@@ -1,0 +1,49 @@
+#include "store/store.h"
+
+#include "platform/text.h"
+
+namespace store {
+
+std::string databasePathIn(const std::string& programFolder) {
+  return programFolder + "/" + kDatabaseFileName;
+}
+
+StoreOperation::StoreOperation(const std::string& dbPath) : dbPath_(dbPath) {
+  dbConnection_.open(dbPath_);
+  const auto columns = dbConnection_.tableColumns(kTableName);
+  if (columns.empty())
+    throw platform::DatabaseError("La base de datos «" + dbPath_ + "» no contiene la tabla «" +
+                                  kTableName + "».");
+  std::string missing;
+  for (const char* wanted : kInitiativeColumns) {
+    bool found = false;
+    for (const auto& column : columns) found = found || platform::equalsIgnoringAsciiCase(column, wanted);
+    if (!found) missing += (missing.empty() ? "" : ", ") + std::string(wanted);
+  }
+  if (!missing.empty())
+    throw platform::DatabaseError("A la tabla «" + std::string(kTableName) + "» de la base de datos «" +
+                                  dbPath_ + "» le faltan columnas: " + missing + ".");
+}
+
+StoreOperation::~StoreOperation() {
+  dbRecordset_.close();
+  dbConnection_.close();
+}
+
+platform::Recordset& StoreOperation::query(std::string_view sql) {
+  dbRecordset_.close();
+  dbRecordset_.open(sql, dbConnection_);
+  return dbRecordset_;
+}
+
+std::string sqlLiteralText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out;
+}
+
+}  // namespace store

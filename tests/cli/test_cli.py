@@ -1,0 +1,193 @@
+"""propuestario-cli end to end: SQL text, lists, and workbooks read back with openpyxl."""
+import os
+import sqlite3
+import subprocess
+import tempfile
+import unittest
+
+import openpyxl
+
+BIN = os.environ.get("PROPUESTARIO_BIN", os.path.join(os.path.dirname(__file__), "../../build/bin"))
+CLI = os.path.join(BIN, "propuestario-cli")
+SAMPLE = os.path.join(BIN, "Propuestario.mdb")
+ORDER = " ORDER BY folio, tema_general, tema_especifico"
+COLUMNS = ["folio", "codigo", "legislatura", "tema_general", "tema_especifico", "titulo_iniciativa",
+           "presentada_por", "nombre_presento", "legislatura_estatal", "partido_1", "partido_2",
+           "partido_3", "partido_4", "partido_5", "dia_presento", "mes_presento", "anio_presento",
+           "status", "comision_asignada", "contenido_tematico", "normatividad_modificar"] + \
+          ["ley_secundaria_modificar%d" % i for i in range(1, 8)] + ["observaciones", "fecha1", "fecha2"]
+CAPTIONS = ["FOLIO", "CÓDIGO", "LEGISLATURA", "TEMA GENERAL", "TEMA ESPECÍFICO", "TÍTULO DE LA INICIATIVA",
+            "TIPO DE ACTOR FACULTADO QUE LA PRESENTÓ", "NOMBRE DE QUIEN LA PRESENTÓ",
+            "LEGISLATURA LOCAL QUE LA PRESENTÓ"] + ["PARTIDO O GRUPO PARLAMENTARIO %d" % i for i in range(1, 6)] + \
+           ["DÍA DE PRESENTACIÓN", "MES DE PRESENTACIÓN", "AÑO DE PRESENTACIÓN", "ESTADO ACTUAL DE LA INICIATIVA",
+            "COMISIONES EN LAS QUE SE ENCUENTRA (EN SU CASO)", "SÍNTESIS",
+            "TIPO DE NORMATIVIDAD QUE PROPONE CREAR / MODIFICAR"] + \
+           ["LEY SECUNDARIA QUE PROPONE MODIFICAR %d" % i for i in range(1, 8)] + ["OBSERVACIONES"]
+
+
+def cli(*args):
+    return subprocess.run([CLI, *args], capture_output=True, text=True, timeout=60)
+
+
+def make_db(path, records):
+    db = sqlite3.connect(path)
+    db.execute("CREATE TABLE iniciativas (%s)" % ", ".join(c + " TEXT COLLATE NOCASE" for c in COLUMNS))
+    for record in records:
+        names = list(record)
+        db.execute("INSERT INTO iniciativas (%s) VALUES (%s)" % (", ".join(names), ", ".join("?" * len(names))),
+                   [record[n] for n in names])
+    db.commit()
+    db.close()
+
+
+def as_read(value):
+    """The cell value openpyxl should find for a database value written as typed."""
+    if value is None or value == "":
+        return None
+    return value
+
+
+class SqlText(unittest.TestCase):
+    def test_examples(self):
+        cases = [
+            ([], "SELECT * FROM iniciativas " + ORDER),
+            (["--legislatura", "LX", "--tema-general=Tema A"],
+             "SELECT * FROM iniciativas  WHERE codigo like '%LX' AND tema_general = 'Tema A'" + ORDER),
+            (["--tema-especifico="], "SELECT * FROM iniciativas  WHERE tema_especifico = ''" + ORDER),
+            (["--desde", "1/01/2009", "--hasta=31/12/2010"],
+             "SELECT * FROM iniciativas WHERE (cdate(dia_presento&'/'&mes_presento&'/'& anio_presento)BETWEEN "
+             "cdate('1 / 01 / 2009' ) AND cdate('31 / 12 / 2010' ))" + ORDER),
+        ]
+        for args, expected in cases:
+            result = cli("sql", *args)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(result.stdout, expected + "\n")
+
+    def test_invalid_date_and_bad_usage(self):
+        result = cli("sql", "--desde", "31/02/2010")
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("Fecha inválida, verifique por favor", result.stderr)
+        self.assertEqual(cli("sql", "--no-existe", "x").returncode, 2)
+        self.assertEqual(cli().returncode, 2)
+
+
+@unittest.skipUnless(os.path.exists(SAMPLE), "sample database not built")
+class SampleDatabase(unittest.TestCase):
+    def test_full_export_reads_back_as_stored(self):
+        with tempfile.TemporaryDirectory() as folder:
+            out = os.path.join(folder, "todas.xlsx")
+            result = cli("buscar", "--salida", out)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertTrue(result.stdout.startswith("2278 "))
+            sheet = openpyxl.load_workbook(out).active
+            self.assertEqual([c.value for c in sheet[1]], CAPTIONS)
+            self.assertEqual(sheet.max_row, 2279)
+
+            db = sqlite3.connect(SAMPLE)
+            rows = db.execute("SELECT %s FROM iniciativas ORDER BY folio, tema_general COLLATE NOCASE, "
+                              "tema_especifico COLLATE NOCASE" % ", ".join(COLUMNS)).fetchall()
+            for r, row in enumerate(rows, start=2):
+                cells = [c.value for c in sheet[r]]
+                self.assertEqual(cells[0], str(row[0]))  # folio as text
+                self.assertEqual(cells[1], row[1].strip())
+                self.assertEqual(cells[5], row[5][:750] if row[5] else None)
+                for index in (14, 15, 16):  # day, month, year become numbers
+                    self.assertEqual(cells[index], row[index])
+                self.assertEqual(cells[28], as_read(row[28]))
+                for index in range(20, 28):
+                    self.assertEqual(cells[index], as_read(row[index].strip() if row[index] else row[index]))
+            long_titles = [c.value for c in sheet["F"] if c.value and len(c.value) == 750]
+            self.assertEqual(len(long_titles), 1)
+
+    def test_lists(self):
+        result = cli("listas")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stdout.splitlines()
+        for control, sentinel in [("[legislaturaCbo]", "Todas las legislaturas"),
+                                  ("[temaGralCbo]", "Todos los temas generales"),
+                                  ("[partidoCbo]", "Todos los partidos"),
+                                  ("[instanciaCbo]", "Todas las instancias u órganos"),
+                                  ("[legislacionCbo]", "Todas las legislaciones")]:
+            self.assertEqual(lines[lines.index(control) + 1], sentinel)
+        for numeral in ("LVII", "LVIII", "LIX", "LX", "LXI"):
+            self.assertIn(numeral, lines)
+        self.assertNotIn("No aplica", lines)
+        specific = cli("listas", "--tema-general", "Candidaturas").stdout.splitlines()
+        self.assertEqual(specific[:2], ["[temaEspecificoCbo]", "Todos los temas específicos"])
+        self.assertIn("Candidaturas independientes", specific)
+
+    def test_searches_narrow_the_result(self):
+        with tempfile.TemporaryDirectory() as folder:
+            out = os.path.join(folder, "lx.xlsx")
+            result = cli("buscar", "--legislatura", "LX", "--salida", out)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            sheet = openpyxl.load_workbook(out).active
+            codes = {c.value for c in sheet["B"][1:]}
+            self.assertTrue(all(code.endswith("-LX") for code in codes))
+            self.assertIn("443-LX", codes)
+
+            nothing = os.path.join(folder, "nada.xlsx")
+            result = cli("buscar", "--palabra", "zzzz-no-existe", "--salida", nothing)
+            self.assertEqual(result.returncode, 0)
+            self.assertIn("No se encontrarón registros con los criterios seleccionados", result.stdout)
+            self.assertFalse(os.path.exists(nothing))
+
+            dated = os.path.join(folder, "fechas.xlsx")
+            result = cli("buscar", "--desde", "1/01/2010", "--hasta", "31/01/2010", "--salida", dated)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            sheet = openpyxl.load_workbook(dated).active
+            for row in sheet.iter_rows(min_row=2, values_only=True):
+                self.assertEqual((row[16], row[15]), (2010, 1))
+
+            upper = cli("buscar", "--palabra", "ELECCIÓN", "--salida", os.path.join(folder, "u.xlsx"))
+            lower = cli("buscar", "--palabra", "elección", "--salida", os.path.join(folder, "l.xlsx"))
+            self.assertEqual(upper.stdout.split()[0], lower.stdout.split()[0])
+
+
+class OwnDatabases(unittest.TestCase):
+    def test_read_rules_and_formula_leads(self):
+        with tempfile.TemporaryDirectory() as folder:
+            db = os.path.join(folder, "db.mdb")
+            make_db(db, [
+                {"folio": "007", "codigo": "  443-LX  ", "titulo_iniciativa": "á" * 800,
+                 "nombre_presento": "=HYPERLINK(\"http://x\")", "status": "+1-2", "observaciones": "12",
+                 "contenido_tematico": "'comilla", "normatividad_modificar": "  Decreto  "},
+            ])
+            out = os.path.join(folder, "o.xlsx")
+            result = cli("buscar", "--base", db, "--salida", out)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            sheet = openpyxl.load_workbook(out).active
+            row = [c for c in sheet[2]]
+            self.assertEqual(row[0].value, "007")
+            self.assertEqual(row[1].value, "443-LX")
+            self.assertEqual(row[5].value, "á" * 750)
+            self.assertEqual(row[7].value, "=HYPERLINK(\"http://x\")")
+            self.assertEqual(row[7].data_type, "s")
+            self.assertEqual(row[17].value, "+1-2")
+            self.assertEqual(row[28].value, 12)
+            self.assertEqual(row[19].value, "'comilla")
+            self.assertEqual(row[20].value, "Decreto")
+            self.assertIsNone(row[2].value)  # Null reads as empty
+
+    def test_errors_name_the_cause(self):
+        with tempfile.TemporaryDirectory() as folder:
+            missing = os.path.join(folder, "no.mdb")
+            result = cli("buscar", "--base", missing, "--salida", os.path.join(folder, "x.xlsx"))
+            self.assertEqual(result.returncode, 1)
+            self.assertIn(missing, result.stderr)
+            other = os.path.join(folder, "otra.mdb")
+            sqlite3.connect(other).execute("CREATE TABLE clientes (a)").connection.close()
+            for args in (["listas"], ["buscar", "--salida", os.path.join(folder, "y.xlsx")]):
+                result = cli(*args, "--base", other)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn("no contiene la tabla «iniciativas»", result.stderr)
+
+            make_db(os.path.join(folder, "ok.mdb"), [{"folio": "1"}])
+            target = os.path.join(folder, "no-folder", "z.xlsx")
+            result = cli("buscar", "--base", os.path.join(folder, "ok.mdb"), "--salida", target)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn(target, result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
