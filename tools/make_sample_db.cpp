@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <set>
@@ -192,6 +193,11 @@ std::vector<int> recordsPerInitiative(Random& random) {
   return counts;
 }
 
+std::string lowerFirst(std::string text) {
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
 std::string personName(Random& random) {
   return random.pick(kFirstNames) + " " + random.pick(kSurnames) + " " + random.pick(kSurnames);
 }
@@ -288,7 +294,7 @@ Row initiativeRow(Random& random, int folio, const Legislature& legislature, int
                                                                            : kind;
   set(Titulo, "Que reforma y adiciona diversas disposiciones de" +
                   std::string(lawName.rfind("Ley", 0) == 0 || lawName.rfind("Constitución", 0) == 0 ? " la " : "l ") +
-                  lawName + ", en materia de " + mainTopic.general + ".");
+                  lawName + ", en materia de " + lowerFirst(mainTopic.general) + ".");
   set(Contenido, random.pick(kActions) + " " + mainTopic.phrase + ". " +
                      "La iniciativa argumenta que la reforma fortalecería la certeza, la legalidad y "
                      "la equidad de la contienda electoral.");
