@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "store/store.h"
+
 namespace {
 
 constexpr int kInitiatives = 789;
@@ -162,14 +164,7 @@ enum Column {
   Ley7, Observaciones, Fecha1, Fecha2
 };
 
-const char* const kColumnNames[31] = {
-    "folio", "codigo", "legislatura", "tema_general", "tema_especifico", "titulo_iniciativa",
-    "presentada_por", "nombre_presento", "legislatura_estatal", "partido_1", "partido_2",
-    "partido_3", "partido_4", "partido_5", "dia_presento", "mes_presento", "anio_presento",
-    "status", "comision_asignada", "contenido_tematico", "normatividad_modificar",
-    "ley_secundaria_modificar1", "ley_secundaria_modificar2", "ley_secundaria_modificar3",
-    "ley_secundaria_modificar4", "ley_secundaria_modificar5", "ley_secundaria_modificar6",
-    "ley_secundaria_modificar7", "observaciones", "fecha1", "fecha2"};
+const auto& kColumnNames = store::kInitiativeColumns;
 
 bool isNumericColumn(int c) { return c == Folio || c == Dia || c == Mes || c == Anio; }
 
