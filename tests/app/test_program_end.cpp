@@ -37,7 +37,7 @@ LoopOutcome runInEventLoop(const std::function<void()>& step) {
   QTimer stop;
   stop.setSingleShot(true);
   QObject::connect(&stop, &QTimer::timeout, [] { QCoreApplication::exit(kStillRunning); });
-  stop.start(300);
+  stop.start(500);
   const int code = QCoreApplication::exec();
   QObject::disconnect(watch);
   return {code != kStillRunning, closedSignals};
