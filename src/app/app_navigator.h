@@ -1,0 +1,25 @@
+#pragma once
+// Leads from window to window: every showing creates the window afresh, as it was designed;
+// the entry screen is shown once, at start, and never again.
+#include <QPointer>
+
+#include "app/frm_splash.h"
+#include "ui/common/app_context.h"
+
+namespace app {
+
+class AppNavigator : public ui::Navigator {
+ public:
+  explicit AppNavigator(const ui::AppContext& context) : context_(context) {}
+
+  void showEntryScreen();  // the program's start
+  void showMainMenu() override;
+  void showSearchWindow() override;
+  void unloadEntryScreen() override;
+
+ private:
+  const ui::AppContext& context_;
+  QPointer<FrmSplash> entryScreen_;
+};
+
+}  // namespace app

@@ -1,0 +1,253 @@
+// The main menu, its information list, the presentation window and the documents.
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include "shell_fixture.h"
+
+namespace {
+
+const char* const kDescription =
+    "La base de datos de iniciativas de reforma electoral federal sistematiza y clasifica las iniciativas "
+    "de ley presentadas ante el Congreso de la Unión durante las legislaturas LVII, LVIII, LIX, LX y LXI.";
+
+QStringList entries(QListWidget* list) {
+  QStringList texts;
+  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+  return texts;
+}
+
+void clickEntry(QListWidget* list, int row) {
+  const QRect cell = list->visualItemRect(list->item(row));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+}  // namespace
+
+class MainMenuTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QWidget* menu(ShellFixture& shell) {
+    shell.navigator.showMainMenu();
+    return ShellFixture::window("Form3");
+  }
+
+  QListWidget* unfold(QWidget* menu) {
+    QTest::mouseClick(menu->findChild<QWidget*>("Label2"), Qt::LeftButton);
+    return menu->findChild<QListWidget*>("List1");
+  }
+
+  // Reads the presentation window that is open as a modal, then closes it with its button.
+  static void readAndClosePresentation(QStringList* texts) {
+    auto* presentation = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!presentation) return;
+    *texts << presentation->objectName() << presentation->windowTitle()
+           << presentation->findChild<QTextBrowser*>("OLE1")->toPlainText();
+    QTest::mouseClick(presentation->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+  }
+
+ private slots:
+  void showsDescriptionButtonsAndHiddenList() {
+    ShellFixture shell;
+    QWidget* form = menu(shell);
+    QVERIFY(form);
+    QCOMPARE(form->windowTitle(), QString("Seleccione una opción"));
+    QCOMPARE(form->size(), QSize(696, 320));
+    QVERIFY(form->maximumSize().width() > 696);  // sizable
+    QCOMPARE(form->findChild<QLabel*>("Label1")->text(), QString(kDescription));
+    const QStringList captions = {"&Buscador de Iniciativas", "&Abrir base de datos", "&Salir"};
+    const QStringList names = {"Command2", "Command1", "Command3"};
+    int left = -1;
+    for (int i = 0; i < 3; ++i) {
+      auto* button = form->findChild<QToolButton*>(names[i]);
+      QCOMPARE(button->text(), captions[i]);
+      QVERIFY(!button->icon().isNull());
+      QCOMPARE(button->size(), QSize(145, 57));
+      QVERIFY(button->x() > left);
+      left = button->x();
+    }
+    QCOMPARE(form->focusWidget(), form->findChild<QWidget*>("Command2"));
+    auto* label2 = form->findChild<QLabel*>("Label2");
+    QCOMPARE(label2->text(), QString("Información adicional"));
+    QVERIFY(label2->font().underline());
+    QCOMPARE(label2->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    QVERIFY(form->findChild<QListWidget*>("List1")->isHidden());
+  }
+
+  void informationListIsRebuiltUnderTheLabelOnEveryClick() {
+    ShellFixture shell;
+    QWidget* form = menu(shell);
+    auto* label2 = form->findChild<QLabel*>("Label2");
+    for (int click = 0; click < 3; ++click) {
+      QListWidget* list = unfold(form);
+      QVERIFY(list->isVisible());
+      QCOMPARE(entries(list), (QStringList{"Presentación", "Glosario", "Tipología de variables"}));
+      QVERIFY(list->selectedItems().isEmpty());
+      QCOMPARE(list->pos(), QPoint(label2->x() + 7, label2->y() + label2->height()));
+    }
+    QVERIFY(shell.opener.paths.empty());
+  }
+
+  void documentsOpenWithTheirFullPath() {
+    ShellFixture shell;
+    QWidget* form = menu(shell);
+    const std::string folder = shell.context.programFolder;
+    QTest::mouseClick(form->findChild<QWidget*>("Command1"), Qt::LeftButton);
+    QListWidget* list = unfold(form);
+    clickEntry(list, 1);
+    clickEntry(list, 2);
+    const std::vector<std::string> expected = {folder + "/Base_iniciativas_electorales_LVII_LX_VFE.xls",
+                                               folder + "/Glosario de términos.pdf",
+                                               folder + "/Tipología de Variables.pdf"};
+    QCOMPARE(shell.opener.paths, expected);
+    QCOMPARE(list->selectedItems().front()->text(), QString("Tipología de variables"));
+  }
+
+  void arrowKeysRunEachEntryAsItIsReached() {
+    ShellFixture shell;
+    QWidget* form = menu(shell);
+    const std::string folder = shell.context.programFolder;
+    QListWidget* list = unfold(form);
+    clickEntry(list, 1);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Up);
+    const std::vector<std::string> expected = {folder + "/Glosario de términos.pdf",
+                                               folder + "/Tipología de Variables.pdf",
+                                               folder + "/Glosario de términos.pdf"};
+    QCOMPARE(shell.opener.paths, expected);
+  }
+
+  void missingDocumentGivesNoMessage() {
+    ShellFixture shell;
+    shell.opener.answer = false;
+    QWidget* form = menu(shell);
+    QTest::mouseClick(form->findChild<QWidget*>("Command1"), Qt::LeftButton);
+    QCOMPARE(shell.opener.paths.size(), std::size_t(1));
+    QCOMPARE(ShellFixture::openWindows(), QStringList{"Form3"});
+    QVERIFY(!QApplication::activeModalWidget());
+  }
+
+  void presentationIsModalAndLeavesItsEntrySelected() {
+    ShellFixture shell;
+    QWidget* form = menu(shell);
+    QListWidget* list = unfold(form);
+    for (int opening = 0; opening < 2; ++opening) {
+      QStringList seen;
+      bool menuBlocked = false;
+      QTimer::singleShot(0, [&] {
+        // While the presentation is open, the menu's own "&Salir" does nothing.
+        // The click goes through the window system, where modality applies.
+        QWidget* salir = form->findChild<QWidget*>("Command3");
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {},
+                          salir->mapTo(form, salir->rect().center()));
+        menuBlocked = QApplication::activeModalWidget() != nullptr && form->isVisible();
+        readAndClosePresentation(&seen);
+      });
+      if (opening == 0) clickEntry(list, 0);
+      else {  // the entry is still selected: choose another one, then the presentation again
+        clickEntry(list, 1);
+        clickEntry(list, 0);
+      }
+      QVERIFY(menuBlocked);
+      QCOMPARE(seen.size(), 3);
+      QCOMPARE(seen[0], QString("Form4"));
+      QCOMPARE(seen[1], QString("Acerca de la base de datos"));
+      const QString text = seen[2];
+      for (const char* sentence :
+           {"PRESENTACIÓN", kDescription,
+            "Periodo comprendido por la Base de Datos: Entre el 14 de octubre de 1997 y el 30 de abril de 2011.",
+            "La base contiene 789 iniciativas de reforma en materia electoral, presentadas durante el periodo,  "
+            "organizadas en 2278 registros temáticos.",
+            "Obtención de la Base de Datos",
+            "La información para la construcción de la base de datos se tomó de las gacetas de la Cámara de "
+            "Diputados y del Senado, así como del diario de debates del Senado.",
+            "También se consultó el Sistema de Información Legislativa de la Secretaría de Gobernación, "
+            "únicamente para obtener el estado de las iniciativas presentadas ante la Cámara de Senadores."})
+        QVERIFY2(text.contains(QString::fromUtf8(sentence)), sentence);
+      QCOMPARE(ShellFixture::openWindows(), QStringList{"Form3"});
+      QVERIFY(list->isVisible());
+      QCOMPARE(list->selectedItems().size(), 1);
+      QCOMPARE(list->selectedItems().front()->text(), QString("Presentación"));
+    }
+    // The glossary, chosen once before the second opening, is the only document opened.
+    QCOMPARE(shell.opener.paths.size(), std::size_t(1));
+    // With the presentation closed, the same click as above reaches the menu again.
+    QWidget* salir = form->findChild<QWidget*>("Command3");
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, salir->mapTo(form, salir->rect().center()));
+    QVERIFY(ShellFixture::openWindows().isEmpty());
+  }
+
+  void presentationWindowLayout() {
+    ShellFixture shell;
+    QWidget* form = menu(shell);
+    QListWidget* list = unfold(form);
+    QRect view, button;
+    QSize size;
+    QString buttonText, title;
+    QTimer::singleShot(0, [&] {
+      QWidget* presentation = QApplication::activeModalWidget();
+      size = presentation->size();
+      view = presentation->findChild<QWidget*>("OLE1")->geometry();
+      auto* close = presentation->findChild<QPushButton*>("Command1");
+      button = close->geometry();
+      buttonText = close->text();
+      title = presentation->findChild<QTextBrowser*>("OLE1")->documentTitle();
+      QVERIFY(presentation->findChild<QTextBrowser*>("OLE1")->isReadOnly());
+      presentation->close();  // the close box: the same as the button
+    });
+    clickEntry(list, 0);
+    QCOMPARE(size, QSize(691, 450));
+    QCOMPARE(view, QRect(24, 40, 641, 337));
+    QCOMPARE(buttonText, QString("&Cerrar Ventana"));
+    QCOMPARE(button.size(), QSize(105, 25));
+    QCOMPARE(button.center().x(), view.center().x());
+    QVERIFY(button.top() > view.bottom());
+    QCOMPARE(title, QString("Presentación"));
+    QCOMPARE(ShellFixture::openWindows(), QStringList{"Form3"});
+  }
+
+  void searchAndBackGivesAFreshMenu() {
+    ShellFixture shell;
+    QWidget* form = menu(shell);
+    unfold(form);
+    QTest::mouseClick(form->findChild<QWidget*>("Command2"), Qt::LeftButton);
+    QCOMPARE(ShellFixture::openWindows(), QStringList{"Form1"});
+    QWidget* search = ShellFixture::window("Form1");
+    QCOMPARE(search->windowTitle(), QString("Búsqueda de iniciativas"));
+    QTest::mouseClick(search->findChild<QWidget*>("Command2"), Qt::LeftButton);
+    QCOMPARE(ShellFixture::openWindows(), QStringList{"Form3"});
+    auto* list = ShellFixture::window("Form3")->findChild<QListWidget*>("List1");
+    QVERIFY(list->isHidden());
+    QCOMPARE(list->count(), 0);
+  }
+
+  void waysOutLeaveNoWindow_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("button");  // empty: the close box
+    QTest::newRow("menu Salir") << "Form3" << "Command3";
+    QTest::newRow("menu close box") << "Form3" << "";
+    QTest::newRow("search Salir") << "Form1" << "SalirCmd";
+    QTest::newRow("search close box") << "Form1" << "";
+  }
+
+  void waysOutLeaveNoWindow() {
+    QFETCH(QString, window);
+    QFETCH(QString, button);
+    ShellFixture shell;
+    if (window == "Form3") shell.navigator.showMainMenu();
+    else shell.navigator.showSearchWindow();
+    QWidget* form = ShellFixture::window(window);
+    if (button.isEmpty()) form->close();
+    else QTest::mouseClick(form->findChild<QWidget*>(button), Qt::LeftButton);
+    QVERIFY(ShellFixture::openWindows().isEmpty());
+  }
+};
+
+QTEST_MAIN(MainMenuTest)
+#include "test_main_menu.moc"
