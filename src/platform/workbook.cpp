@@ -88,14 +88,18 @@ void Workbook::writeNumber(int row, int column, double value, StyleId style) {
                          value, impl_->format(style));
 }
 
-bool Workbook::writeLink(int row, int column, const std::string& url, std::string_view text,
-                         StyleId style) {
+Workbook::LinkOutcome Workbook::writeLink(int row, int column, const std::string& url,
+                                          std::string_view text, StyleId style) {
   const std::string shown = characterCount(text) <= kMaxCellCharacters
                                 ? std::string(text)
                                 : firstCharacters(text, kMaxCellCharacters);
-  return worksheet_write_url_opt(impl_->sheet, static_cast<lxw_row_t>(row),
-                                 static_cast<lxw_col_t>(column), url.c_str(), impl_->format(style),
-                                 shown.c_str(), nullptr) == LXW_NO_ERROR;
+  switch (worksheet_write_url_opt(impl_->sheet, static_cast<lxw_row_t>(row),
+                                  static_cast<lxw_col_t>(column), url.c_str(), impl_->format(style),
+                                  shown.c_str(), nullptr)) {
+    case LXW_NO_ERROR: return LinkOutcome::Written;
+    case LXW_ERROR_WORKSHEET_MAX_NUMBER_URLS_EXCEEDED: return LinkOutcome::TooManyLinks;
+    default: return LinkOutcome::Refused;
+  }
 }
 
 void Workbook::autoFilter(int firstRow, int firstColumn, int lastRow, int lastColumn) {
