@@ -44,16 +44,13 @@ void ResultSheet::writePlain(int row, int column, const std::string& value) {
 
 void ResultSheet::writeLinkCell(int row, int column, const std::string& value,
                                 const std::string& target) {
-  if (!sheetFullOfLinks_) {
-    using Outcome = platform::Workbook::LinkOutcome;
-    switch (workbook_.writeLink(row, column, platform::fileUrl(target),
-                                linkDisplayText(value, target), styles_.linkCell)) {
-      case Outcome::Written: return;
-      case Outcome::TooManyLinks: sheetFullOfLinks_ = true; break;
-      case Outcome::Refused: ++refusedLinks_; break;
-    }
+  using Outcome = platform::Workbook::LinkOutcome;
+  switch (workbook_.writeLink(row, column, platform::fileUrl(target),
+                              linkDisplayText(value, target), styles_.linkCell)) {
+    case Outcome::Written: return;
+    case Outcome::TooManyLinks: ++linksOverLimit_; break;
+    case Outcome::Refused: ++refusedLinks_; break;
   }
-  if (sheetFullOfLinks_) ++linksOverLimit_;
   // The cell keeps its text, without the link.
   if (!value.empty() && !workbook_.writeText(row, column, value, platform::Workbook::kNoStyle))
     ++cutCells_;

@@ -45,7 +45,6 @@ class ResultSheet {
   long long cutCells_ = 0;
   long long linksOverLimit_ = 0;  // cells left without their link: the sheet was full
   long long refusedLinks_ = 0;    // cells left without their link: address refused
-  bool sheetFullOfLinks_ = false;
 };
 
 }  // namespace exporting

@@ -36,6 +36,8 @@ class Workbook {
   static constexpr StyleId kNoStyle = -1;
   // Most characters one cell holds.
   static constexpr std::size_t kMaxCellCharacters = 32767;
+  // Most links one worksheet holds.
+  static constexpr long long kMaxLinks = 65530;
 
   // Starts a workbook that will be written to `path` when closed. In streaming mode rows
   // must be written in order, and memory stays flat however many rows there are.

@@ -94,8 +94,9 @@ class SampleDatabase(unittest.TestCase):
                 for index in (14, 15, 16):  # day, month, year become numbers
                     self.assertEqual(cells[index], row[index])
                 self.assertEqual(cells[28], as_read(row[28]))
-                for index in range(20, 28):
-                    self.assertEqual(cells[index], as_read(row[index].strip() if row[index] else row[index]))
+                for index in range(20, 28):  # an empty law shows its link's file name
+                    self.assertEqual(cells[index], (row[index] or "").strip() or ".pdf")
+            self.assertTrue(all(cell.hyperlink for cell in sheet["F"][1:]))
             long_titles = [c.value for c in sheet["F"] if c.value and len(c.value) == 750]
             self.assertEqual(len(long_titles), 1)
 
