@@ -86,8 +86,9 @@ class SampleDatabase(unittest.TestCase):
             db = sqlite3.connect(SAMPLE)
             rows = db.execute("SELECT %s FROM iniciativas ORDER BY folio, tema_general COLLATE NOCASE, "
                               "tema_especifico COLLATE NOCASE" % ", ".join(COLUMNS)).fetchall()
-            for r, row in enumerate(rows, start=2):
-                cells = [c.value for c in sheet[r]]
+            written = list(sheet.iter_rows(min_row=2, values_only=True))
+            self.assertEqual(len(written), len(rows))
+            for cells, row in zip(written, rows):
                 self.assertEqual(cells[0], str(row[0]))  # folio as text
                 self.assertEqual(cells[1], row[1].strip())
                 self.assertEqual(cells[5], row[5][:750] if row[5] else None)
