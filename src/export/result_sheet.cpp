@@ -17,10 +17,9 @@ constexpr int kLegislaturaColumn = 2;
 ResultSheet::ResultSheet(const std::string& path, const std::string& programFolder, long long records)
     : workbook_(path, /*streaming=*/true),
       styles_(addSheetStyles(workbook_)),
-      programFolder_(programFolder),
-      records_(records) {
+      programFolder_(programFolder) {
   applyColumnLayout(workbook_, styles_);
-  workbook_.autoFilter(0, 0, static_cast<int>(records_), kColumnCount - 1);
+  workbook_.autoFilter(0, 0, static_cast<int>(records), kColumnCount - 1);
   workbook_.setRow(0, kHeadingRowHeight, styles_.headingRow);
   const auto captions = loadHeadingCaptions();
   for (int i = 0; i < kColumnCount; ++i)

@@ -41,7 +41,6 @@ class ResultSheet {
   platform::Workbook workbook_;
   SheetStyles styles_;
   std::string programFolder_;
-  long long records_;
   long long cutCells_ = 0;
   long long linksOverLimit_ = 0;  // cells left without their link: the sheet was full
   long long refusedLinks_ = 0;    // cells left without their link: address refused
