@@ -2,6 +2,7 @@
 import os
 import re
 import shutil
+import subprocess
 import tempfile
 import unittest
 import zipfile
@@ -33,8 +34,8 @@ def stored_width(width):
 
 
 def run_cli(cli, db, out):
-    result = __import__("subprocess").run([cli, "buscar", "--base", db, "--salida", out],
-                                          capture_output=True, text=True, timeout=120)
+    result = subprocess.run([cli, "buscar", "--base", db, "--salida", out],
+                            capture_output=True, text=True, timeout=120)
     if result.returncode != 0:
         raise AssertionError(result.stderr)
     return result
