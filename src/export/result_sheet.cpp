@@ -1,35 +1,80 @@
 #include "export/result_sheet.h"
 
 #include "export/cell_value.h"
+#include "export/links.h"
+#include "platform/file_url.h"
 
 namespace exporting {
 
 namespace {
+
 constexpr int kFolioColumn = 0;
+constexpr int kCodigoColumn = 1;
+constexpr int kLegislaturaColumn = 2;
+
 }  // namespace
 
 ResultSheet::ResultSheet(const std::string& path, const std::string& programFolder, long long records)
-    : workbook_(path, /*streaming=*/true), programFolder_(programFolder), records_(records) {
+    : workbook_(path, /*streaming=*/true),
+      styles_(addSheetStyles(workbook_)),
+      programFolder_(programFolder) {
+  applyColumnLayout(workbook_, styles_);
+  workbook_.autoFilter(0, 0, static_cast<int>(records), kColumnCount - 1);
+  workbook_.setRow(0, kHeadingRowHeight, styles_.headingRow);
   const auto captions = loadHeadingCaptions();
   for (int i = 0; i < kColumnCount; ++i)
-    workbook_.writeText(0, i, captions[static_cast<std::size_t>(i)], platform::Workbook::kNoStyle);
+    workbook_.writeText(0, i, captions[static_cast<std::size_t>(i)],
+                        styles_.headingCells[static_cast<std::size_t>(i)]);
 }
 
 void ResultSheet::writePlain(int row, int column, const std::string& value) {
+  if (column == kFolioColumn) {
+    // Written even when empty, so that the whole column keeps its text format.
+    if (!workbook_.writeText(row, column, value, styles_.folioCell)) ++cutCells_;
+    return;
+  }
   if (value.empty()) return;
-  if (column != kFolioColumn) {
-    if (const auto number = typedNumber(value)) {
-      workbook_.writeNumber(row, column, *number, platform::Workbook::kNoStyle);
-      return;
-    }
+  if (const auto number = typedNumber(value)) {
+    workbook_.writeNumber(row, column, *number, platform::Workbook::kNoStyle);
+    return;
   }
   if (!workbook_.writeText(row, column, value, platform::Workbook::kNoStyle)) ++cutCells_;
 }
 
+void ResultSheet::writeLinkCell(int row, int column, const std::string& value,
+                                const std::string& target) {
+  using Outcome = platform::Workbook::LinkOutcome;
+  switch (workbook_.writeLink(row, column, platform::fileUrl(target),
+                              linkDisplayText(value, target), styles_.linkCell)) {
+    case Outcome::Written: return;
+    case Outcome::TooManyLinks: ++linksOverLimit_; break;
+    case Outcome::Refused: ++refusedLinks_; break;
+  }
+  // The cell keeps its text, without the link.
+  if (!value.empty() && !workbook_.writeText(row, column, value, platform::Workbook::kNoStyle))
+    ++cutCells_;
+}
+
 void ResultSheet::writeRecord(long long k, const InitiativeRecord& record) {
   const int row = static_cast<int>(k);
-  for (int column = 0; column < kColumnCount; ++column)
-    writePlain(row, column, record.values[static_cast<std::size_t>(column)]);
+  const auto& values = record.values;
+  workbook_.setRow(row, kDataRowHeight, styles_.dataRow);
+
+  writeLinkCell(row, kTitleColumn, values[kTitleColumn],
+                documentTarget(programFolder_, values[kCodigoColumn], values[kLegislaturaColumn]));
+  for (int column = kFirstLawColumn; column <= kLastLawColumn; ++column) {
+    const std::string& value = values[static_cast<std::size_t>(column)];
+    const auto target = lawTarget(column, {value, values[kFolioColumn], record.fecha1, record.fecha2},
+                                  programFolder_);
+    if (target)
+      writeLinkCell(row, column, value, *target);
+    else
+      writePlain(row, column, value);
+  }
+  for (int column = 0; column < kColumnCount; ++column) {
+    if (column == kTitleColumn || (column >= kFirstLawColumn && column <= kLastLawColumn)) continue;
+    writePlain(row, column, values[static_cast<std::size_t>(column)]);
+  }
 }
 
 std::vector<std::string> ResultSheet::finish() {
@@ -41,6 +86,16 @@ std::vector<std::string> ResultSheet::finish() {
     warnings.push_back(std::to_string(cutCells_) +
                        " celdas tenían más caracteres de los que admite una celda (32 767) y se "
                        "recortaron.");
+  if (linksOverLimit_ > 0)
+    warnings.push_back("Una hoja admite como máximo 65 530 vínculos: " +
+                       std::to_string(linksOverLimit_) +
+                       " celdas muestran su texto sin vínculo a su documento. Acote la búsqueda "
+                       "para obtener todos los vínculos.");
+  if (refusedLinks_ > 0)
+    warnings.push_back(std::to_string(refusedLinks_) +
+                       " celdas muestran su texto sin vínculo, porque la hoja no admitió la "
+                       "dirección de su documento (un vínculo admite como máximo 2 079 "
+                       "caracteres).");
   return warnings;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
-// The result workbook: the heading row, one row per record, and the closing touches.
+// The result workbook: the heading row, one row per record with its links, and the closing
+// touches.
 #include <array>
 #include <string>
 #include <vector>
 
 #include "export/columns.h"
+#include "export/layout.h"
 #include "platform/workbook.h"
 
 namespace exporting {
@@ -21,7 +23,8 @@ class ResultSheet {
   // Most records one sheet holds under its heading row.
   static constexpr long long kMaxRecords = 1048575;
 
-  // Starts the workbook at `path` for `records` records and writes the heading row.
+  // Starts the workbook at `path` for `records` records: column layout, the filter over the
+  // heading and data rows, and the heading row. Links point into `programFolder`.
   ResultSheet(const std::string& path, const std::string& programFolder, long long records);
 
   // Writes record k (counting from 1) into sheet row k + 1.
@@ -33,11 +36,14 @@ class ResultSheet {
 
  private:
   void writePlain(int row, int column, const std::string& value);
+  void writeLinkCell(int row, int column, const std::string& value, const std::string& target);
 
   platform::Workbook workbook_;
+  SheetStyles styles_;
   std::string programFolder_;
-  long long records_;
   long long cutCells_ = 0;
+  long long linksOverLimit_ = 0;  // cells left without their link: the sheet was full
+  long long refusedLinks_ = 0;    // cells left without their link: address refused
 };
 
 }  // namespace exporting

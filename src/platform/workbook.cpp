@@ -14,6 +14,7 @@ struct Workbook::Impl {
   lxw_workbook* workbook = nullptr;
   lxw_worksheet* sheet = nullptr;
   std::vector<std::pair<CellStyle, lxw_format*>> styles;
+  long long links = 0;
 
   lxw_format* format(StyleId id) const {
     return id == kNoStyle ? nullptr : styles.at(static_cast<std::size_t>(id)).second;
@@ -88,14 +89,20 @@ void Workbook::writeNumber(int row, int column, double value, StyleId style) {
                          value, impl_->format(style));
 }
 
-bool Workbook::writeLink(int row, int column, const std::string& url, std::string_view text,
-                         StyleId style) {
+Workbook::LinkOutcome Workbook::writeLink(int row, int column, const std::string& url,
+                                          std::string_view text, StyleId style) {
+  // Checked here: the library lets one link more through than spreadsheet programs accept.
+  if (impl_->links >= kMaxLinks) return LinkOutcome::TooManyLinks;
   const std::string shown = characterCount(text) <= kMaxCellCharacters
                                 ? std::string(text)
                                 : firstCharacters(text, kMaxCellCharacters);
-  return worksheet_write_url_opt(impl_->sheet, static_cast<lxw_row_t>(row),
-                                 static_cast<lxw_col_t>(column), url.c_str(), impl_->format(style),
-                                 shown.c_str(), nullptr) == LXW_NO_ERROR;
+  switch (worksheet_write_url_opt(impl_->sheet, static_cast<lxw_row_t>(row),
+                                  static_cast<lxw_col_t>(column), url.c_str(), impl_->format(style),
+                                  shown.c_str(), nullptr)) {
+    case LXW_NO_ERROR: ++impl_->links; return LinkOutcome::Written;
+    case LXW_ERROR_WORKSHEET_MAX_NUMBER_URLS_EXCEEDED: return LinkOutcome::TooManyLinks;
+    default: return LinkOutcome::Refused;
+  }
 }
 
 void Workbook::autoFilter(int firstRow, int firstColumn, int lastRow, int lastColumn) {

@@ -36,6 +36,8 @@ class Workbook {
   static constexpr StyleId kNoStyle = -1;
   // Most characters one cell holds.
   static constexpr std::size_t kMaxCellCharacters = 32767;
+  // Most links one worksheet holds.
+  static constexpr long long kMaxLinks = 65530;
 
   // Starts a workbook that will be written to `path` when closed. In streaming mode rows
   // must be written in order, and memory stays flat however many rows there are.
@@ -52,9 +54,12 @@ class Workbook {
   // Writes a text; one longer than a cell holds is cut, and the call returns false.
   bool writeText(int row, int column, std::string_view text, StyleId style);
   void writeNumber(int row, int column, double value, StyleId style);
-  // A link to `url` showing `text`. Returns false when the sheet refuses it (too many links
-  // or too long an address); the caller decides what the cell shows then.
-  bool writeLink(int row, int column, const std::string& url, std::string_view text, StyleId style);
+  enum class LinkOutcome { Written, TooManyLinks, Refused };
+  // A link to `url` showing `text`. Anything but Written leaves the cell empty: a sheet holds
+  // at most 65,530 links (TooManyLinks), an address at most 2,079 characters (Refused, as any
+  // other link the sheet rejects). The caller decides what the cell shows then.
+  LinkOutcome writeLink(int row, int column, const std::string& url, std::string_view text,
+                        StyleId style);
   void autoFilter(int firstRow, int firstColumn, int lastRow, int lastColumn);
   void freezePanes(int row, int column);
   void selectCell(int row, int column);

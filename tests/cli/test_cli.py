@@ -86,16 +86,18 @@ class SampleDatabase(unittest.TestCase):
             db = sqlite3.connect(SAMPLE)
             rows = db.execute("SELECT %s FROM iniciativas ORDER BY folio, tema_general COLLATE NOCASE, "
                               "tema_especifico COLLATE NOCASE" % ", ".join(COLUMNS)).fetchall()
-            for r, row in enumerate(rows, start=2):
-                cells = [c.value for c in sheet[r]]
+            written = list(sheet.iter_rows(min_row=2, values_only=True))
+            self.assertEqual(len(written), len(rows))
+            for cells, row in zip(written, rows):
                 self.assertEqual(cells[0], str(row[0]))  # folio as text
                 self.assertEqual(cells[1], row[1].strip())
                 self.assertEqual(cells[5], row[5][:750] if row[5] else None)
                 for index in (14, 15, 16):  # day, month, year become numbers
                     self.assertEqual(cells[index], row[index])
                 self.assertEqual(cells[28], as_read(row[28]))
-                for index in range(20, 28):
-                    self.assertEqual(cells[index], as_read(row[index].strip() if row[index] else row[index]))
+                for index in range(20, 28):  # an empty law shows its link's file name
+                    self.assertEqual(cells[index], (row[index] or "").strip() or ".pdf")
+            self.assertTrue(all(cell.hyperlink for cell in sheet["F"][1:]))
             long_titles = [c.value for c in sheet["F"] if c.value and len(c.value) == 750]
             self.assertEqual(len(long_titles), 1)
 
