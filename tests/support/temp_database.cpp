@@ -40,7 +40,7 @@ void writeInitiativesDatabase(const std::string& path, const std::vector<Record>
     sql += std::string(first ? "" : ", ") + column + " TEXT COLLATE NOCASE";
     first = false;
   }
-  sql += ");";
+  sql += "); BEGIN;";
   for (const Record& record : records) {
     std::string names, values;
     for (const auto& [name, value] : record) {
@@ -51,7 +51,7 @@ void writeInitiativesDatabase(const std::string& path, const std::vector<Record>
     }
     sql += "INSERT INTO iniciativas (" + names + ") VALUES (" + values + ");";
   }
-  writeSqlDatabase(path, sql);
+  writeSqlDatabase(path, sql + "COMMIT;");
 }
 
 }  // namespace testing_support
