@@ -408,11 +408,13 @@ class SearchWindowTest : public QObject {
   }
 
   void aSearchShowsABusyCursorAndTheProgressOfALongExport() {
-    form_->show();
+    showActive();
     int busyShape = -1;
     int progressValue = -1;
+    bool enabledDuring = true;
     form_->setExporter([&](const std::string&, exporting::ExportProgress* progress) {
       busyShape = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : -1;
+      enabledDuring = form_->isEnabled();
       for (long long k = 256; k <= 30000; k += 256) progress->exportProgress(k, 30000);
       progress->exportProgress(30000, 30000);
       auto* dialog = form_->findChild<QProgressDialog*>();
@@ -421,9 +423,12 @@ class SearchWindowTest : public QObject {
     });
     QTest::mouseClick(button("Buscar"), Qt::LeftButton);
     QCOMPARE(busyShape, int(Qt::WaitCursor));
+    QVERIFY(!enabledDuring);  // no second search can start inside the first
+    QVERIFY(form_->isEnabled());
     QCOMPARE(progressValue, 100);
     QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(!form_->findChild<QProgressDialog*>());  // gone with the search
+    QCOMPARE(focusName(), QString("Buscar"));  // where the click left it
   }
 
   void theRealExportWritesAWorkbookAndOpensIt() {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTextCharFormat>
 #include <QWindow>
 
 #include "platform/dates.h"
@@ -34,6 +35,15 @@ CalendarDropDown::CalendarDropDown(Window window, QWidget* parent)
   setModal(true);
 
   calendario_->setObjectName("calendario");
+  // Month and day names in Spanish, weeks from Monday, whatever the desktop's language.
+  calendario_->setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+  calendario_->setFirstDayOfWeek(Qt::Monday);
+  // Slightly smaller day names, so that all seven fit the designed width.
+  QTextCharFormat dayNames = calendario_->headerTextFormat();
+  QFont dayNamesFont = font();
+  dayNamesFont.setPointSizeF(dayNamesFont.pointSizeF() * 0.85);
+  dayNames.setFont(dayNamesFont);
+  calendario_->setHeaderTextFormat(dayNames);
   calendario_->setDateRange(QDate(1753, 1, 1), QDate(9999, 12, 31));
   calendario_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   calendario_->setGridVisible(false);

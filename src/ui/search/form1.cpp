@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <filesystem>
@@ -87,12 +88,26 @@ void selectFirst(QComboBox* list) {
   if (list->isEditable()) list->setEditText(list->itemText(0));
 }
 
-class BusyCursor {
+// While a search runs: a busy cursor, and the window takes no input (the progress dialog
+// lets events through, and a second search must not start inside the first). The focus
+// comes back where it was.
+class SearchInProgress {
  public:
-  BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
+  explicit SearchInProgress(QWidget* window) : window_(window), focus_(window->focusWidget()) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    window_->setEnabled(false);
+  }
+  ~SearchInProgress() {
+    window_->setEnabled(true);
+    if (focus_) focus_->setFocus();
+    QGuiApplication::restoreOverrideCursor();
+  }
+  SearchInProgress(const SearchInProgress&) = delete;
+  SearchInProgress& operator=(const SearchInProgress&) = delete;
+
+ private:
+  QWidget* window_;
+  QPointer<QWidget> focus_;
 };
 
 }  // namespace
@@ -298,7 +313,7 @@ void Form1::Buscar_Click() { runSearch(); }
 void Form1::runSearch() {
   exporting::SearchOutcome outcome;
   {
-    BusyCursor busy;
+    SearchInProgress busy(this);
     ExportProgressDialog progress(this);
     outcome = exporting::runSearch(criteria(), [&](const std::string& sql) {
       return exporter_(sql, &progress);
