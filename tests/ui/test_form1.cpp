@@ -345,12 +345,17 @@ class SearchWindowTest : public QObject {
     QCOMPARE(exporter_.sqls[1], store::buildSearchQuery(store::SearchCriteria{}).sql);
   }
 
-  void limpiarResetsATypedSpecificTopicEvenOnTheGeneralSentinel() {
+  void limpiarResetsTypedTextsInTheEditableLists() {
     form_->show();
     list("temaEspecificoCbo")->lineEdit()->selectAll();
     type(list("temaEspecificoCbo")->lineEdit(), "Topes");
+    list("legislacionCbo")->lineEdit()->selectAll();
+    type(list("legislacionCbo")->lineEdit(), QString::fromUtf8("Ley de Partidos Políticos"));
+    QCOMPARE(list("legislacionCbo")->currentIndex(), 0);  // typed, not an entry
     QTest::mouseClick(button("limpiarCmd"), Qt::LeftButton);
     QCOMPARE(list("temaEspecificoCbo")->currentText(), QString::fromUtf8(store::kAllSpecificTopics));
+    QCOMPARE(list("legislacionCbo")->currentText(), QString::fromUtf8(store::kAllLaws));
+    QCOMPARE(list("legislacionCbo")->count(), 3);  // the typed text did not become an entry
   }
 
   void anInvalidDateStopsTheSearchWithItsMessage_data() {

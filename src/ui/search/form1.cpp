@@ -82,11 +82,8 @@ void fillList(QComboBox* list, const std::vector<std::string>& entries) {
   for (const std::string& entry : entries) list->addItem(QString::fromStdString(entry));
 }
 
-// Shows the sentinel, also in an editable list whose text the user has changed.
-void selectFirst(QComboBox* list) {
-  list->setCurrentIndex(0);
-  if (list->isEditable()) list->setEditText(list->itemText(0));
-}
+// Shows the first entry; an editable list's typed text gives way to it too.
+void selectFirst(QComboBox* list) { list->setCurrentIndex(0); }
 
 // While a search runs: a busy cursor, and the window takes no input (the progress dialog
 // lets events through, and a second search must not start inside the first). The focus
