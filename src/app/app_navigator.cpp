@@ -1,5 +1,7 @@
 #include "app/app_navigator.h"
 
+#include <QGuiApplication>
+
 #include "app/form3.h"
 #include "ui/search/form1.h"
 
@@ -12,7 +14,14 @@ void AppNavigator::showEntryScreen() {
 
 void AppNavigator::showMainMenu() { (new Form3(context_))->show(); }
 
-void AppNavigator::showSearchWindow() { (new Form1(context_))->show(); }
+// Loading the search window may show a message (an unreadable database) while no other
+// window is open; closing that message must not end the program before the window appears.
+void AppNavigator::showSearchWindow() {
+  const bool quitsWhenLastCloses = QGuiApplication::quitOnLastWindowClosed();
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  (new ui::Form1(context_))->show();
+  QGuiApplication::setQuitOnLastWindowClosed(quitsWhenLastCloses);
+}
 
 // The screen deletes itself once closed; until then it is hidden, and closing it again would
 // do nothing either.

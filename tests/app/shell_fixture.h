@@ -9,6 +9,14 @@
 
 #include "app/app_navigator.h"
 #include "ui/common/app_context.h"
+#include "ui/messages/message_sink.h"
+
+// Messages are recorded, never shown as blocking boxes.
+class RecordingSink : public ui::MessageSink {
+ public:
+  void showMessage(QWidget*, ui::MessageIcon, const QString& text) override { texts << text; }
+  QStringList texts;
+};
 
 class RecordingOpener : public platform::DocumentOpener {
  public:
@@ -21,12 +29,15 @@ class RecordingOpener : public platform::DocumentOpener {
 };
 
 struct ShellFixture {
+  RecordingSink messages;
+  ui::ScopedMessageSink messageScope{messages};
   RecordingOpener opener;
   ui::AppContext context;
   app::AppNavigator navigator{context};
 
   ShellFixture() {
     context.programFolder = "/tmp/carpeta con espacios/programa";
+    context.databaseOverride = PROPUESTARIO_SAMPLE_DB;
     context.resultsFolder = "/tmp/resultados";
     context.opener = &opener;
     context.navigator = &navigator;

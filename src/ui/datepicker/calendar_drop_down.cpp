@@ -1,0 +1,169 @@
+#include "ui/datepicker/calendar_drop_down.h"
+
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTextCharFormat>
+#include <QWindow>
+
+#include "platform/dates.h"
+#include "ui/messages/message_sink.h"
+
+namespace ui {
+namespace {
+
+// The calendar's designed size: 2595 x 2370 twips.
+constexpr int kCalendarWidth = 2595 / kTwipsPerPixel;
+constexpr int kCalendarHeight = 2370 / kTwipsPerPixel;
+
+QDate dateInField(const QLineEdit* field) {
+  const auto parsed = platform::parseCalendarDate(field->text().toStdString());
+  if (!parsed) return {};
+  return QDate(parsed->year, parsed->month, parsed->day);
+}
+
+}  // namespace
+
+CalendarDropDown::CalendarDropDown(Window window, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      calendario_(new QCalendarWidget(this)) {
+  setObjectName(window == Window::Form2 ? "Form2" : "Form5");
+  setWindowTitle(window == Window::Form2 ? QString() : QStringLiteral("Form5"));
+  setAttribute(Qt::WA_WindowPropagation);  // the calendar takes the search window's font
+  setModal(true);
+
+  calendario_->setObjectName("calendario");
+  // Month and day names in Spanish, weeks from Monday, whatever the desktop's language.
+  calendario_->setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+  calendario_->setFirstDayOfWeek(Qt::Monday);
+  // Slightly smaller day names, so that all seven fit the designed width.
+  QTextCharFormat dayNames = calendario_->headerTextFormat();
+  QFont dayNamesFont = font();
+  dayNamesFont.setPointSizeF(dayNamesFont.pointSizeF() * 0.85);
+  dayNames.setFont(dayNamesFont);
+  calendario_->setHeaderTextFormat(dayNames);
+  calendario_->setDateRange(QDate(1753, 1, 1), QDate(9999, 12, 31));
+  calendario_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  calendario_->setGridVisible(false);
+  calendario_->setGeometry(0, 0, kCalendarWidth, kCalendarHeight);
+  setFixedSize(calendario_->size());
+  calendario_->setSelectedDate(loadDate());
+
+  // Keys and presses reach the calendar's inner widgets first; watch them all.
+  calendario_->installEventFilter(this);
+  for (QWidget* child : calendario_->findChildren<QWidget*>()) child->installEventFilter(this);
+  connect(calendario_, &QCalendarWidget::clicked, this, &CalendarDropDown::calendario_DateClick);
+}
+
+void CalendarDropDown::Campo(QLineEdit* field) {
+  campo_ = field;
+  const QPoint origin = field->mapToGlobal(QPoint(0, 0));
+  WorkArea area;
+  readWorkArea(area);
+  const DropDownPosition position =
+      placeDropDown(origin.x(), origin.y(), field->height() * kTwipsPerPixel,
+                    width() * kTwipsPerPixel, height() * kTwipsPerPixel, area);
+  move(qRound(position.left / kTwipsPerPixel), qRound(position.top / kTwipsPerPixel));
+
+  const QDate fieldDate = dateInField(field);
+  if (fieldDate.isValid() && fieldDate >= calendario_->minimumDate() &&
+      fieldDate <= calendario_->maximumDate())
+    calendario_->setSelectedDate(fieldDate);
+  exec();
+}
+
+void CalendarDropDown::readWorkArea(WorkArea& area) {
+  const WorkAreaReading reading = workAreaSource_(campo_);
+  if (!reading.ok) {
+    showMessage(this, MessageIcon::None, kWorkAreaErrorMessage + QString::number(reading.code));
+    return;
+  }
+  const QRect& r = reading.pixels;
+  area.top = static_cast<float>(r.y() * kTwipsPerPixel);
+  area.bottom = static_cast<float>((r.y() + r.height()) * kTwipsPerPixel);
+  area.left = static_cast<float>(r.x() * kTwipsPerPixel);
+  area.right = static_cast<float>((r.x() + r.width()) * kTwipsPerPixel);
+}
+
+CalendarDropDown::WorkAreaReading CalendarDropDown::screenWorkArea(const QWidget* field) {
+  WorkAreaReading reading;
+  QScreen* screen = field ? field->screen() : nullptr;
+  if (!screen) {
+    reading.code = kNoScreen;
+    return reading;
+  }
+  reading.pixels = screen->availableGeometry();
+  if (reading.pixels.isEmpty()) {
+    reading.code = kEmptyWorkArea;
+    return reading;
+  }
+  reading.ok = true;
+  return reading;
+}
+
+void CalendarDropDown::calendario_DateClick(const QDate& date) { writeAndClose(date); }
+
+void CalendarDropDown::writeAndClose(const QDate& date) {
+  if (campo_)
+    campo_->setText(QString::fromStdString(
+        platform::formatDayMonthYear({date.year(), date.month(), date.day()})));
+  accept();
+}
+
+void CalendarDropDown::startMove(const QPoint& globalPos) {
+  if (windowHandle() && windowHandle()->startSystemMove()) return;
+  // No window manager to move the window: follow the mouse until the button is released.
+  following_ = true;
+  grabOffset_ = globalPos - pos();
+}
+
+bool CalendarDropDown::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Escape) {
+        reject();
+        return true;
+      }
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        writeAndClose(calendario_->selectedDate());
+        return true;
+      }
+      break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::RightButton) {
+        reject();
+        return true;
+      }
+      const auto moveKeys = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+      if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & moveKeys)) {
+        // The calendar never sees this press, so it selects no day.
+        startMove(mouse->globalPosition().toPoint());
+        return true;
+      }
+      break;
+    }
+    case QEvent::MouseMove:
+      if (following_) {
+        move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - grabOffset_);
+        return true;
+      }
+      break;
+    case QEvent::MouseButtonRelease:
+      if (following_) {
+        following_ = false;
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace ui

@@ -1,0 +1,74 @@
+#pragma once
+// The calendar drop-down: a borderless modal window holding one month calendar, placed just
+// below a date field. A picked day (click, or Enter on the current day) is written into the
+// field as "d/mm/yyyy"; Esc and the right mouse button close it without writing.
+#include <QDate>
+#include <QDialog>
+#include <QPoint>
+#include <QRect>
+#include <functional>
+
+#include "ui/datepicker/placement.h"
+
+class QCalendarWidget;
+class QLineEdit;
+
+namespace ui {
+
+inline constexpr const char* kWorkAreaErrorMessage =
+    "Error al leer el área de trabajo del sistema. Código: ";
+
+class CalendarDropDown : public QDialog {
+  Q_OBJECT
+ public:
+  // The two windows behave alike: Form2 serves the start date (caption empty), Form5 the end
+  // date (caption "Form5").
+  enum class Window { Form2, Form5 };
+
+  // What a read of the work area gave: the rectangle in screen pixels, or a failure code.
+  struct WorkAreaReading {
+    bool ok = false;
+    QRect pixels;
+    int code = 0;
+  };
+  using WorkAreaSource = std::function<WorkAreaReading(const QWidget* field)>;
+
+  // Failure codes of the default work-area reading.
+  static constexpr int kNoScreen = 1;
+  static constexpr int kEmptyWorkArea = 2;
+
+  explicit CalendarDropDown(Window window, QWidget* parent = nullptr);
+
+  // Opens the drop-down under `field`, modally; returns when it has closed. The caller then
+  // reads the field's text.
+  void Campo(QLineEdit* field);
+
+  // Reads the work area into `area`, in twips. On failure shows the message with the failure
+  // code and leaves `area` unchanged.
+  void readWorkArea(WorkArea& area);
+
+  // The date shown when the field holds no valid date.
+  static QDate loadDate() { return QDate(2007, 3, 14); }
+
+  // Replaces the work-area reading (the field's screen by default), for tests.
+  void setWorkAreaSource(WorkAreaSource source) { workAreaSource_ = std::move(source); }
+
+  QCalendarWidget* calendario() const { return calendario_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void calendario_DateClick(const QDate& date);
+  void writeAndClose(const QDate& date);
+  void startMove(const QPoint& globalPos);
+  static WorkAreaReading screenWorkArea(const QWidget* field);
+
+  QCalendarWidget* calendario_;
+  QLineEdit* campo_ = nullptr;
+  WorkAreaSource workAreaSource_ = &CalendarDropDown::screenWorkArea;
+  bool following_ = false;  // moving the window with the mouse ourselves
+  QPoint grabOffset_;
+};
+
+}  // namespace ui

@@ -1,0 +1,258 @@
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QTest>
+
+#include "ui/datepicker/calendar_drop_down.h"
+#include "ui_test_helpers.h"
+
+using ui::CalendarDropDown;
+using ui_testing::RecordingSink;
+
+namespace {
+
+// A date field on a window of its own, at a known place on the screen.
+struct FieldWindow {
+  QWidget window;
+  QLineEdit* field = new QLineEdit(&window);
+  FieldWindow() {
+    window.setGeometry(50, 40, 300, 200);
+    field->setGeometry(100, 60, 97, 25);
+    window.show();
+  }
+};
+
+CalendarDropDown::WorkAreaReading workArea(const QRect& pixels) {
+  return {true, pixels, 0};
+}
+
+}  // namespace
+
+class CalendarDropDownTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() { sink_.messages.clear(); }
+
+  void theTwoWindowsAreBorderlessAndTheCalendarsSize() {
+    CalendarDropDown form2(CalendarDropDown::Window::Form2);
+    CalendarDropDown form5(CalendarDropDown::Window::Form5);
+    QCOMPARE(form2.objectName(), QString("Form2"));
+    QCOMPARE(form2.windowTitle(), QString());
+    QCOMPARE(form5.objectName(), QString("Form5"));
+    QCOMPARE(form5.windowTitle(), QString("Form5"));
+    for (CalendarDropDown* form : {&form2, &form5}) {
+      QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
+      QCOMPARE(form->size(), QSize(173, 158));
+      QCOMPARE(form->calendario()->geometry(), QRect(0, 0, 173, 158));
+      QCOMPARE(form->calendario()->objectName(), QString("calendario"));
+    }
+  }
+
+  // The date the calendar opens on, and Enter writing it back.
+  void opensOnTheFieldsDateOrOnItsLoadDate_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("shown");
+    QTest::newRow("empty") << "" << QDate(2007, 3, 14);
+    QTest::newRow("not a date") << "abc" << QDate(2007, 3, 14);
+    QTest::newRow("no such day") << "30/02/2009" << QDate(2007, 3, 14);
+    QTest::newRow("a date") << "7/03/2009" << QDate(2009, 3, 7);
+    QTest::newRow("two-digit day") << "21/11/2011" << QDate(2011, 11, 21);
+  }
+  void opensOnTheFieldsDateOrOnItsLoadDate() {
+    QFETCH(QString, text);
+    QFETCH(QDate, shown);
+    FieldWindow w;
+    w.field->setText(text);
+    CalendarDropDown form2(CalendarDropDown::Window::Form2, &w.window);
+    QDate seen;
+    ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
+      seen = calendar->calendario()->selectedDate();
+      QCOMPARE(calendar->calendario()->yearShown(), shown.year());
+      QCOMPARE(calendar->calendario()->monthShown(), shown.month());
+      ui_testing::pressKey(calendar, Qt::Key_Return);
+    });
+    form2.Campo(w.field);
+    QCOMPARE(seen, shown);
+    QCOMPARE(form2.isVisible(), false);
+    QCOMPARE(w.field->text(), shown.toString("d/MM/yyyy"));
+  }
+
+  void enterOnAnEmptyFieldWritesTheLoadDate() {
+    FieldWindow w;
+    CalendarDropDown form5(CalendarDropDown::Window::Form5, &w.window);
+    ui_testing::whenCalendarOpens(&w.window, [](CalendarDropDown* calendar) {
+      ui_testing::pressKey(calendar, Qt::Key_Enter);  // the keypad's Enter
+    });
+    form5.Campo(w.field);
+    QCOMPARE(w.field->text(), QString("14/03/2007"));
+  }
+
+  void arrowKeysMoveTheDateBeforeEnter() {
+    FieldWindow w;
+    w.field->setText("7/03/2009");
+    CalendarDropDown form2(CalendarDropDown::Window::Form2, &w.window);
+    ui_testing::whenCalendarOpens(&w.window, [](CalendarDropDown* calendar) {
+      ui_testing::pressKey(calendar, Qt::Key_Right);
+      ui_testing::pressKey(calendar, Qt::Key_Down);
+      ui_testing::pressKey(calendar, Qt::Key_Return);
+    });
+    form2.Campo(w.field);
+    QCOMPARE(w.field->text(), QString("15/03/2009"));
+  }
+
+  void aClickedDayIsWrittenDayMonthYear_data() {
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("one-digit day") << QDate(2010, 3, 5) << "5/03/2010";
+    QTest::newRow("last day of the year") << QDate(2009, 12, 31) << "31/12/2009";
+    QTest::newRow("first of December") << QDate(2009, 12, 1) << "1/12/2009";
+  }
+  void aClickedDayIsWrittenDayMonthYear() {
+    QFETCH(QDate, day);
+    QFETCH(QString, written);
+    FieldWindow w;
+    CalendarDropDown form2(CalendarDropDown::Window::Form2, &w.window);
+    ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
+      ui_testing::clickDay(calendar, day);
+    });
+    form2.Campo(w.field);
+    QCOMPARE(w.field->text(), written);
+    QVERIFY(!form2.isVisible());
+  }
+
+  void escAndTheRightButtonCloseWithoutWriting_data() {
+    QTest::addColumn<bool>("rightClick");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Esc, empty field") << false << "";
+    QTest::newRow("Esc, a date") << false << "7/03/2009";
+    QTest::newRow("right button, a date") << true << "7/03/2009";
+    QTest::newRow("right button, not a date") << true << "abc";
+  }
+  void escAndTheRightButtonCloseWithoutWriting() {
+    QFETCH(bool, rightClick);
+    QFETCH(QString, text);
+    FieldWindow w;
+    w.field->setText(text);
+    CalendarDropDown form5(CalendarDropDown::Window::Form5, &w.window);
+    ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
+      ui_testing::pressKey(calendar, Qt::Key_Right);  // the calendar's own date moves
+      if (rightClick)
+        QTest::mouseClick(ui_testing::calendarGrid(calendar), Qt::RightButton, {},
+                          ui_testing::dayCell(calendar, QDate(2009, 3, 20)));
+      else
+        ui_testing::pressKey(calendar, Qt::Key_Escape);
+    });
+    form5.Campo(w.field);
+    QVERIFY(!form5.isVisible());
+    QCOMPARE(w.field->text(), text);
+  }
+
+  void opensUnderTheFieldInsideTheWorkArea() {
+    FieldWindow w;
+    const QPoint fieldOrigin = w.field->mapToGlobal(QPoint(0, 0));
+    CalendarDropDown below(CalendarDropDown::Window::Form2, &w.window);
+    below.setWorkAreaSource([](const QWidget*) { return workArea(QRect(0, 0, 1000, 700)); });
+    QPoint at;
+    ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
+      at = calendar->pos();
+      ui_testing::pressKey(calendar, Qt::Key_Escape);
+    });
+    below.Campo(w.field);
+    // 25 pixels of field (375 twips) plus 4 twips below its top: 29 / 15 rounds to nothing.
+    QCOMPARE(at, fieldOrigin + QPoint(0, 25));
+
+    // A work area ending just under the field: pushed up to end at its bottom.
+    CalendarDropDown pushed(CalendarDropDown::Window::Form2, &w.window);
+    const int bottom = fieldOrigin.y() + 160;  // 25 + 158 would pass it
+    pushed.setWorkAreaSource([bottom](const QWidget*) { return workArea(QRect(0, 0, 1000, bottom)); });
+    ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
+      at = calendar->pos();
+      ui_testing::pressKey(calendar, Qt::Key_Escape);
+    });
+    pushed.Campo(w.field);
+    QCOMPARE(at, QPoint(fieldOrigin.x(), bottom - 158));
+    QVERIFY(sink_.messages.empty());
+  }
+
+  void anUnreadableWorkAreaIsReportedAndTheDropDownGoesToTheCorner() {
+    FieldWindow w;
+    CalendarDropDown form2(CalendarDropDown::Window::Form2, &w.window);
+    form2.setWorkAreaSource([](const QWidget*) {
+      return CalendarDropDown::WorkAreaReading{false, {}, CalendarDropDown::kNoScreen};
+    });
+    QPoint at(-1, -1);
+    ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
+      at = calendar->pos();
+      ui_testing::clickDay(calendar, QDate(2007, 3, 20));
+    });
+    form2.Campo(w.field);
+    QCOMPARE(at, QPoint(0, 0));
+    QCOMPARE(sink_.messages.size(), std::size_t(1));
+    QCOMPARE(sink_.messages[0].text,
+             QString::fromUtf8("Error al leer el área de trabajo del sistema. Código: 1"));
+    QCOMPARE(sink_.messages[0].icon, ui::MessageIcon::None);
+    QCOMPARE(w.field->text(), QString("20/03/2007"));  // the calendar still works
+  }
+
+  void aModifiedLeftPressMovesTheWindowAPlainOneDoesNot_data() {
+    QTest::addColumn<Qt::KeyboardModifiers>("keys");
+    QTest::newRow("Shift") << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("Ctrl") << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("Alt") << Qt::KeyboardModifiers(Qt::AltModifier);
+  }
+  void aModifiedLeftPressMovesTheWindowAPlainOneDoesNot() {
+    QFETCH(Qt::KeyboardModifiers, keys);
+    FieldWindow w;
+    w.field->setText("7/03/2009");
+    CalendarDropDown form2(CalendarDropDown::Window::Form2, &w.window);
+    QPoint before, afterMove, afterPlainPress;
+    ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
+      QWidget* grid = ui_testing::calendarGrid(calendar);
+      const QPoint day = ui_testing::dayCell(calendar, QDate(2009, 3, 18));
+      before = calendar->pos();
+      QTest::mousePress(grid, Qt::LeftButton, keys, day);
+      QTest::mouseMove(grid, day + QPoint(30, 20));
+      QTest::mouseRelease(grid, Qt::LeftButton, keys, day + QPoint(30, 20));
+      afterMove = calendar->pos();
+      // The move picked no day: the drop-down is still open.
+      QVERIFY(calendar->isVisible());
+      // A plain press starts no move; its click picks the day under it.
+      const QPoint other = ui_testing::dayCell(calendar, QDate(2009, 3, 10));
+      QTest::mousePress(grid, Qt::LeftButton, {}, other);
+      QTest::mouseMove(grid, other + QPoint(2, 1));
+      afterPlainPress = calendar->pos();
+      QTest::mouseRelease(grid, Qt::LeftButton, {}, other + QPoint(2, 1));
+    });
+    form2.Campo(w.field);
+    QCOMPARE(afterMove, before + QPoint(30, 20));
+    QCOMPARE(afterPlainPress, afterMove);
+    QCOMPARE(w.field->text(), QString("10/03/2009"));
+  }
+
+  void eachOpeningStartsAfresh() {
+    FieldWindow w;
+    {
+      CalendarDropDown first(CalendarDropDown::Window::Form2, &w.window);
+      ui_testing::whenCalendarOpens(&w.window, [](CalendarDropDown* calendar) {
+        ui_testing::clickDay(calendar, QDate(2010, 3, 5));
+      });
+      first.Campo(w.field);
+    }
+    QCOMPARE(w.field->text(), QString("5/03/2010"));
+    w.field->setText("1/12/2009");
+    CalendarDropDown second(CalendarDropDown::Window::Form2, &w.window);
+    QDate shown;
+    ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
+      shown = calendar->calendario()->selectedDate();
+      ui_testing::pressKey(calendar, Qt::Key_Escape);
+    });
+    second.Campo(w.field);
+    QCOMPARE(shown, QDate(2009, 12, 1));  // the field's date, not the one picked before
+  }
+
+ private:
+  RecordingSink sink_;
+  ui::ScopedMessageSink scoped_{sink_};
+};
+
+QTEST_MAIN(CalendarDropDownTest)
+#include "test_calendar_drop_down.moc"

@@ -1,0 +1,582 @@
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <filesystem>
+
+#include "store/choice_lists.h"
+#include "store/search_query.h"
+#include "store/sentinels.h"
+#include "support/temp_database.h"
+#include "ui/datepicker/calendar_drop_down.h"
+#include "ui/search/form1.h"
+#include "ui_test_helpers.h"
+
+using testing_support::Record;
+using testing_support::TempFolder;
+using ui::CalendarDropDown;
+using ui::Form1;
+using ui_testing::RecordingSink;
+
+namespace {
+
+class RecordingOpener : public platform::DocumentOpener {
+ public:
+  bool open(const std::string& path) override {
+    paths.push_back(path);
+    return accepts;
+  }
+  bool accepts = true;
+  std::vector<std::string> paths;
+};
+
+class RecordingNavigator : public ui::Navigator {
+ public:
+  void showMainMenu() override { calls << "showMainMenu"; }
+  void showSearchWindow() override { calls << "showSearchWindow"; }
+  void unloadEntryScreen() override { calls << "unloadEntryScreen"; }
+  QStringList calls;
+};
+
+// Stands in for the export: records each SQL text and answers with a set result.
+struct RecordingExporter {
+  std::vector<std::string> sqls;
+  exporting::ExportResult answer;
+  Form1::Exporter callable() {
+    return [this](const std::string& sql, exporting::ExportProgress*) {
+      sqls.push_back(sql);
+      return answer;
+    };
+  }
+};
+
+exporting::ExportResult written(const std::string& path) {
+  exporting::ExportResult result;
+  result.status = exporting::ExportResult::Status::Written;
+  result.records = 2;
+  result.workbookPath = path;
+  return result;
+}
+
+std::vector<Record> initiatives() {
+  return {
+      {{"codigo", "443-LX"}, {"tema_general", "Financiamiento"}, {"tema_especifico", "Topes de gasto"},
+       {"presentada_por", "Diputado"}, {"partido_1", "PAN"}, {"normatividad_modificar", "Constitución"},
+       {"nombre_presento", "Juan Pérez"}, {"contenido_tematico", "reforma de topes"},
+       {"dia_presento", "5"}, {"mes_presento", "03"}, {"anio_presento", "2010"}},
+      {{"codigo", "447-LX"}, {"tema_general", "Financiamiento"}, {"tema_especifico", "Fiscalización"},
+       {"presentada_por", "Senador"}, {"partido_1", "PRI"}, {"partido_4", "PVEM"},
+       {"normatividad_modificar", "No aplica"}, {"ley_secundaria_modificar1", "COFIPE"},
+       {"dia_presento", "20"}, {"mes_presento", "11"}, {"anio_presento", "2011"}},
+      {{"codigo", "778-LXI"}, {"tema_general", "Candidatos 'independientes'"},
+       {"tema_especifico", "Registro"}, {"presentada_por", "Congreso estatal"},
+       {"partido_1", "No aplica"}, {"dia_presento", "1"}, {"mes_presento", "12"},
+       {"anio_presento", "2009"}},
+  };
+}
+
+QStringList entries(const QComboBox* list) {
+  QStringList texts;
+  for (int k = 0; k < list->count(); ++k) texts << list->itemText(k);
+  return texts;
+}
+
+QStringList withSentinel(const char* sentinel, const std::vector<std::string>& fromStore) {
+  QStringList texts;
+  for (const std::string& entry : fromStore) texts << QString::fromStdString(entry);
+  if (texts.isEmpty() || texts.front() != QString::fromUtf8(sentinel)) texts.prepend("<sin centinela>");
+  return texts;
+}
+
+// Types as a user does; characters outside ASCII go one by one as key events with text.
+void type(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    if (c.unicode() < 128) {
+      QTest::keyClicks(widget, QString(c));
+    } else {
+      QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
+}
+
+// Picks an entry as a user does: opens the list and clicks the entry.
+void pick(QComboBox* list, const QString& entry) {
+  const int row = list->findText(entry, Qt::MatchExactly);
+  QVERIFY2(row >= 0, qPrintable(entry));
+  list->showPopup();
+  QAbstractItemView* view = list->view();
+  QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+  const QModelIndex index = view->model()->index(row, list->modelColumn());
+  view->scrollTo(index);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+  QCOMPARE(list->currentText(), entry);
+  QVERIFY(!view->window()->isVisible());
+}
+
+QString focusName() {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus) return "<nada>";
+  if (qobject_cast<QComboBox*>(focus->parentWidget())) focus = focus->parentWidget();
+  return focus->objectName();
+}
+
+}  // namespace
+
+class SearchWindowTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { testing_support::writeInitiativesDatabase(dbPath(), initiatives()); }
+
+  void init() {
+    sink_.messages.clear();
+    opener_ = RecordingOpener{};
+    navigator_ = RecordingNavigator{};
+    exporter_ = RecordingExporter{};
+    exporter_.answer = written("/tmp/resultado.xlsx");
+    form_ = new Form1(context(), nullptr);
+    form_->setExporter(exporter_.callable());
+  }
+
+  void cleanup() { delete form_.data(); }
+
+  void theWindowIsLaidOutAsDesigned() {
+    QCOMPARE(form_->objectName(), QString("Form1"));
+    QCOMPARE(form_->windowTitle(), QString::fromUtf8("Búsqueda de iniciativas"));
+    QCOMPARE(form_->size(), QSize(792, 483));
+    QCOMPARE(form_->palette().color(QPalette::Window), QColor(128, 128, 128));
+    QCOMPARE(form_->font().pointSizeF(), 8.25);
+    QVERIFY(form_->font().families().contains("Arial"));
+    QCOMPARE(label("Label10")->text(), QString("Iniciativas de reforma electoral federal"));
+    QCOMPARE(label("Label12")->text(), QString("      (legislaturas LVII, LVIII, LIX, LX y LXI)"));
+    QCOMPARE(label("Label6")->text(),
+             QString::fromUtf8("Tipo de instancia  u órgano que presentó la iniciativa:"));
+    QCOMPARE(label("Label11")->text(), QString("dd / mm / yyyy"));
+    QCOMPARE(text("palabraTxt")->toolTip(),
+             QString::fromUtf8("Anote la(s) palabra(s) clave que espera encontrar en la síntesis de "
+                               "las iniciativas de su interés."));
+    QCOMPARE(text("legisladorTxt")->toolTip(),
+             QString::fromUtf8("Anote el nombre completo o uno de los nombres o apellidos de la "
+                               "persona que presentó alguna iniciativa de reforma."));
+    // Twips over 15.
+    QCOMPARE(list("legislaturaCbo")->geometry(), QRect(16, 104, 113, 21));
+    QCOMPARE(list("legislacionCbo")->geometry(), QRect(384, 200, 393, 21));
+    QCOMPARE(text("Text1")->geometry(), QRect(208, 344, 97, 25));
+    QCOMPARE(text("Text2")->geometry(), QRect(456, 344, 97, 25));
+    QCOMPARE(button("Command1")->geometry(), QRect(312, 336, 41, 41));
+    QCOMPARE(button("Command3")->geometry(), QRect(560, 336, 41, 41));
+    QCOMPARE(button("SalirCmd")->geometry(), QRect(552, 424, 81, 33));
+    // Selection-only lists and the two editable ones.
+    for (const char* name : {"legislaturaCbo", "temaGralCbo", "instanciaCbo", "partidoCbo"})
+      QVERIFY2(!list(name)->isEditable(), name);
+    QVERIFY(list("temaEspecificoCbo")->isEditable());
+    QVERIFY(list("legislacionCbo")->isEditable());
+    QCOMPARE(button("Buscar")->text(), QString("&Buscar"));
+    QCOMPARE(button("limpiarCmd")->text(), QString("&Limpiar"));
+    QCOMPARE(button("Command2")->text(), QString("&Atras"));
+    QCOMPARE(button("SalirCmd")->text(), QString("&Salir"));
+    for (const char* name : {"Command1", "Command3"}) {
+      QVERIFY(button(name)->text().isEmpty());
+      QVERIFY(!button(name)->icon().pixmap(32, 32).isNull());
+    }
+    for (QPushButton* b : form_->findChildren<QPushButton*>()) {
+      QVERIFY(!b->autoDefault());
+      QVERIFY(!b->isDefault());
+    }
+  }
+
+  void loadingFillsTheListsFromTheDatabase() {
+    const store::CriteriaLists lists = store::fillCriteriaLists(dbPath());
+    QCOMPARE(entries(list("legislaturaCbo")), withSentinel(store::kAllLegislatures, lists.legislaturas));
+    QCOMPARE(entries(list("temaGralCbo")), withSentinel(store::kAllGeneralTopics, lists.temasGenerales));
+    QCOMPARE(entries(list("partidoCbo")), withSentinel(store::kAllParties, lists.partidos));
+    QCOMPARE(entries(list("instanciaCbo")), withSentinel(store::kAllBodies, lists.instancias));
+    QCOMPARE(entries(list("legislacionCbo")), withSentinel(store::kAllLaws, lists.legislaciones));
+    QCOMPARE(list("legislaturaCbo")->count(), 3);
+    QCOMPARE(list("partidoCbo")->count(), 4);  // PAN, PRI, PVEM; never "No aplica"
+    QVERIFY(!entries(list("legislacionCbo")).contains("No aplica"));
+    for (const char* name : {"legislaturaCbo", "temaGralCbo", "partidoCbo", "instanciaCbo", "legislacionCbo"})
+      QCOMPARE(list(name)->currentIndex(), 0);
+    QCOMPARE(list("temaEspecificoCbo")->count(), 0);
+    QCOMPARE(list("temaEspecificoCbo")->currentText(), QString::fromUtf8(store::kAllSpecificTopics));
+    QVERIFY(text("Text1")->text().isEmpty());
+    QVERIFY(text("Text2")->text().isEmpty());
+    QVERIFY(sink_.messages.empty());
+  }
+
+  void aMissingDatabaseIsReportedAndTheWindowOpensWithSentinelsOnly() {
+    ui::AppContext missing = context();
+    missing.databaseOverride = folder_.file("no_existe.mdb");
+    QPointer<Form1> form = new Form1(missing);
+    QCOMPARE(sink_.messages.size(), std::size_t(1));
+    QCOMPARE(sink_.messages[0].icon, ui::MessageIcon::Critical);
+    QVERIFY2(sink_.messages[0].text.contains(QString::fromStdString(missing.databaseOverride)),
+             qPrintable(sink_.messages[0].text));
+    QCOMPARE(form->findChild<QComboBox*>("legislaturaCbo")->count(), 1);
+    QCOMPARE(form->findChild<QComboBox*>("legislacionCbo")->currentText(),
+             QString::fromUtf8(store::kAllLaws));
+    QCOMPARE(form->findChild<QComboBox*>("temaEspecificoCbo")->currentText(),
+             QString::fromUtf8(store::kAllSpecificTopics));
+    delete form.data();
+  }
+
+  void pickingAGeneralTopicRefillsTheSpecificTopics() {
+    showActive();
+    QComboBox* general = list("temaGralCbo");
+    QComboBox* specific = list("temaEspecificoCbo");
+    pick(general, "Financiamiento");
+    QCOMPARE(entries(specific), (QStringList{QString::fromUtf8(store::kAllSpecificTopics),
+                                             "Topes de gasto", QString::fromUtf8("Fiscalización")}));
+    QCOMPARE(specific->currentIndex(), 0);
+    QCOMPARE(focusName(), QString("temaGralCbo"));
+
+    // A topic with quotes is searched safely.
+    pick(general, "Candidatos 'independientes'");
+    QCOMPARE(entries(specific),
+             (QStringList{QString::fromUtf8(store::kAllSpecificTopics), "Registro"}));
+    QVERIFY(sink_.messages.empty());
+
+    // Back to the sentinel: emptied, no query (the database could be gone by now).
+    std::filesystem::rename(dbPath(), dbPath() + ".lejos");
+    pick(general, QString::fromUtf8(store::kAllGeneralTopics));
+    std::filesystem::rename(dbPath() + ".lejos", dbPath());
+    QCOMPARE(specific->count(), 0);
+    QCOMPARE(specific->currentText(), QString::fromUtf8(store::kAllSpecificTopics));
+    QVERIFY(sink_.messages.empty());
+  }
+
+  void aDatabaseLostAfterLoadingIsReportedWhenRefillingSpecificTopics() {
+    form_->show();
+    std::filesystem::rename(dbPath(), dbPath() + ".lejos");
+    pick(list("temaGralCbo"), "Financiamiento");
+    std::filesystem::rename(dbPath() + ".lejos", dbPath());
+    QCOMPARE(sink_.messages.size(), std::size_t(1));
+    QVERIFY(sink_.messages[0].text.contains(QString::fromStdString(dbPath())));
+    QCOMPARE(entries(list("temaEspecificoCbo")), QStringList{QString::fromUtf8(store::kAllSpecificTopics)});
+  }
+
+  void theTabOrderAndTheAccessKeys() {
+    showActive();
+    list("legislaturaCbo")->setFocus();
+    QStringList order{focusName()};
+    for (int k = 0; k < 16; ++k) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      order << focusName();
+    }
+    QCOMPARE(order, (QStringList{"legislaturaCbo", "temaGralCbo", "temaEspecificoCbo", "instanciaCbo",
+                                 "partidoCbo", "legislacionCbo", "palabraTxt", "legisladorTxt", "Text1",
+                                 "Command1", "Buscar", "limpiarCmd", "Command2", "SalirCmd", "Text2",
+                                 "Command3", "legislaturaCbo"}));
+
+    // Enter and Esc trigger no button.
+    text("palabraTxt")->setFocus();
+    type(text("palabraTxt"), "urna");
+    QTest::keyClick(text("palabraTxt"), Qt::Key_Return);
+    QTest::keyClick(text("palabraTxt"), Qt::Key_Escape);
+    QVERIFY(exporter_.sqls.empty());
+    QCOMPARE(text("palabraTxt")->text(), QString("urna"));
+    QVERIFY(form_->isVisible());
+
+    // Alt+B searches, Alt+L clears, Alt+A goes back (an access key clicks a moment later).
+    QTest::keyClick(text("palabraTxt"), Qt::Key_B, Qt::AltModifier);
+    QTRY_COMPARE(exporter_.sqls.size(), std::size_t(1));
+    QVERIFY(exporter_.sqls[0].find("urna") != std::string::npos);
+    QTest::keyClick(text("palabraTxt"), Qt::Key_L, Qt::AltModifier);
+    QTRY_VERIFY(text("palabraTxt")->text().isEmpty());
+    QTest::keyClick(text("palabraTxt"), Qt::Key_A, Qt::AltModifier);
+    QTRY_COMPARE(navigator_.calls, (QStringList{"unloadEntryScreen", "showMainMenu"}));
+  }
+
+  void searchHandsTheExportTheQueryOfTheChosenCriteria() {
+    form_->show();
+    pick(list("legislaturaCbo"), "LXI");
+    pick(list("temaGralCbo"), "Financiamiento");
+    pick(list("temaEspecificoCbo"), QString::fromUtf8("Fiscalización"));
+    pick(list("instanciaCbo"), "Senador");
+    pick(list("partidoCbo"), "PVEM");
+    list("legislacionCbo")->lineEdit()->selectAll();
+    type(list("legislacionCbo")->lineEdit(), "COFIPE");
+    type(text("palabraTxt"), QString::fromUtf8("reforma topes año"));
+    type(text("legisladorTxt"), QString::fromUtf8("Pérez"));
+    type(text("Text1"), "1/03/2010");
+    type(text("Text2"), "20/11/2011");
+    QTest::mouseClick(button("Buscar"), Qt::LeftButton);
+
+    store::SearchCriteria expected;
+    expected.legislatura = "LXI";
+    expected.temaGeneral = "Financiamiento";
+    expected.temaEspecifico = "Fiscalización";
+    expected.instancia = "Senador";
+    expected.partido = "PVEM";
+    expected.legislacion = "COFIPE";
+    expected.palabra = "reforma topes año";
+    expected.legislador = "Pérez";
+    expected.desde = "1/03/2010";
+    expected.hasta = "20/11/2011";
+    QCOMPARE(exporter_.sqls.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(exporter_.sqls[0]),
+             QString::fromStdString(store::buildSearchQuery(expected).sql));
+    QCOMPARE(opener_.paths, std::vector<std::string>{"/tmp/resultado.xlsx"});
+    QVERIFY(sink_.messages.empty());
+
+    // "&Limpiar" puts every criterion back to no restriction, without reading the database.
+    std::filesystem::rename(dbPath(), dbPath() + ".lejos");
+    QTest::mouseClick(button("limpiarCmd"), Qt::LeftButton);
+    std::filesystem::rename(dbPath() + ".lejos", dbPath());
+    for (const char* name : {"legislaturaCbo", "temaGralCbo", "partidoCbo", "instanciaCbo", "legislacionCbo"})
+      QCOMPARE(list(name)->currentIndex(), 0);
+    QCOMPARE(list("legislacionCbo")->currentText(), QString::fromUtf8(store::kAllLaws));
+    QCOMPARE(list("temaEspecificoCbo")->count(), 0);
+    QCOMPARE(list("temaEspecificoCbo")->currentText(), QString::fromUtf8(store::kAllSpecificTopics));
+    QCOMPARE(list("partidoCbo")->count(), 4);  // the lists keep their entries
+    for (const char* name : {"palabraTxt", "legisladorTxt", "Text1", "Text2"})
+      QVERIFY2(text(name)->text().isEmpty(), name);
+    QVERIFY(sink_.messages.empty());
+
+    QTest::mouseClick(button("Buscar"), Qt::LeftButton);
+    QCOMPARE(exporter_.sqls.size(), std::size_t(2));
+    QCOMPARE(exporter_.sqls[1], store::buildSearchQuery(store::SearchCriteria{}).sql);
+  }
+
+  void limpiarResetsTypedTextsInTheEditableLists() {
+    form_->show();
+    list("temaEspecificoCbo")->lineEdit()->selectAll();
+    type(list("temaEspecificoCbo")->lineEdit(), "Topes");
+    list("legislacionCbo")->lineEdit()->selectAll();
+    type(list("legislacionCbo")->lineEdit(), QString::fromUtf8("Ley de Partidos Políticos"));
+    QCOMPARE(list("legislacionCbo")->currentIndex(), 0);  // typed, not an entry
+    QTest::mouseClick(button("limpiarCmd"), Qt::LeftButton);
+    QCOMPARE(list("temaEspecificoCbo")->currentText(), QString::fromUtf8(store::kAllSpecificTopics));
+    QCOMPARE(list("legislacionCbo")->currentText(), QString::fromUtf8(store::kAllLaws));
+    QCOMPARE(list("legislacionCbo")->count(), 3);  // the typed text did not become an entry
+  }
+
+  void anInvalidDateStopsTheSearchWithItsMessage_data() {
+    QTest::addColumn<QString>("desde");
+    QTest::addColumn<QString>("hasta");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("start not a date") << "abc" << "20/11/2011" << "Text1";
+    QTest::newRow("start with no such day") << "30/02/2010" << "" << "Text1";
+    QTest::newRow("end not a date") << "5/03/2010" << "mañana" << "Text2";
+  }
+  void anInvalidDateStopsTheSearchWithItsMessage() {
+    QFETCH(QString, desde);
+    QFETCH(QString, hasta);
+    QFETCH(QString, focus);
+    showActive();
+    text("Text1")->setText(desde);
+    text("Text2")->setText(hasta);
+    QTest::mouseClick(button("Buscar"), Qt::LeftButton);
+    QVERIFY(exporter_.sqls.empty());
+    QVERIFY(opener_.paths.empty());
+    QCOMPARE(sink_.messages.size(), std::size_t(1));
+    QCOMPARE(sink_.messages[0].icon, ui::MessageIcon::Critical);
+    QCOMPARE(sink_.messages[0].text, QString::fromUtf8("Fecha inválida, verifique por favor"));
+    QCOMPARE(focusName(), focus);
+    QCOMPARE(text("Text1")->text(), desde);
+  }
+
+  void theOutcomesOfASearchAreToldInMessages() {
+    form_->show();
+    exporter_.answer = exporting::ExportResult{};
+    exporter_.answer.status = exporting::ExportResult::Status::NoRecords;
+    exporter_.answer.message = exporting::kNoRecordsMessage;
+    QTest::mouseClick(button("Buscar"), Qt::LeftButton);
+    QCOMPARE(sink_.messages.back().icon, ui::MessageIcon::Information);
+    QCOMPARE(sink_.messages.back().text,
+             QString::fromUtf8("No se encontrarón registros con los criterios seleccionados"));
+
+    exporter_.answer.status = exporting::ExportResult::Status::Failed;
+    exporter_.answer.message = "No se pudo escribir el libro «x.xlsx»: disco lleno";
+    QTest::mouseClick(button("Buscar"), Qt::LeftButton);
+    QCOMPARE(sink_.messages.back().icon, ui::MessageIcon::Critical);
+    QCOMPARE(sink_.messages.back().text, QString::fromUtf8("No se pudo escribir el libro «x.xlsx»: disco lleno"));
+    QVERIFY(opener_.paths.empty());
+
+    exporter_.answer = written("/tmp/grande.xlsx");
+    exporter_.answer.warnings = {"Primera advertencia.", "Segunda advertencia."};
+    opener_.accepts = false;
+    QTest::mouseClick(button("Buscar"), Qt::LeftButton);
+    QCOMPARE(sink_.messages.size(), std::size_t(4));
+    QCOMPARE(sink_.messages[2].icon, ui::MessageIcon::Warning);
+    QCOMPARE(sink_.messages[2].text, QString("Primera advertencia.\nSegunda advertencia."));
+    QCOMPARE(opener_.paths, std::vector<std::string>{"/tmp/grande.xlsx"});
+    QVERIFY2(sink_.messages[3].text.contains("/tmp/grande.xlsx"), qPrintable(sink_.messages[3].text));
+    QVERIFY(sink_.messages[3].text.contains("no se pudo abrir"));
+  }
+
+  void aSearchShowsABusyCursorAndTheProgressOfALongExport() {
+    showActive();
+    int busyShape = -1;
+    int progressValue = -1;
+    bool enabledDuring = true;
+    form_->setExporter([&](const std::string&, exporting::ExportProgress* progress) {
+      busyShape = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : -1;
+      enabledDuring = form_->isEnabled();
+      for (long long k = 256; k <= 30000; k += 256) progress->exportProgress(k, 30000);
+      progress->exportProgress(30000, 30000);
+      auto* dialog = form_->findChild<QProgressDialog*>();
+      progressValue = dialog ? dialog->value() * 100 / dialog->maximum() : -1;
+      return written("/tmp/largo.xlsx");
+    });
+    QTest::mouseClick(button("Buscar"), Qt::LeftButton);
+    QCOMPARE(busyShape, int(Qt::WaitCursor));
+    QVERIFY(!enabledDuring);  // no second search can start inside the first
+    QVERIFY(form_->isEnabled());
+    QCOMPARE(progressValue, 100);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY(!form_->findChild<QProgressDialog*>());  // gone with the search
+    QCOMPARE(focusName(), QString("Buscar"));  // where the click left it
+  }
+
+  void theRealExportWritesAWorkbookAndOpensIt() {
+    TempFolder results;
+    ui::AppContext real = context();
+    real.resultsFolder = results.path() + "/resultados";
+    QPointer<Form1> form = new Form1(real);
+    form->show();
+    type(form->findChild<QLineEdit*>("palabraTxt"), "topes");
+    QTest::mouseClick(form->findChild<QPushButton*>("Buscar"), Qt::LeftButton);
+    QCOMPARE(opener_.paths.size(), std::size_t(1));
+    QVERIFY(opener_.paths[0].starts_with(real.resultsFolder + "/"));
+    QVERIFY(opener_.paths[0].ends_with(".xlsx"));
+    QVERIFY(std::filesystem::file_size(opener_.paths[0]) > 0);
+
+    // An empty result leaves no empty file behind.
+    form->findChild<QLineEdit*>("palabraTxt")->setText("zzzz");
+    QTest::mouseClick(form->findChild<QPushButton*>("Buscar"), Qt::LeftButton);
+    QCOMPARE(sink_.messages.back().text,
+             QString::fromUtf8("No se encontrarón registros con los criterios seleccionados"));
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(real.resultsFolder)) ++files;
+    QCOMPARE(files, 1);
+    delete form.data();
+  }
+
+  // The date buttons and what they copy after their calendar has closed.
+  void theStartDateCalendarCopiesIntoTheEndDate() {
+    showActive();
+    text("Text1")->setText("1/03/2010");
+    text("Text2")->setText("20/11/2011");
+    ui_testing::whenCalendarOpens(form_, [](CalendarDropDown* calendar) {
+      QCOMPARE(calendar->objectName(), QString("Form2"));
+      ui_testing::clickDay(calendar, QDate(2010, 3, 5));
+    });
+    QTest::mouseClick(button("Command1"), Qt::LeftButton);
+    QCOMPARE(text("Text1")->text(), QString("5/03/2010"));
+    QCOMPARE(text("Text2")->text(), QString("5/03/2010"));
+    QVERIFY(!form_->findChild<CalendarDropDown*>());  // unloaded
+
+    // Dismissed with Esc: the start date's text, even empty, still goes into the end date.
+    text("Text1")->clear();
+    ui_testing::whenCalendarOpens(form_, [](CalendarDropDown* calendar) {
+      ui_testing::pressKey(calendar, Qt::Key_Escape);
+    });
+    QTest::mouseClick(button("Command1"), Qt::LeftButton);
+    QCOMPARE(text("Text1")->text(), QString());
+    QCOMPARE(text("Text2")->text(), QString());
+  }
+
+  void theEndDateCalendarFillsAnEmptyStartDateOnly() {
+    showActive();
+    // The calendar opens under its field.
+    QPoint calendarAt;
+    ui_testing::whenCalendarOpens(form_, [&](CalendarDropDown* calendar) {
+      QCOMPARE(calendar->objectName(), QString("Form5"));
+      calendarAt = calendar->pos();
+      ui_testing::clickDay(calendar, QDate(2009, 12, 31));
+    });
+    QTest::mouseClick(button("Command3"), Qt::LeftButton);
+    QCOMPARE(text("Text2")->text(), QString("31/12/2009"));
+    QCOMPARE(text("Text1")->text(), QString("31/12/2009"));
+    // Under its field, kept inside the screen's work area.
+    const QPoint field = text("Text2")->mapToGlobal(QPoint(0, 0));
+    const QRect area = form_->screen()->availableGeometry();
+    const ui::DropDownPosition expected = ui::placeDropDown(
+        field.x(), field.y(), 25 * 15, 173 * 15, 158 * 15,
+        ui::WorkArea{float(area.top() * 15), float((area.bottom() + 1) * 15), float(area.left() * 15),
+                     float((area.right() + 1) * 15)});
+    QCOMPARE(calendarAt, QPoint(qRound(expected.left / 15), qRound(expected.top / 15)));
+
+    ui_testing::whenCalendarOpens(form_, [](CalendarDropDown* calendar) {
+      QCOMPARE(calendar->calendario()->selectedDate(), QDate(2009, 12, 31));  // the field's date
+      ui_testing::pressKey(calendar, Qt::Key_Left);
+      ui_testing::pressKey(calendar, Qt::Key_Return);
+    });
+    QTest::mouseClick(button("Command3"), Qt::LeftButton);
+    QCOMPARE(text("Text2")->text(), QString("30/12/2009"));
+    QCOMPARE(text("Text1")->text(), QString("31/12/2009"));
+
+    // A right click changes nothing.
+    ui_testing::whenCalendarOpens(form_, [](CalendarDropDown* calendar) {
+      QTest::mouseClick(ui_testing::calendarGrid(calendar), Qt::RightButton, {},
+                        ui_testing::dayCell(calendar, QDate(2009, 12, 3)));
+    });
+    QTest::mouseClick(button("Command3"), Qt::LeftButton);
+    QCOMPARE(text("Text2")->text(), QString("30/12/2009"));
+    QCOMPARE(text("Text1")->text(), QString("31/12/2009"));
+    QVERIFY(sink_.messages.empty());
+  }
+
+  void leavingTheWindow_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("Atras") << "Command2" << QStringList{"unloadEntryScreen", "showMainMenu"};
+    QTest::newRow("Salir") << "SalirCmd" << QStringList{"unloadEntryScreen", "unloadEntryScreen"};
+    QTest::newRow("close box") << "" << QStringList{"unloadEntryScreen"};
+  }
+  void leavingTheWindow() {
+    QFETCH(QString, how);
+    QFETCH(QStringList, calls);
+    form_->show();
+    if (how.isEmpty())
+      form_->close();
+    else
+      QTest::mouseClick(button(how.toUtf8().constData()), Qt::LeftButton);
+    QCOMPARE(navigator_.calls, calls);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(form_.isNull());  // unloaded: the next showing loads afresh
+  }
+
+ private:
+  std::string dbPath() const { return folder_.file("Propuestario.mdb"); }
+
+  ui::AppContext context() {
+    ui::AppContext context;
+    context.programFolder = folder_.path();
+    context.databaseOverride = dbPath();
+    context.resultsFolder = folder_.path() + "/resultados";
+    context.opener = &opener_;
+    context.navigator = &navigator_;
+    return context;
+  }
+
+  void showActive() {
+    form_->show();
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_));
+  }
+
+  QComboBox* list(const char* name) { return form_->findChild<QComboBox*>(name); }
+  QLineEdit* text(const char* name) { return form_->findChild<QLineEdit*>(name); }
+  QPushButton* button(const char* name) { return form_->findChild<QPushButton*>(name); }
+  QLabel* label(const char* name) { return form_->findChild<QLabel*>(name); }
+
+  TempFolder folder_;
+  RecordingSink sink_;
+  ui::ScopedMessageSink scoped_{sink_};
+  RecordingOpener opener_;
+  RecordingNavigator navigator_;
+  RecordingExporter exporter_;
+  QPointer<Form1> form_;
+};
+
+QTEST_MAIN(SearchWindowTest)
+#include "test_form1.moc"
