@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/access_copy.h"
 #include "platform/database_format.h"
 #include "platform/jet_functions.h"
 #include "platform/sql_dialect.h"
@@ -59,7 +60,8 @@ Connection::~Connection() = default;
 
 void Connection::open(const std::string& path) {
   close();
-  switch (detectDatabaseFormat(path)) {
+  const DatabaseFormat format = detectDatabaseFormat(path);
+  switch (format) {
     case DatabaseFormat::Missing:
       throw DatabaseError("No se encontró la base de datos " + quoted(path) + ".");
     case DatabaseFormat::Unreadable:
@@ -70,18 +72,20 @@ void Connection::open(const std::string& path) {
       throw DatabaseError("El archivo " + quoted(path) +
                           " no es una base de datos que el programa pueda leer.");
     case DatabaseFormat::Access:
-      throw DatabaseError("La base de datos " + quoted(path) +
-                          " está en formato Access, que esta versión del programa no lee.");
     case DatabaseFormat::SQLite:
       break;
   }
   auto impl = std::make_unique<Impl>();
   impl->path = path;
-  const int rc = sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
-  if (rc != SQLITE_OK)
-    throw DatabaseError("No se pudo abrir la base de datos " + quoted(path) + ": " +
-                        (impl->db ? sqlite3_errmsg(impl->db) : sqlite3_errstr(rc)) + ".");
+  if (format == DatabaseFormat::Access) {
+    impl->db = openAccessCopy(path);
+  } else {
+    const int rc = sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK)
+      throw DatabaseError("No se pudo abrir la base de datos " + quoted(path) + ": " +
+                          (impl->db ? sqlite3_errmsg(impl->db) : sqlite3_errstr(rc)) + ".");
+  }
   sqlite3_busy_timeout(impl->db, 2000);
   sqlite3_exec(impl->db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
   // Reading the schema now turns a damaged file into a clear message at opening time.

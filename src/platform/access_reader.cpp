@@ -1,0 +1,337 @@
+#include "platform/access_reader.h"
+
+// libmdb's header needs glib's declarations first.
+#include <glib.h>
+#include <mdbtools.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/database.h"
+#include "platform/dates.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kJet3PageSize = 2048;
+constexpr std::size_t kJet4PageSize = 4096;
+// The first page holds the header, the catalog lies on page 2: a real file has at least three.
+constexpr std::size_t kMinimumPages = 3;
+// Highest format version libmdb knows (Access 2019).
+constexpr std::uint32_t kNewestVersion = MDB_VER_ACCDB_2019;
+// Longest text value read whole; libmdb cuts memo values at this size.
+constexpr std::size_t kTextLimit = 1 << 20;
+constexpr int kRowOffsetMask = 0x1fff;
+
+std::string quoted(const std::string& path) { return "«" + path + "»"; }
+
+[[noreturn]] void damaged(const std::string& path, const std::string& what) {
+  throw DatabaseError("La base de datos " + quoted(path) + " está dañada: " + what + ".");
+}
+
+std::uint32_t littleEndian32(const unsigned char* bytes) {
+  return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
+         std::uint32_t(bytes[3]) << 24;
+}
+
+// What libmdb cannot be trusted to check: that the bytes are an Access file of a known
+// version made of whole pages, enough of them to hold the catalog.
+void checkImage(const unsigned char* data, std::size_t size, const std::string& path) {
+  if (size < 0x20 || (std::memcmp(data + 4, "Standard Jet DB", 15) != 0 &&
+                      std::memcmp(data + 4, "Standard ACE DB", 15) != 0))
+    throw DatabaseError("El archivo " + quoted(path) + " no es una base de datos de Access.");
+  const std::uint32_t version = littleEndian32(data + 0x14);
+  if (version > kNewestVersion)
+    throw DatabaseError("La base de datos " + quoted(path) +
+                        " es de una versión de Access que el programa no conoce.");
+  const std::size_t pageSize = version == MDB_VER_JET3 ? kJet3PageSize : kJet4PageSize;
+  if (size < kMinimumPages * pageSize || size % pageSize != 0)
+    throw DatabaseError("La base de datos " + quoted(path) +
+                        " está incompleta o dañada: su tamaño no corresponde a un archivo de "
+                        "Access completo.");
+}
+
+struct MdbClose {
+  void operator()(MdbHandle* handle) const { mdb_close(handle); }
+};
+struct TableFree {
+  void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
+};
+struct SqliteFinalize {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+
+std::string validUtf8(std::string text) {
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
+  char* repaired = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  std::string result(repaired);
+  g_free(repaired);
+  return result;
+}
+
+std::string takeText(char* text) {
+  std::string result(text ? text : "");
+  g_free(text);
+  return validUtf8(std::move(result));
+}
+
+std::string quotedIdentifier(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
+// Decimal text without trailing zeros after the point: "12.5000" -> "12.5", "3.0" -> "3".
+std::string withoutTrailingZeros(std::string text) {
+  if (text.find('.') == std::string::npos) return text;
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
+std::string printed(const char* format, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+// A Jet date: whole days since 30 December 1899 (negative before it) and the time of day as
+// the fraction's distance from the whole day, whatever the sign.
+std::optional<std::string> jetDateText(double serial) {
+  if (!std::isfinite(serial)) return std::nullopt;
+  const double day = std::trunc(serial);
+  const auto date = dateFromSerialDay(day);
+  if (!date) return std::nullopt;
+  std::string text = formatDayMonthYear(*date);
+  long seconds = std::lround(std::fabs(serial - day) * 86400.0);
+  if (seconds >= 86400) seconds = 86399;
+  if (seconds != 0) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, " %ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+    text += buffer;
+  }
+  return text;
+}
+
+// Money: a 64-bit count of ten-thousandths.
+std::string moneyText(std::int64_t tenThousandths) {
+  const bool negative = tenThousandths < 0;
+  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(tenThousandths)
+                                           : static_cast<std::uint64_t>(tenThousandths);
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%s%llu.%04llu", negative ? "-" : "",
+                static_cast<unsigned long long>(magnitude / 10000),
+                static_cast<unsigned long long>(magnitude % 10000));
+  return withoutTrailingZeros(buffer);
+}
+
+class TableCopier {
+ public:
+  TableCopier(MdbHandle* mdb, sqlite3* target, const std::string& path)
+      : mdb_(mdb), target_(target), path_(path) {}
+
+  void copy(MdbCatalogEntry* entry) {
+    const std::string name = validUtf8(entry->object_name);
+    std::unique_ptr<MdbTableDef, TableFree> table(mdb_read_table(entry));
+    if (!table || !mdb_read_columns(table.get()))
+      damaged(path_, "no se pudo leer la tabla " + quoted(name));
+    const unsigned columnCount = table->num_cols;
+    if (columnCount == 0 || columnCount > MDB_MAX_COLS || !table->columns ||
+        table->columns->len != columnCount)
+      damaged(path_, "la tabla " + quoted(name) + " no tiene columnas válidas");
+    std::vector<MdbColumn*> columns(columnCount);
+    std::string create = "CREATE TABLE " + quotedIdentifier(name) + " (";
+    std::string insert = "INSERT INTO " + quotedIdentifier(name) + " VALUES (";
+    for (unsigned c = 0; c < columnCount; ++c) {
+      columns[c] = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, c));
+      create += (c ? ", " : "") + quotedIdentifier(validUtf8(columns[c]->name)) +
+                " TEXT COLLATE NOCASE";
+      insert += c ? ", ?" : "?";
+    }
+    execute(create + ")", name);
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(target_, (insert + ")").c_str(), -1, &raw, nullptr) != SQLITE_OK)
+      damaged(path_, "no se pudo copiar la tabla " + quoted(name));
+    std::unique_ptr<sqlite3_stmt, SqliteFinalize> statement(raw);
+
+    std::vector<MdbField> fields(columnCount);
+    mdb_rewind_table(table.get());
+    while (mdb_fetch_row(table.get())) {
+      // The row just read lies on the current page; cracking it again gives each field's
+      // place and its Null flag (a bound value cannot tell Null from the empty text).
+      int start = 0;
+      std::size_t size = 0;
+      if (table->cur_row == 0 || mdb_find_row(mdb_, static_cast<int>(table->cur_row - 1), &start, &size) != 0)
+        damaged(path_, "no se pudo leer una fila de la tabla " + quoted(name));
+      std::fill(fields.begin(), fields.end(), MdbField{});
+      const int cracked = mdb_crack_row(table.get(), start & kRowOffsetMask, size, fields.data());
+      if (cracked < 0) damaged(path_, "no se pudo leer una fila de la tabla " + quoted(name));
+      sqlite3_reset(statement.get());
+      sqlite3_clear_bindings(statement.get());
+      const unsigned present = std::min(static_cast<unsigned>(cracked), columnCount);
+      for (unsigned f = 0; f < present; ++f) {
+        const MdbField& field = fields[f];
+        if (field.colnum < 0 || static_cast<unsigned>(field.colnum) >= columnCount)
+          damaged(path_, "una fila de la tabla " + quoted(name) + " no corresponde a sus columnas");
+        const auto value = valueOf(*columns[static_cast<unsigned>(field.colnum)], field, name);
+        if (value)
+          sqlite3_bind_text(statement.get(), field.colnum + 1, value->data(),
+                            static_cast<int>(value->size()), SQLITE_TRANSIENT);
+      }
+      if (sqlite3_step(statement.get()) != SQLITE_DONE)
+        damaged(path_, "no se pudo copiar la tabla " + quoted(name));
+    }
+  }
+
+ private:
+  void execute(const std::string& sql, const std::string& table) {
+    if (sqlite3_exec(target_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+      damaged(path_, "no se pudo copiar la tabla " + quoted(table) + " (" + sqlite3_errmsg(target_) + ")");
+  }
+
+  // The value of one field as text, or nothing for Null.
+  std::optional<std::string> valueOf(const MdbColumn& column, const MdbField& field,
+                                     const std::string& table) {
+    if (column.col_type == MDB_BOOL) return field.is_null ? "Falso" : "Verdadero";
+    if (field.is_null) return std::nullopt;
+    const int pageSize = static_cast<int>(mdb_->fmt->pg_size);
+    if (field.start < 0 || field.siz < 0 || field.start > pageSize ||
+        field.siz > pageSize - field.start)
+      damaged(path_, "un valor de la tabla " + quoted(table) + " está fuera de su página");
+    const unsigned char* bytes = mdb_->pg_buf + field.start;
+    auto need = [&](int length) {
+      if (field.siz < length)
+        damaged(path_, "un valor de la tabla " + quoted(table) + " está incompleto");
+    };
+    switch (column.col_type) {
+      case MDB_BYTE:
+        need(1);
+        return std::to_string(bytes[0]);
+      case MDB_INT: {
+        need(2);
+        std::int16_t value;
+        std::memcpy(&value, bytes, sizeof value);
+        return std::to_string(value);
+      }
+      case MDB_LONGINT:
+      case MDB_COMPLEX: {
+        need(4);
+        std::int32_t value;
+        std::memcpy(&value, bytes, sizeof value);
+        return std::to_string(value);
+      }
+      case MDB_FLOAT: {
+        need(4);
+        float value;
+        std::memcpy(&value, bytes, sizeof value);
+        return printed("%.7g", value);
+      }
+      case MDB_DOUBLE: {
+        need(8);
+        double value;
+        std::memcpy(&value, bytes, sizeof value);
+        return printed("%.15g", value);
+      }
+      case MDB_DATETIME: {
+        need(8);
+        double value;
+        std::memcpy(&value, bytes, sizeof value);
+        return jetDateText(value);
+      }
+      case MDB_MONEY: {
+        need(8);
+        std::int64_t value;
+        std::memcpy(&value, bytes, sizeof value);
+        return moneyText(value);
+      }
+      case MDB_NUMERIC:
+        need(17);
+        return withoutTrailingZeros(
+            takeText(mdb_numeric_to_string(mdb_, field.start, column.col_scale, column.col_prec)));
+      case MDB_REPID:
+        need(16);
+        return takeText(mdb_col_to_string(mdb_, mdb_->pg_buf, field.start, MDB_REPID, field.siz));
+      case MDB_TEXT:
+      case MDB_MEMO:
+        return takeText(
+            mdb_col_to_string(mdb_, mdb_->pg_buf, field.start, column.col_type, field.siz));
+      case MDB_BINARY: {
+        static const char digits[] = "0123456789ABCDEF";
+        std::string hex;
+        for (int i = 0; i < field.siz; ++i) {
+          hex += digits[bytes[i] >> 4];
+          hex += digits[bytes[i] & 0xf];
+        }
+        return hex;
+      }
+      default:  // OLE objects and kinds that have no text form
+        return std::nullopt;
+    }
+  }
+
+  MdbHandle* mdb_;
+  sqlite3* target_;
+  const std::string& path_;
+};
+
+}  // namespace
+
+namespace {
+
+// libmdb reads the buffer in place; it takes it writable in its signature only.
+void copyImage(std::vector<unsigned char>& image, const std::string& path, sqlite3* target) {
+  checkImage(image.data(), image.size(), path);
+  std::unique_ptr<MdbHandle, MdbClose> mdb(mdb_open_buffer(image.data(), image.size(), MDB_NOFLAGS));
+  if (!mdb) damaged(path, "no se pudo leer su encabezado");
+  mdb_set_bind_size(mdb.get(), kTextLimit);
+  GPtrArray* catalog = mdb_read_catalog(mdb.get(), MDB_TABLE);
+  if (!catalog) damaged(path, "no se pudo leer su lista de tablas");
+
+  if (sqlite3_exec(target, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+    throw DatabaseError("No se pudo preparar la copia de la base de datos " + quoted(path) + ".");
+  try {
+    TableCopier copier(mdb.get(), target, path);
+    for (guint i = 0; i < catalog->len; ++i) {
+      auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
+      if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry)) continue;
+      copier.copy(entry);
+    }
+  } catch (...) {
+    sqlite3_exec(target, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  if (sqlite3_exec(target, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    throw DatabaseError("No se pudo preparar la copia de la base de datos " + quoted(path) + ".");
+}
+
+}  // namespace
+
+void copyAccessImage(const unsigned char* data, std::size_t size, const std::string& path,
+                     sqlite3* target) {
+  std::vector<unsigned char> image(data, data + size);
+  copyImage(image, path, target);
+}
+
+void copyAccessFile(const std::string& path, sqlite3* target) {
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  if (!file) throw DatabaseError("No se tiene permiso para leer la base de datos " + quoted(path) + ".");
+  std::vector<unsigned char> image(static_cast<std::size_t>(file.tellg()));
+  file.seekg(0);
+  if (!file.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size())))
+    throw DatabaseError("No se pudo leer la base de datos " + quoted(path) + ".");
+  copyImage(image, path, target);
+}
+
+}  // namespace platform
