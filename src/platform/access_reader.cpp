@@ -5,6 +5,7 @@
 #include <mdbtools.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -27,8 +28,8 @@ constexpr std::size_t kJet4PageSize = 4096;
 constexpr std::size_t kMinimumPages = 3;
 // Highest format version libmdb knows (Access 2019).
 constexpr std::uint32_t kNewestVersion = MDB_VER_ACCDB_2019;
-// Longest text value read whole; libmdb cuts memo values at this size.
-constexpr std::size_t kTextLimit = 1 << 20;
+// A memo's first four bytes hold its length in bytes under flags in the highest byte.
+constexpr std::uint32_t kMemoLengthMask = 0x00ffffff;
 constexpr int kRowOffsetMask = 0x1fff;
 
 std::string quoted(const std::string& path) { return "«" + path + "»"; }
@@ -264,9 +265,16 @@ class TableCopier {
         need(16);
         return takeText(mdb_col_to_string(mdb_, mdb_->pg_buf, field.start, MDB_REPID, field.siz));
       case MDB_TEXT:
-      case MDB_MEMO:
+      case MDB_MEMO: {
+        // libmdb converts into a buffer of the bind size and cuts what does not fit: make it
+        // as large as the value can grow in UTF-8 (three bytes for each stored byte at most).
+        std::size_t stored = static_cast<std::size_t>(field.siz);
+        if (column.col_type == MDB_MEMO && field.siz >= MDB_MEMO_OVERHEAD)
+          stored = std::max<std::size_t>(stored, littleEndian32(bytes) & kMemoLengthMask);
+        mdb_set_bind_size(mdb_, 3 * stored + 16);
         return takeText(
             mdb_col_to_string(mdb_, mdb_->pg_buf, field.start, column.col_type, field.siz));
+      }
       case MDB_BINARY: {
         static const char digits[] = "0123456789ABCDEF";
         std::string hex;
@@ -295,7 +303,6 @@ void copyImage(std::vector<unsigned char>& image, const std::string& path, sqlit
   checkImage(image.data(), image.size(), path);
   std::unique_ptr<MdbHandle, MdbClose> mdb(mdb_open_buffer(image.data(), image.size(), MDB_NOFLAGS));
   if (!mdb) damaged(path, "no se pudo leer su encabezado");
-  mdb_set_bind_size(mdb.get(), kTextLimit);
   GPtrArray* catalog = mdb_read_catalog(mdb.get(), MDB_TABLE);
   if (!catalog) damaged(path, "no se pudo leer su lista de tablas");
 
