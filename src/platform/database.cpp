@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -122,6 +126,101 @@ std::vector<std::string> Connection::tableColumns(std::string_view table) {
     throw DatabaseError(std::string("No se pudo leer la estructura de la base de datos: ") +
                         sqlite3_errmsg(impl_->db) + ".");
   return columns;
+}
+
+namespace {
+
+// Creates the file, failing if it exists, so that nothing already there is ever replaced.
+void createNewFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    ::close(fd);
+    return;
+  }
+  switch (errno) {
+    case EEXIST:
+      throw DatabaseError("El archivo " + quoted(path) + " ya existe; no se sobrescribe.");
+    case ENOENT:
+    case ENOTDIR:
+      throw DatabaseError("No se pudo crear el archivo " + quoted(path) + ": la carpeta no existe.");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      throw DatabaseError("No se pudo crear el archivo " + quoted(path) +
+                          ": no se tiene permiso para escribir en esa carpeta.");
+    default:
+      throw DatabaseError("No se pudo crear el archivo " + quoted(path) + ".");
+  }
+}
+
+struct Database {
+  sqlite3* handle = nullptr;
+  ~Database() { sqlite3_close_v2(handle); }
+};
+
+std::string quotedIdentifier(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+long long Connection::copyTableTo(std::string_view table, const std::string& outputPath) {
+  if (!impl_) throw DatabaseError("La conexión con la base de datos no está abierta.");
+  sqlite3* source = impl_->db;
+  Statement declaration;
+  sqlite3_prepare_v2(source, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+                     -1, &declaration.handle, nullptr);
+  sqlite3_bind_text(declaration.handle, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(declaration.handle) != SQLITE_ROW)
+    throw DatabaseError("La base de datos " + quoted(impl_->path) + " no contiene la tabla «" +
+                        std::string(table) + "».");
+  const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(declaration.handle, 0));
+  const std::string create = reinterpret_cast<const char*>(sqlite3_column_text(declaration.handle, 1));
+
+  createNewFile(outputPath);
+  long long rows = 0;
+  try {
+    Database target;
+    auto fail = [&](sqlite3* db) {
+      throw DatabaseError("No se pudo escribir el archivo " + quoted(outputPath) + ": " +
+                          sqlite3_errmsg(db) + ".");
+    };
+    if (sqlite3_open_v2(outputPath.c_str(), &target.handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+      fail(target.handle);
+    if (sqlite3_exec(target.handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(target.handle, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+      fail(target.handle);
+    Statement select, insert;
+    if (sqlite3_prepare_v2(source, ("SELECT * FROM " + quotedIdentifier(name)).c_str(), -1,
+                           &select.handle, nullptr) != SQLITE_OK)
+      fail(source);
+    const int columns = sqlite3_column_count(select.handle);
+    std::string values;
+    for (int c = 0; c < columns; ++c) values += c ? ", ?" : "?";
+    if (sqlite3_prepare_v2(target.handle,
+                           ("INSERT INTO " + quotedIdentifier(name) + " VALUES (" + values + ")").c_str(),
+                           -1, &insert.handle, nullptr) != SQLITE_OK)
+      fail(target.handle);
+    int rc;
+    while ((rc = sqlite3_step(select.handle)) == SQLITE_ROW) {
+      sqlite3_reset(insert.handle);
+      for (int c = 0; c < columns; ++c)
+        sqlite3_bind_value(insert.handle, c + 1, sqlite3_column_value(select.handle, c));
+      if (sqlite3_step(insert.handle) != SQLITE_DONE) fail(target.handle);
+      ++rows;
+    }
+    if (rc != SQLITE_DONE) fail(source);
+    if (sqlite3_exec(target.handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) fail(target.handle);
+  } catch (...) {
+    ::unlink(outputPath.c_str());
+    throw;
+  }
+  return rows;
 }
 
 Recordset::Recordset() = default;
