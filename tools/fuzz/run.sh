@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the Access reader fuzz target with clang-14 (libFuzzer, AddressSanitizer) in
-# build-fuzz/ and runs it, seeded with the Access test files.
+# build-fuzz/ and runs it, seeded with the Access test files. Needs Debian's clang-14.
 #   tools/fuzz/run.sh [seconds]   (default 600)
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
