@@ -31,6 +31,8 @@ constexpr std::uint32_t kNewestVersion = MDB_VER_ACCDB_2019;
 // A memo's first four bytes hold its length in bytes under flags in the highest byte.
 constexpr std::uint32_t kMemoLengthMask = 0x00ffffff;
 constexpr int kRowOffsetMask = 0x1fff;
+// The page of the system table that lists every object of the file.
+constexpr unsigned long kObjectsPage = 2;
 
 std::string quoted(const std::string& path) { return "«" + path + "»"; }
 
@@ -138,83 +140,65 @@ std::string moneyText(std::int64_t tenThousandths) {
   return withoutTrailingZeros(buffer);
 }
 
-class TableCopier {
+// One table of the file, walked row by row with every value as text (nothing for Null).
+class AccessTable {
  public:
-  TableCopier(MdbHandle* mdb, sqlite3* target, const std::string& path)
-      : mdb_(mdb), target_(target), path_(path) {}
-
-  void copy(MdbCatalogEntry* entry) {
-    const std::string name = validUtf8(entry->object_name);
-    std::unique_ptr<MdbTableDef, TableFree> table(mdb_read_table(entry));
-    if (!table || !mdb_read_columns(table.get()))
-      damaged(path_, "no se pudo leer la tabla " + quoted(name));
-    const unsigned columnCount = table->num_cols;
-    if (columnCount == 0 || columnCount > MDB_MAX_COLS || !table->columns ||
-        table->columns->len != columnCount)
-      damaged(path_, "la tabla " + quoted(name) + " no tiene columnas válidas");
-    std::vector<MdbColumn*> columns(columnCount);
-    std::string create = "CREATE TABLE " + quotedIdentifier(name) + " (";
-    std::string insert = "INSERT INTO " + quotedIdentifier(name) + " VALUES (";
-    for (unsigned c = 0; c < columnCount; ++c) {
-      columns[c] = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, c));
-      create += (c ? ", " : "") + quotedIdentifier(validUtf8(columns[c]->name)) +
-                " TEXT COLLATE NOCASE";
-      insert += c ? ", ?" : "?";
+  AccessTable(MdbCatalogEntry& entry, const std::string& path)
+      : mdb_(entry.mdb), path_(path), name_(validUtf8(entry.object_name)), table_(mdb_read_table(&entry)) {
+    if (!table_ || !mdb_read_columns(table_.get()))
+      damaged(path_, "no se pudo leer la tabla " + quoted(name_));
+    const unsigned count = table_->num_cols;
+    if (count == 0 || count > MDB_MAX_COLS || !table_->columns || table_->columns->len != count)
+      damaged(path_, "la tabla " + quoted(name_) + " no tiene columnas válidas");
+    for (unsigned c = 0; c < count; ++c) {
+      columns_.push_back(static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, c)));
+      columnNames_.push_back(validUtf8(columns_.back()->name));
     }
-    execute(create + ")", name);
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(target_, (insert + ")").c_str(), -1, &raw, nullptr) != SQLITE_OK)
-      damaged(path_, "no se pudo copiar la tabla " + quoted(name));
-    std::unique_ptr<sqlite3_stmt, SqliteFinalize> statement(raw);
+    fields_.resize(count);
+    mdb_rewind_table(table_.get());
+  }
 
-    std::vector<MdbField> fields(columnCount);
-    mdb_rewind_table(table.get());
-    while (mdb_fetch_row(table.get())) {
-      // The row just read lies on the current page; cracking it again gives each field's
-      // place and its Null flag (a bound value cannot tell Null from the empty text).
-      int start = 0;
-      std::size_t size = 0;
-      if (table->cur_row == 0 || mdb_find_row(mdb_, static_cast<int>(table->cur_row - 1), &start, &size) != 0)
-        damaged(path_, "no se pudo leer una fila de la tabla " + quoted(name));
-      std::fill(fields.begin(), fields.end(), MdbField{});
-      const int cracked = mdb_crack_row(table.get(), start & kRowOffsetMask, size, fields.data());
-      if (cracked < 0) damaged(path_, "no se pudo leer una fila de la tabla " + quoted(name));
-      sqlite3_reset(statement.get());
-      sqlite3_clear_bindings(statement.get());
-      const unsigned present = std::min(static_cast<unsigned>(cracked), columnCount);
-      for (unsigned f = 0; f < present; ++f) {
-        const MdbField& field = fields[f];
-        if (field.colnum < 0 || static_cast<unsigned>(field.colnum) >= columnCount)
-          damaged(path_, "una fila de la tabla " + quoted(name) + " no corresponde a sus columnas");
-        const auto value = valueOf(*columns[static_cast<unsigned>(field.colnum)], field, name);
-        if (value)
-          sqlite3_bind_text(statement.get(), field.colnum + 1, value->data(),
-                            static_cast<int>(value->size()), SQLITE_TRANSIENT);
-      }
-      if (sqlite3_step(statement.get()) != SQLITE_DONE)
-        damaged(path_, "no se pudo copiar la tabla " + quoted(name));
+  const std::string& name() const { return name_; }
+  const std::vector<std::string>& columnNames() const { return columnNames_; }
+
+  // Reads the next row into `values`, one per column; false after the last row.
+  bool next(std::vector<std::optional<std::string>>& values) {
+    if (!mdb_fetch_row(table_.get())) return false;
+    // The row just read lies on the current page; cracking it again gives each field's
+    // place and its Null flag (a bound value cannot tell Null from the empty text).
+    int start = 0;
+    std::size_t size = 0;
+    if (table_->cur_row == 0 ||
+        mdb_find_row(mdb_, static_cast<int>(table_->cur_row - 1), &start, &size) != 0)
+      damaged(path_, "no se pudo leer una fila de la tabla " + quoted(name_));
+    std::fill(fields_.begin(), fields_.end(), MdbField{});
+    const int cracked = mdb_crack_row(table_.get(), start & kRowOffsetMask, size, fields_.data());
+    if (cracked < 0) damaged(path_, "no se pudo leer una fila de la tabla " + quoted(name_));
+    values.assign(columns_.size(), std::nullopt);
+    const std::size_t present = std::min(static_cast<std::size_t>(cracked), columns_.size());
+    for (std::size_t f = 0; f < present; ++f) {
+      const MdbField& field = fields_[f];
+      if (field.colnum < 0 || static_cast<std::size_t>(field.colnum) >= columns_.size())
+        damaged(path_, "una fila de la tabla " + quoted(name_) + " no corresponde a sus columnas");
+      values[static_cast<std::size_t>(field.colnum)] =
+          valueOf(*columns_[static_cast<std::size_t>(field.colnum)], field);
     }
+    return true;
   }
 
  private:
-  void execute(const std::string& sql, const std::string& table) {
-    if (sqlite3_exec(target_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-      damaged(path_, "no se pudo copiar la tabla " + quoted(table) + " (" + sqlite3_errmsg(target_) + ")");
-  }
-
   // The value of one field as text, or nothing for Null.
-  std::optional<std::string> valueOf(const MdbColumn& column, const MdbField& field,
-                                     const std::string& table) {
+  std::optional<std::string> valueOf(const MdbColumn& column, const MdbField& field) {
     if (column.col_type == MDB_BOOL) return field.is_null ? "Falso" : "Verdadero";
     if (field.is_null) return std::nullopt;
     const int pageSize = static_cast<int>(mdb_->fmt->pg_size);
     if (field.start < 0 || field.siz < 0 || field.start > pageSize ||
         field.siz > pageSize - field.start)
-      damaged(path_, "un valor de la tabla " + quoted(table) + " está fuera de su página");
+      damaged(path_, "un valor de la tabla " + quoted(name_) + " está fuera de su página");
     const unsigned char* bytes = mdb_->pg_buf + field.start;
     auto need = [&](int length) {
       if (field.siz < length)
-        damaged(path_, "un valor de la tabla " + quoted(table) + " está incompleto");
+        damaged(path_, "un valor de la tabla " + quoted(name_) + " está incompleto");
     };
     switch (column.col_type) {
       case MDB_BYTE:
@@ -290,9 +274,75 @@ class TableCopier {
   }
 
   MdbHandle* mdb_;
-  sqlite3* target_;
   const std::string& path_;
+  std::string name_;
+  std::unique_ptr<MdbTableDef, TableFree> table_;
+  std::vector<MdbColumn*> columns_;
+  std::vector<std::string> columnNames_;
+  std::vector<MdbField> fields_;
 };
+
+// The user tables of the file, read from the system table MSysObjects (always on page 2).
+// libmdb's own catalog reader also parses every object's property blocks, and a damaged
+// block makes it loop for ever; the tables' names, pages and flags are all that is needed.
+std::vector<MdbCatalogEntry> userTables(MdbHandle* mdb, const std::string& path) {
+  MdbCatalogEntry objects{};
+  objects.mdb = mdb;
+  objects.object_type = MDB_TABLE;
+  objects.table_pg = kObjectsPage;
+  std::snprintf(objects.object_name, sizeof objects.object_name, "%s", "MSysObjects");
+  AccessTable table(objects, path);
+  const auto& names = table.columnNames();
+  auto indexOf = [&](const char* wanted) {
+    for (std::size_t c = 0; c < names.size(); ++c)
+      if (g_ascii_strcasecmp(names[c].c_str(), wanted) == 0) return c;
+    damaged(path, "su lista de tablas no tiene la columna " + quoted(wanted));
+  };
+  const std::size_t id = indexOf("Id"), name = indexOf("Name"), type = indexOf("Type"),
+                    flags = indexOf("Flags");
+  std::vector<MdbCatalogEntry> tables;
+  std::vector<std::optional<std::string>> row;
+  while (table.next(row)) {
+    if (!row[id] || !row[name] || !row[type] || row[name]->empty()) continue;
+    MdbCatalogEntry entry{};
+    entry.mdb = mdb;
+    entry.object_type = static_cast<int>(std::strtol(row[type]->c_str(), nullptr, 10) & 0x7f);
+    entry.table_pg = std::strtoul(row[id]->c_str(), nullptr, 10) & 0x00ffffff;
+    entry.flags = row[flags] ? static_cast<int>(std::strtoll(row[flags]->c_str(), nullptr, 10)) : 0;
+    std::snprintf(entry.object_name, sizeof entry.object_name, "%s", row[name]->c_str());
+    if (entry.object_type == MDB_TABLE && !mdb_is_system_table(&entry) && entry.table_pg != 0)
+      tables.push_back(entry);
+  }
+  return tables;
+}
+
+void copyTable(AccessTable& table, sqlite3* target, const std::string& path) {
+  auto fail = [&] {
+    damaged(path, "no se pudo copiar la tabla " + quoted(table.name()) + " (" + sqlite3_errmsg(target) + ")");
+  };
+  std::string create = "CREATE TABLE " + quotedIdentifier(table.name()) + " (";
+  std::string insert = "INSERT INTO " + quotedIdentifier(table.name()) + " VALUES (";
+  for (std::size_t c = 0; c < table.columnNames().size(); ++c) {
+    create += (c ? ", " : "") + quotedIdentifier(table.columnNames()[c]) + " TEXT COLLATE NOCASE";
+    insert += c ? ", ?" : "?";
+  }
+  if (sqlite3_exec(target, (create + ")").c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail();
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(target, (insert + ")").c_str(), -1, &raw, nullptr) != SQLITE_OK) fail();
+  std::unique_ptr<sqlite3_stmt, SqliteFinalize> statement(raw);
+  std::vector<std::optional<std::string>> row;
+  while (table.next(row)) {
+    sqlite3_reset(statement.get());
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (row[c])
+        sqlite3_bind_text(statement.get(), static_cast<int>(c + 1), row[c]->data(),
+                          static_cast<int>(row[c]->size()), SQLITE_TRANSIENT);
+      else
+        sqlite3_bind_null(statement.get(), static_cast<int>(c + 1));
+    }
+    if (sqlite3_step(statement.get()) != SQLITE_DONE) fail();
+  }
+}
 
 }  // namespace
 
@@ -303,17 +353,12 @@ void copyImage(std::vector<unsigned char>& image, const std::string& path, sqlit
   checkImage(image.data(), image.size(), path);
   std::unique_ptr<MdbHandle, MdbClose> mdb(mdb_open_buffer(image.data(), image.size(), MDB_NOFLAGS));
   if (!mdb) damaged(path, "no se pudo leer su encabezado");
-  GPtrArray* catalog = mdb_read_catalog(mdb.get(), MDB_TABLE);
-  if (!catalog) damaged(path, "no se pudo leer su lista de tablas");
-
   if (sqlite3_exec(target, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
     throw DatabaseError("No se pudo preparar la copia de la base de datos " + quoted(path) + ".");
   try {
-    TableCopier copier(mdb.get(), target, path);
-    for (guint i = 0; i < catalog->len; ++i) {
-      auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
-      if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry)) continue;
-      copier.copy(entry);
+    for (MdbCatalogEntry& entry : userTables(mdb.get(), path)) {
+      AccessTable table(entry, path);
+      copyTable(table, target, path);
     }
   } catch (...) {
     sqlite3_exec(target, "ROLLBACK", nullptr, nullptr, nullptr);

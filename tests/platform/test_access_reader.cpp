@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "export/export.h"
@@ -215,6 +217,27 @@ TEST_F(AccessFileTest, BadFilesGiveAClearMessageNamingTheFile) {
     const std::string message = messageOfOpening(path);
     EXPECT_NE(message.find("«" + path + "»"), std::string::npos) << c.name << ": " << message;
     EXPECT_NE(message.find(c.expected), std::string::npos) << c.name << ": " << message;
+  }
+}
+
+// Every object's property block starts with "KKD" (Jet 3) or "MR2" (Jet 4) and then the
+// length of its first record; a length of 0 made the catalog reading loop for ever.
+TEST_F(AccessFileTest, DamagedPropertyBlocksDoNotStopTheReading) {
+  TempFolder folder;
+  for (const auto& [file, signature, table, rows] :
+       {std::tuple{kNorthwind, std::string("KKD", 4), "Customers", "91"},
+        std::tuple{kDateTest, std::string("MR2", 4), "DateTest", "6"}}) {
+    auto bytes = bytesOf(file);
+    const std::string_view view(bytes.data(), bytes.size());
+    int blocks = 0;
+    for (auto at = view.find(signature); at != std::string_view::npos; at = view.find(signature, at + 4), ++blocks)
+      std::fill(bytes.begin() + static_cast<long>(at) + 4, bytes.begin() + static_cast<long>(at) + 8, '\0');
+    ASSERT_GT(blocks, 0) << file;
+    const std::string path = folder.file(std::string(table) + ".mdb");
+    writeBytes(path, bytes);
+    Connection connection;
+    connection.open(path);
+    EXPECT_EQ(single(connection, std::string("SELECT count(*) FROM ") + table), rows);
   }
 }
 

@@ -16,7 +16,8 @@ ninja -C "$build" -j2 access_reader_fuzz
 corpus=$build/fuzz/corpus
 mkdir -p "$corpus" "$build/fuzz/crashes"
 cp "$testdata"/*.mdb "$corpus"/ 2>/dev/null || true
-# libmdb leaks on some error paths of its own; leaks are not what this run looks for.
+# libmdb leaks on some error paths of its own; leaks are not what this run looks for. Its
+# warnings on damaged input are silenced (close_fd_mask); libFuzzer still reports findings.
 ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 \
   "$build/fuzz/access_reader_fuzz" "$corpus" -artifact_prefix="$build/fuzz/crashes/" \
-  -max_len=3200000 -timeout=20 -rss_limit_mb=4096 -max_total_time="$seconds" -print_final_stats=1
+  -close_fd_mask=3 -max_len=3200000 -timeout=20 -rss_limit_mb=4096 -max_total_time="$seconds" -print_final_stats=1
