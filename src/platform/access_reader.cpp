@@ -3,7 +3,9 @@
 // libmdb's header needs glib's declarations first.
 #include <glib.h>
 #include <mdbtools.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -348,9 +350,35 @@ void copyTable(AccessTable& table, sqlite3* target, const std::string& path) {
 
 namespace {
 
+// libmdb writes English warnings about damaged input straight to the standard error; the
+// user gets the Spanish message instead, so they are sent to /dev/null while it reads.
+class LibraryWarningsSilenced {
+ public:
+  LibraryWarningsSilenced() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~LibraryWarningsSilenced() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+    }
+  }
+  LibraryWarningsSilenced(const LibraryWarningsSilenced&) = delete;
+  LibraryWarningsSilenced& operator=(const LibraryWarningsSilenced&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 // libmdb reads the buffer in place; it takes it writable in its signature only.
 void copyImage(std::vector<unsigned char>& image, const std::string& path, sqlite3* target) {
   checkImage(image.data(), image.size(), path);
+  const LibraryWarningsSilenced silenced;
   std::unique_ptr<MdbHandle, MdbClose> mdb(mdb_open_buffer(image.data(), image.size(), MDB_NOFLAGS));
   if (!mdb) damaged(path, "no se pudo leer su encabezado");
   if (sqlite3_exec(target, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)

@@ -1,5 +1,6 @@
 """propuestario-cli end to end: SQL text, lists, and workbooks read back with openpyxl."""
 import os
+import re
 import sqlite3
 import subprocess
 import tempfile
@@ -216,6 +217,20 @@ class AccessFiles(unittest.TestCase):
                 self.assertEqual(convertir.returncode, 1)
                 self.assertEqual(convertir.stderr.strip(), expected)
                 self.assertEqual(os.listdir(folder), [])
+
+
+    def test_a_damaged_file_gives_one_spanish_line(self):
+        with open(os.path.join(ACCESS, "DateTestDatabase.mdb"), "rb") as source:
+            data = bytearray(source.read())
+        data[2 * 4096:3 * 4096] = b"\xff" * 4096  # the page that lists the tables
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "Propuestario.mdb")
+            with open(path, "wb") as damaged:
+                damaged.write(data)
+            result = cli("listas", "--base", path)
+            self.assertEqual(result.returncode, 1)
+            self.assertEqual(result.stdout, "")
+            self.assertRegex(result.stderr, "^La base de datos «%s» está dañada: [^\n]+\\.\n$" % re.escape(path))
 
 
 class Convert(unittest.TestCase):
