@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -378,6 +379,10 @@ class LibraryWarningsSilenced {
 // libmdb reads the buffer in place; it takes it writable in its signature only.
 void copyImage(std::vector<unsigned char>& image, const std::string& path, sqlite3* target) {
   checkImage(image.data(), image.size(), path);
+  // libmdb converts text into the character set named by MDB_ICONV (UTF-8 when unset), and
+  // Jet 3 text from MDB_JET3_CHARSET (Western European CP1252 when unset): the rest of the
+  // program needs UTF-8 whatever the environment says.
+  ::setenv("MDB_ICONV", "UTF-8", 1);
   const LibraryWarningsSilenced silenced;
   std::unique_ptr<MdbHandle, MdbClose> mdb(mdb_open_buffer(image.data(), image.size(), MDB_NOFLAGS));
   if (!mdb) damaged(path, "no se pudo leer su encabezado");
