@@ -1,11 +1,11 @@
 #include "platform/access_reader.h"
 
-// libmdb's header needs glib's declarations first.
-#include <glib.h>
-#include <mdbtools.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
+// libmdb's header needs glib's declarations first.
+#include <glib.h>
+#include <mdbtools.h>
 
 #include <algorithm>
 #include <cmath>
