@@ -120,6 +120,19 @@ int runListas(const CriteriaOptions& options) {
   }
 }
 
+int runConvertir(const std::string& base, const std::string& output) {
+  const std::string dbPath = base.empty() ? store::databasePathIn(platform::programFolder()) : base;
+  try {
+    store::StoreOperation operation(dbPath);
+    const long long records = operation.copyInitiativesTo(output);
+    std::cout << records << " registros escritos en " << output << '\n';
+    return 0;
+  } catch (const platform::DatabaseError& error) {
+    std::cerr << error.what() << '\n';
+    return kExitError;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,6 +148,12 @@ int main(int argc, char** argv) {
   buscar->add_option("--salida", output, "Libro .xlsx que se escribirá")->required();
   CLI::App* listas = app.add_subcommand("listas", "Muestra las listas de criterios");
   listasOptions.addTo(*listas);
+  std::string convertBase, convertOutput;
+  CLI::App* convertir =
+      app.add_subcommand("convertir", "Escribe la tabla de iniciativas en un archivo SQLite nuevo");
+  convertir->add_option("--base", convertBase, "Base de datos (por omisión, Propuestario.mdb junto al programa)");
+  convertir->add_option("--salida", convertOutput, "Archivo SQLite que se creará; no debe existir")
+      ->required();
 
   try {
     app.parse(argc, argv);
@@ -144,5 +163,6 @@ int main(int argc, char** argv) {
   }
   if (sql->parsed()) return runSql(sqlOptions);
   if (buscar->parsed()) return runBuscar(buscarOptions, output);
+  if (convertir->parsed()) return runConvertir(convertBase, convertOutput);
   return runListas(listasOptions);
 }

@@ -2,9 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
+#include "platform/access_copy.h"
 #include "platform/database_format.h"
 #include "platform/jet_functions.h"
 #include "platform/sql_dialect.h"
@@ -59,7 +64,8 @@ Connection::~Connection() = default;
 
 void Connection::open(const std::string& path) {
   close();
-  switch (detectDatabaseFormat(path)) {
+  const DatabaseFormat format = detectDatabaseFormat(path);
+  switch (format) {
     case DatabaseFormat::Missing:
       throw DatabaseError("No se encontró la base de datos " + quoted(path) + ".");
     case DatabaseFormat::Unreadable:
@@ -70,18 +76,20 @@ void Connection::open(const std::string& path) {
       throw DatabaseError("El archivo " + quoted(path) +
                           " no es una base de datos que el programa pueda leer.");
     case DatabaseFormat::Access:
-      throw DatabaseError("La base de datos " + quoted(path) +
-                          " está en formato Access, que esta versión del programa no lee.");
     case DatabaseFormat::SQLite:
       break;
   }
   auto impl = std::make_unique<Impl>();
   impl->path = path;
-  const int rc = sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
-  if (rc != SQLITE_OK)
-    throw DatabaseError("No se pudo abrir la base de datos " + quoted(path) + ": " +
-                        (impl->db ? sqlite3_errmsg(impl->db) : sqlite3_errstr(rc)) + ".");
+  if (format == DatabaseFormat::Access) {
+    impl->db = openAccessCopy(path);
+  } else {
+    const int rc = sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK)
+      throw DatabaseError("No se pudo abrir la base de datos " + quoted(path) + ": " +
+                          (impl->db ? sqlite3_errmsg(impl->db) : sqlite3_errstr(rc)) + ".");
+  }
   sqlite3_busy_timeout(impl->db, 2000);
   sqlite3_exec(impl->db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
   // Reading the schema now turns a damaged file into a clear message at opening time.
@@ -118,6 +126,101 @@ std::vector<std::string> Connection::tableColumns(std::string_view table) {
     throw DatabaseError(std::string("No se pudo leer la estructura de la base de datos: ") +
                         sqlite3_errmsg(impl_->db) + ".");
   return columns;
+}
+
+namespace {
+
+// Creates the file, failing if it exists, so that nothing already there is ever replaced.
+void createNewFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    ::close(fd);
+    return;
+  }
+  switch (errno) {
+    case EEXIST:
+      throw DatabaseError("El archivo " + quoted(path) + " ya existe; no se sobrescribe.");
+    case ENOENT:
+    case ENOTDIR:
+      throw DatabaseError("No se pudo crear el archivo " + quoted(path) + ": la carpeta no existe.");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      throw DatabaseError("No se pudo crear el archivo " + quoted(path) +
+                          ": no se tiene permiso para escribir en esa carpeta.");
+    default:
+      throw DatabaseError("No se pudo crear el archivo " + quoted(path) + ".");
+  }
+}
+
+struct Database {
+  sqlite3* handle = nullptr;
+  ~Database() { sqlite3_close_v2(handle); }
+};
+
+std::string quotedIdentifier(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+long long Connection::copyTableTo(std::string_view table, const std::string& outputPath) {
+  if (!impl_) throw DatabaseError("La conexión con la base de datos no está abierta.");
+  sqlite3* source = impl_->db;
+  Statement declaration;
+  sqlite3_prepare_v2(source, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+                     -1, &declaration.handle, nullptr);
+  sqlite3_bind_text(declaration.handle, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(declaration.handle) != SQLITE_ROW)
+    throw DatabaseError("La base de datos " + quoted(impl_->path) + " no contiene la tabla «" +
+                        std::string(table) + "».");
+  const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(declaration.handle, 0));
+  const std::string create = reinterpret_cast<const char*>(sqlite3_column_text(declaration.handle, 1));
+
+  createNewFile(outputPath);
+  long long rows = 0;
+  try {
+    Database target;
+    auto fail = [&](sqlite3* db) {
+      throw DatabaseError("No se pudo escribir el archivo " + quoted(outputPath) + ": " +
+                          sqlite3_errmsg(db) + ".");
+    };
+    if (sqlite3_open_v2(outputPath.c_str(), &target.handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+      fail(target.handle);
+    if (sqlite3_exec(target.handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(target.handle, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+      fail(target.handle);
+    Statement select, insert;
+    if (sqlite3_prepare_v2(source, ("SELECT * FROM " + quotedIdentifier(name)).c_str(), -1,
+                           &select.handle, nullptr) != SQLITE_OK)
+      fail(source);
+    const int columns = sqlite3_column_count(select.handle);
+    std::string values;
+    for (int c = 0; c < columns; ++c) values += c ? ", ?" : "?";
+    if (sqlite3_prepare_v2(target.handle,
+                           ("INSERT INTO " + quotedIdentifier(name) + " VALUES (" + values + ")").c_str(),
+                           -1, &insert.handle, nullptr) != SQLITE_OK)
+      fail(target.handle);
+    int rc;
+    while ((rc = sqlite3_step(select.handle)) == SQLITE_ROW) {
+      sqlite3_reset(insert.handle);
+      for (int c = 0; c < columns; ++c)
+        sqlite3_bind_value(insert.handle, c + 1, sqlite3_column_value(select.handle, c));
+      if (sqlite3_step(insert.handle) != SQLITE_DONE) fail(target.handle);
+      ++rows;
+    }
+    if (rc != SQLITE_DONE) fail(source);
+    if (sqlite3_exec(target.handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) fail(target.handle);
+  } catch (...) {
+    ::unlink(outputPath.c_str());
+    throw;
+  }
+  return rows;
 }
 
 Recordset::Recordset() = default;

@@ -32,6 +32,11 @@ class Connection {
   // Column names of a table, in table order; empty when the table does not exist.
   std::vector<std::string> tableColumns(std::string_view table);
 
+  // Writes one table, as it is declared and with all its rows, into a new SQLite file and
+  // returns the number of rows written. Never overwrites: an existing file is an error. On
+  // failure the new file is removed. Throws DatabaseError with a Spanish message.
+  long long copyTableTo(std::string_view table, const std::string& outputPath);
+
  private:
   friend class Recordset;
   struct Impl;

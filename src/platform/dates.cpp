@@ -34,12 +34,20 @@ std::optional<CivilDate> parseCalendarDate(std::string_view text) {
 }
 
 std::optional<CivilDate> parseDayFirstDate(std::string_view text) {
-  static const std::regex dayFirst(R"(^\s*(\d{1,2})\s*([/.-])\s*(\d{1,2})\s*\2\s*(\d{4})\s*$)");
+  // A date read from a date-and-time column may carry its time of day ("5/03/2010 14:30:00"),
+  // which the date ignores once it is a valid time.
+  static const std::regex dayFirst(
+      R"(^\s*(\d{1,2})\s*([/.-])\s*(\d{1,2})\s*\2\s*(\d{4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*$)");
   static const std::regex iso(R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})\s*$)");
   std::match_results<std::string_view::const_iterator> match;
-  if (std::regex_match(text.begin(), text.end(), match, dayFirst))
+  if (std::regex_match(text.begin(), text.end(), match, dayFirst)) {
+    if (match[5].matched &&
+        (std::stoi(match[5].str()) > 23 || std::stoi(match[6].str()) > 59 ||
+         (match[7].matched && std::stoi(match[7].str()) > 59)))
+      return std::nullopt;
     return validOrNothing(std::stoi(match[4].str()), std::stoi(match[3].str()),
                           std::stoi(match[1].str()));
+  }
   if (std::regex_match(text.begin(), text.end(), match, iso))
     return validOrNothing(std::stoi(match[1].str()), std::stoi(match[2].str()),
                           std::stoi(match[3].str()));

@@ -22,7 +22,8 @@ std::optional<CivilDate> parseCalendarDate(std::string_view text);
 
 // The lenient day-first reading of the database's date conversion: day, month and year in
 // this order, separated by "/", "-" or "." with optional blanks around the separators
-// ("5/03/2010", "5 / 03 / 2010"), or an ISO date "2010-03-05". Nothing else converts.
+// ("5/03/2010", "5 / 03 / 2010"), optionally followed by a time of day that the date ignores
+// ("5/03/2010 14:30:00"), or an ISO date "2010-03-05". Nothing else converts.
 std::optional<CivilDate> parseDayFirstDate(std::string_view text);
 
 // Day without a leading zero, two-digit month, four-digit year: 5/03/2010.

@@ -36,6 +36,11 @@ platform::Recordset& StoreOperation::query(std::string_view sql) {
   return dbRecordset_;
 }
 
+long long StoreOperation::copyInitiativesTo(const std::string& outputPath) {
+  dbRecordset_.close();
+  return dbConnection_.copyTableTo(kTableName, outputPath);
+}
+
 std::string sqlLiteralText(std::string_view text) {
   std::string out;
   out.reserve(text.size());

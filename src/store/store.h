@@ -34,6 +34,10 @@ class StoreOperation {
   // Opens the operation's record set on a query (closing the previous one).
   platform::Recordset& query(std::string_view sql);
 
+  // Writes the table `iniciativas` into a new SQLite file, for SQLite tools; never overwrites
+  // an existing file. Returns the number of records written.
+  long long copyInitiativesTo(const std::string& outputPath);
+
   const std::string& dbPath() const { return dbPath_; }
 
  private:

@@ -1,5 +1,6 @@
 """propuestario-cli end to end: SQL text, lists, and workbooks read back with openpyxl."""
 import os
+import re
 import sqlite3
 import subprocess
 import tempfile
@@ -189,6 +190,84 @@ class OwnDatabases(unittest.TestCase):
             result = cli("buscar", "--base", os.path.join(folder, "ok.mdb"), "--salida", target)
             self.assertEqual(result.returncode, 1)
             self.assertIn(target, result.stderr)
+
+
+ACCESS = os.path.join(os.environ.get("PROPUESTARIO_TESTDATA", os.path.join(os.path.dirname(__file__), "../../../shared/testdata")), "access")
+
+
+class AccessFiles(unittest.TestCase):
+    """Real Access files without the initiatives table."""
+
+    def setUp(self):
+        if not os.path.isdir(ACCESS):
+            self.skipTest("No están los archivos de Access de prueba en " + ACCESS)
+
+    def test_lists_and_search_name_the_missing_table(self):
+        for name in ("nwind.mdb", "DateTestDatabase.mdb"):
+            path = os.path.join(ACCESS, name)
+            expected = "La base de datos «%s» no contiene la tabla «iniciativas»." % path
+            listas = cli("listas", "--base", path)
+            self.assertEqual(listas.returncode, 1)
+            self.assertEqual(listas.stderr.strip(), expected)
+            with tempfile.TemporaryDirectory() as folder:
+                book = os.path.join(folder, "libro.xlsx")
+                buscar = cli("buscar", "--base", path, "--salida", book)
+                self.assertEqual(buscar.returncode, 1)
+                self.assertIn(expected, buscar.stderr)
+                self.assertFalse(os.path.exists(book))
+                convertir = cli("convertir", "--base", path, "--salida", os.path.join(folder, "x.sqlite"))
+                self.assertEqual(convertir.returncode, 1)
+                self.assertEqual(convertir.stderr.strip(), expected)
+                self.assertEqual(os.listdir(folder), [])
+
+
+    def test_a_damaged_file_gives_one_spanish_line(self):
+        with open(os.path.join(ACCESS, "DateTestDatabase.mdb"), "rb") as source:
+            data = bytearray(source.read())
+        data[2 * 4096:3 * 4096] = b"\xff" * 4096  # the page that lists the tables
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "Propuestario.mdb")
+            with open(path, "wb") as damaged:
+                damaged.write(data)
+            result = cli("listas", "--base", path)
+            self.assertEqual(result.returncode, 1)
+            self.assertEqual(result.stdout, "")
+            self.assertRegex(result.stderr, "^La base de datos «%s» está dañada: [^\n]+\\.\n$" % re.escape(path))
+
+
+class Convert(unittest.TestCase):
+    def test_writes_the_table_with_its_declarations_and_never_overwrites(self):
+        with tempfile.TemporaryDirectory() as folder:
+            out = os.path.join(folder, "iniciativas.sqlite")
+            result = cli("convertir", "--base", SAMPLE, "--salida", out)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            source = sqlite3.connect("file:%s?mode=ro" % SAMPLE, uri=True)
+            copy = sqlite3.connect(out)
+            rows = source.execute("SELECT * FROM iniciativas ORDER BY rowid").fetchall()
+            self.assertEqual(copy.execute("SELECT * FROM iniciativas ORDER BY rowid").fetchall(), rows)
+            self.assertEqual(result.stdout.strip(), "%d registros escritos en %s" % (len(rows), out))
+            self.assertEqual([r[0] for r in copy.execute("SELECT name FROM sqlite_master")], ["iniciativas"])
+            declared = copy.execute("SELECT sql FROM sqlite_master").fetchone()[0]
+            self.assertEqual(declared, source.execute(
+                "SELECT sql FROM sqlite_master WHERE name = 'iniciativas'").fetchone()[0])
+            copy.close()
+            source.close()
+
+            before = os.path.getmtime(out), os.path.getsize(out)
+            again = cli("convertir", "--base", SAMPLE, "--salida", out)
+            self.assertEqual(again.returncode, 1)
+            self.assertEqual(again.stderr.strip(), "El archivo «%s» ya existe; no se sobrescribe." % out)
+            self.assertEqual((os.path.getmtime(out), os.path.getsize(out)), before)
+
+            nowhere = os.path.join(folder, "no", "x.sqlite")
+            missing_folder = cli("convertir", "--base", SAMPLE, "--salida", nowhere)
+            self.assertEqual(missing_folder.returncode, 1)
+            self.assertEqual(missing_folder.stderr.strip(),
+                             "No se pudo crear el archivo «%s»: la carpeta no existe." % nowhere)
+
+    def test_bad_usage_exits_2(self):
+        self.assertEqual(cli("convertir", "--base", SAMPLE).returncode, 2)
+        self.assertEqual(cli("convertir", "--salida").returncode, 2)
 
 
 if __name__ == "__main__":

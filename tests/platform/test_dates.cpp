@@ -24,6 +24,12 @@ TEST(DayFirstDate, ReadsTheDatabaseFormsAndRejectsTheRest) {
   EXPECT_FALSE(platform::parseDayFirstDate("5/03-2010"));  // mixed separators
   EXPECT_FALSE(platform::parseDayFirstDate("//"));
   EXPECT_FALSE(platform::parseDayFirstDate("5/marzo/2010"));
+  // Date-and-time values read from an Access file keep their time of day.
+  EXPECT_EQ(platform::parseDayFirstDate("5/03/2010 14:30:00"), (CivilDate{2010, 3, 5}));
+  EXPECT_EQ(platform::parseDayFirstDate("5/03/2010 9:05"), (CivilDate{2010, 3, 5}));
+  EXPECT_FALSE(platform::parseDayFirstDate("5/03/2010 24:00:00"));
+  EXPECT_FALSE(platform::parseDayFirstDate("5/03/2010 10:60"));
+  EXPECT_FALSE(platform::parseDayFirstDate("5/03/2010 de la tarde"));
 }
 
 TEST(DateText, FormatsDayWithoutZeroAndTwoDigitMonth) {
