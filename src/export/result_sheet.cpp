@@ -12,10 +12,14 @@ constexpr int kFolioColumn = 0;
 constexpr int kCodigoColumn = 1;
 constexpr int kLegislaturaColumn = 2;
 
+// Results up to this size are built in memory, which writes the file faster; larger ones are
+// streamed row by row so that memory stays flat.
+constexpr long long kStreamingThreshold = 50000;
+
 }  // namespace
 
 ResultSheet::ResultSheet(const std::string& path, const std::string& programFolder, long long records)
-    : workbook_(path, /*streaming=*/true),
+    : workbook_(path, /*streaming=*/records > kStreamingThreshold),
       styles_(addSheetStyles(workbook_)),
       programFolder_(programFolder) {
   applyColumnLayout(workbook_, styles_);
