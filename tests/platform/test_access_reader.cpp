@@ -17,6 +17,8 @@
 #include "store/store.h"
 #include "support/temp_database.h"
 
+using testing_support::column;
+
 using platform::Connection;
 using platform::DatabaseError;
 using platform::Recordset;
@@ -36,13 +38,6 @@ class AccessFileTest : public ::testing::Test {
   }
 };
 
-std::vector<std::string> column(Connection& connection, const std::string& sql, const char* name) {
-  Recordset records;
-  records.open(sql, connection);
-  std::vector<std::string> values;
-  for (records.moveFirst(); !records.eof(); records.moveNext()) values.push_back(records.field(name));
-  return values;
-}
 
 std::string single(Connection& connection, const std::string& sql) {
   Recordset records;

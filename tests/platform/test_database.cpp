@@ -7,6 +7,8 @@
 #include "platform/jet_functions.h"
 #include "support/temp_database.h"
 
+using testing_support::column;
+
 using platform::Connection;
 using platform::DatabaseError;
 using platform::Recordset;
@@ -14,13 +16,6 @@ using testing_support::TempFolder;
 
 namespace {
 
-std::vector<std::string> column(Connection& connection, const std::string& sql, const char* name) {
-  Recordset records;
-  records.open(sql, connection);
-  std::vector<std::string> values;
-  for (records.moveFirst(); !records.eof(); records.moveNext()) values.push_back(records.field(name));
-  return values;
-}
 
 class DialectTest : public ::testing::Test {
  protected:

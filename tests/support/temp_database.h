@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/database.h"
+
 namespace testing_support {
 
 class TempFolder {
@@ -26,5 +28,9 @@ void writeInitiativesDatabase(const std::string& path, const std::vector<Record>
 
 // Runs arbitrary SQL on a new SQLite file, for shapes other than the standard table.
 void writeSqlDatabase(const std::string& path, const std::string& sql);
+
+// The values of one column of a query's result, in row order.
+std::vector<std::string> column(platform::Connection& connection, const std::string& sql,
+                                const char* name);
 
 }  // namespace testing_support
