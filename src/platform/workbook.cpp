@@ -76,12 +76,20 @@ void Workbook::setRow(int row, double height, StyleId style) {
   worksheet_set_row(impl_->sheet, static_cast<lxw_row_t>(row), height, impl_->format(style));
 }
 
+namespace {
+
+// A text cut to what one cell holds; the whole text when it fits.
+std::string fittedToCell(std::string_view text) {
+  return firstCharacters(text, Workbook::kMaxCellCharacters);
+}
+
+}  // namespace
+
 bool Workbook::writeText(int row, int column, std::string_view text, StyleId style) {
-  const bool fits = characterCount(text) <= kMaxCellCharacters;
-  const std::string value = fits ? std::string(text) : firstCharacters(text, kMaxCellCharacters);
+  const std::string value = fittedToCell(text);
   worksheet_write_string(impl_->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
                          value.c_str(), impl_->format(style));
-  return fits;
+  return value.size() == text.size();
 }
 
 void Workbook::writeNumber(int row, int column, double value, StyleId style) {
@@ -93,9 +101,7 @@ Workbook::LinkOutcome Workbook::writeLink(int row, int column, const std::string
                                           std::string_view text, StyleId style) {
   // Checked here: the library lets one link more through than spreadsheet programs accept.
   if (impl_->links >= kMaxLinks) return LinkOutcome::TooManyLinks;
-  const std::string shown = characterCount(text) <= kMaxCellCharacters
-                                ? std::string(text)
-                                : firstCharacters(text, kMaxCellCharacters);
+  const std::string shown = fittedToCell(text);
   switch (worksheet_write_url_opt(impl_->sheet, static_cast<lxw_row_t>(row),
                                   static_cast<lxw_col_t>(column), url.c_str(), impl_->format(style),
                                   shown.c_str(), nullptr)) {

@@ -17,11 +17,10 @@
 #include "store/store.h"
 #include "support/temp_database.h"
 
-using testing_support::column;
-
 using platform::Connection;
 using platform::DatabaseError;
 using platform::Recordset;
+using testing_support::column;
 using testing_support::TempFolder;
 
 namespace {

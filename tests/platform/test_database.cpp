@@ -7,15 +7,13 @@
 #include "platform/jet_functions.h"
 #include "support/temp_database.h"
 
-using testing_support::column;
-
 using platform::Connection;
 using platform::DatabaseError;
 using platform::Recordset;
+using testing_support::column;
 using testing_support::TempFolder;
 
 namespace {
-
 
 class DialectTest : public ::testing::Test {
  protected:
