@@ -1,102 +1,148 @@
 #include "platform/access_copy.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstring>
-#include <memory>
-#include <mutex>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <utility>
 
 #include "platform/access_reader.h"
 #include "platform/database.h"
+#include "platform/text.h"
 
 namespace platform {
 
 namespace {
 
-struct SqliteFree {
-  void operator()(unsigned char* bytes) const { sqlite3_free(bytes); }
-};
-
-struct FileIdentity {
-  std::string path;
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
-
-  bool operator==(const FileIdentity& other) const {
-    return path == other.path && device == other.device && inode == other.inode &&
-           size == other.size && modified.tv_sec == other.modified.tv_sec &&
-           modified.tv_nsec == other.modified.tv_nsec;
-  }
-};
-
-struct Image {
-  FileIdentity file;
-  std::unique_ptr<unsigned char, SqliteFree> bytes;
-  sqlite3_int64 size = 0;
-};
-
-std::mutex cacheMutex;
-std::optional<Image> cached;
+// Raised with every change to the way tables are read, so that no copy made by an earlier
+// reader is ever used.
+constexpr int kReaderVersion = 2;
 
 std::string quoted(const std::string& path) { return "«" + path + "»"; }
 
-struct Database {
-  sqlite3* handle = nullptr;
-  ~Database() { sqlite3_close_v2(handle); }
-  sqlite3* release() { return std::exchange(handle, nullptr); }
+class Database {
+ public:
+  ~Database() { sqlite3_close_v2(handle_); }
+  sqlite3*& handle() { return handle_; }
+  sqlite3* release() { return std::exchange(handle_, nullptr); }
+
+ private:
+  sqlite3* handle_ = nullptr;
 };
 
-void openMemory(Database& db, const std::string& path) {
-  if (sqlite3_open_v2(":memory:", &db.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-      SQLITE_OK)
-    throw DatabaseError("No hay memoria suficiente para abrir la base de datos " + quoted(path) + ".");
+// 64-bit FNV-1a: a stable name for a file's copies, the same in every run of the program.
+std::uint64_t fingerprint(const std::string& text) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (unsigned char c : text) hash = (hash ^ c) * 0x100000001b3ull;
+  return hash;
 }
 
-Image load(const FileIdentity& file) {
+std::string hex(std::uint64_t value) {
+  char buffer[17];
+  std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(value));
+  return buffer;
+}
+
+// Everything that changes when the file is replaced or written to.
+std::optional<std::string> identityOf(const AccessTableSource& source) {
+  struct stat info {};
+  if (::stat(source.path.c_str(), &info) != 0) return std::nullopt;
+  return std::to_string(kReaderVersion) + "|" + std::to_string(info.st_dev) + "|" +
+         std::to_string(info.st_ino) + "|" + std::to_string(info.st_size) + "|" +
+         std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + "|" +
+         std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec);
+}
+
+bool openReadOnly(Database& db, const std::string& file) {
+  if (sqlite3_open_v2(file.c_str(), &db.handle(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    return false;
+  return sqlite3_exec(db.handle(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Reads the table into a new SQLite file at `file`, written fast (no journal, no syncing:
+// the file is renamed into place only once it is complete).
+void writeCopy(const AccessTableSource& source, const std::string& name, const std::string& file) {
   Database db;
-  openMemory(db, file.path);
-  copyAccessFile(file.path, db.handle);
-  Image image;
-  image.file = file;
-  image.bytes.reset(sqlite3_serialize(db.handle, "main", &image.size, 0));
-  if (!image.bytes)
-    throw DatabaseError("No hay memoria suficiente para abrir la base de datos " + quoted(file.path) + ".");
-  return image;
+  if (sqlite3_open_v2(file.c_str(), &db.handle(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK)
+    throw DatabaseError("No se pudo preparar la copia de la base de datos " + quoted(source.path) + ".");
+  sqlite3_exec(db.handle(), "PRAGMA page_size = 65536; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+  copyAccessTable(source, name, db.handle());
+}
+
+// A copy in a private temporary database, for when the cache folder cannot be written.
+sqlite3* temporaryCopy(const std::string& path, const std::string& name,
+                       const std::optional<AccessTableSource>& source) {
+  Database db;
+  if (sqlite3_open_v2("", &db.handle(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    throw DatabaseError("No se pudo preparar la copia de la base de datos " + quoted(path) + ".");
+  if (!source) copyAccessTables(path, db.handle());
+  else copyAccessTable(*source, name, db.handle());
+  return db.release();
+}
+
+// The kept copy of the table, made now when there is none for the file as it is.
+std::optional<std::string> keptCopy(const AccessTableSource& source, const std::string& name) {
+  namespace fs = std::filesystem;
+  const auto identity = identityOf(source);
+  if (!identity) return std::nullopt;
+  std::error_code error;
+  const fs::path folder = accessCopiesFolder();
+  const std::string prefix = hex(fingerprint(fs::absolute(source.path, error).string() + '\n' + asciiLower(source.table) + '\n' + asciiLower(name)));
+  const fs::path file = folder / (prefix + "-" + hex(fingerprint(*identity)) + ".sqlite");
+  {
+    Database db;
+    if (fs::exists(file, error) && openReadOnly(db, file.string())) return file.string();
+  }
+  fs::create_directories(folder, error);
+  std::string temporary = (folder / (prefix + ".XXXXXX")).string();
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return std::nullopt;
+  ::close(fd);
+  try {
+    writeCopy(source, name, temporary);
+  } catch (...) {
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  if (::rename(temporary.c_str(), file.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return std::nullopt;
+  }
+  // Copies of earlier states of the same file are of no more use.
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix + "-", 0) == 0 && it->path() != file) fs::remove(it->path(), error);
+  }
+  return file.string();
 }
 
 }  // namespace
 
-sqlite3* openAccessCopy(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0)
-    throw DatabaseError("No se encontró la base de datos " + quoted(path) + ".");
-  const FileIdentity file{path, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
-
-  std::lock_guard lock(cacheMutex);
-  if (!cached || !(cached->file == file)) {
-    cached.reset();
-    cached = load(file);
-  }
-  Database db;
-  openMemory(db, path);
-  auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(cached->size)));
-  if (!copy)
-    throw DatabaseError("No hay memoria suficiente para abrir la base de datos " + quoted(path) + ".");
-  std::memcpy(copy, cached->bytes.get(), static_cast<std::size_t>(cached->size));
-  if (sqlite3_deserialize(db.handle, "main", copy, cached->size, cached->size,
-                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
-    throw DatabaseError("No se pudo abrir la copia de la base de datos " + quoted(path) + ".");
-  return db.release();
+std::string accessCopiesFolder() {
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache) return std::string(cache) + "/propuestario";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : "/tmp") + "/.cache/propuestario";
 }
 
-void forgetAccessCopies() {
-  std::lock_guard lock(cacheMutex);
-  cached.reset();
+sqlite3* openAccessCopy(const std::string& path, const std::string& table) {
+  if (table.empty()) return temporaryCopy(path, table, std::nullopt);
+  const auto source = locateAccessTable(path, table);
+  Database db;
+  if (!source) {
+    if (sqlite3_open_v2(":memory:", &db.handle(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+      throw DatabaseError("No se pudo preparar la copia de la base de datos " + quoted(path) + ".");
+    return db.release();
+  }
+  const auto kept = keptCopy(*source, table);
+  if (kept && openReadOnly(db, *kept)) return db.release();
+  return temporaryCopy(path, table, source);
 }
 
 }  // namespace platform

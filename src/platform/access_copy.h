@@ -1,18 +1,23 @@
 #pragma once
-// In-memory SQLite copies of Access files. Loading a file costs far more than opening a copy,
-// and a search opens the database several times, so the last file loaded is kept as an
-// SQLite image and reused while the file stays the same (path, size, modification time).
+// SQLite copies of Access files. Reading an Access file costs far more than opening an SQLite
+// file, and a search opens the database several times, so the table read from a file is kept
+// as an SQLite file in the user's cache folder and reused while the Access file stays the same
+// (same file, size and modification time). The copy lives on disk, so memory does not grow
+// with the table.
 #include <string>
 
 struct sqlite3;
 
 namespace platform {
 
-// A new read-only in-memory connection holding the tables of the Access file at `path`.
-// The caller closes it. Throws DatabaseError with a Spanish message naming the file.
-sqlite3* openAccessCopy(const std::string& path);
+// A new connection holding the table `table` of the Access file at `path` (following a link
+// of a split database), or every table of the file when `table` is empty; an empty database
+// when the file has no such table. Read-only for the caller, who closes it. Throws
+// DatabaseError with a Spanish message naming the file.
+sqlite3* openAccessCopy(const std::string& path, const std::string& table);
 
-// Drops the kept image, so that the next opening loads the file again.
-void forgetAccessCopies();
+// The folder that holds the kept copies: $XDG_CACHE_HOME/propuestario, or
+// ~/.cache/propuestario.
+std::string accessCopiesFolder();
 
 }  // namespace platform

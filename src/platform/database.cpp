@@ -62,7 +62,7 @@ struct Connection::Impl {
 Connection::Connection() = default;
 Connection::~Connection() = default;
 
-void Connection::open(const std::string& path) {
+void Connection::open(const std::string& path, const std::string& table) {
   close();
   const DatabaseFormat format = detectDatabaseFormat(path);
   switch (format) {
@@ -82,7 +82,7 @@ void Connection::open(const std::string& path) {
   auto impl = std::make_unique<Impl>();
   impl->path = path;
   if (format == DatabaseFormat::Access) {
-    impl->db = openAccessCopy(path);
+    impl->db = openAccessCopy(path, table);
   } else {
     const int rc = sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                                    nullptr);

@@ -23,9 +23,11 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // Opens the database file for reading only. Throws DatabaseError naming the file and the
-  // cause (missing, unreadable, empty, not a database, damaged).
-  void open(const std::string& path);
+  // Opens the database file for reading only. Of an Access file only `table` is read (every
+  // table when it is empty), so that nothing else in the file costs time or stops the reading.
+  // Throws DatabaseError naming the file and the cause (missing, unreadable, empty, not a
+  // database, damaged).
+  void open(const std::string& path, const std::string& table = {});
   void close();
   bool isOpen() const;
 

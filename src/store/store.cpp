@@ -9,7 +9,7 @@ std::string databasePathIn(const std::string& programFolder) {
 }
 
 StoreOperation::StoreOperation(const std::string& dbPath) : dbPath_(dbPath) {
-  dbConnection_.open(dbPath_);
+  dbConnection_.open(dbPath_, kTableName);
   const auto columns = dbConnection_.tableColumns(kTableName);
   if (columns.empty())
     throw platform::DatabaseError("La base de datos «" + dbPath_ + "» no contiene la tabla «" +

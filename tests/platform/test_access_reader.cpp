@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "export/export.h"
-#include "platform/access_copy.h"
 #include "platform/database.h"
 #include "store/choice_lists.h"
 #include "store/store.h"
@@ -45,10 +45,10 @@ std::string single(Connection& connection, const std::string& sql) {
   return records.recordCount() ? records.field(0) : std::string();
 }
 
-std::string messageOfOpening(const std::string& path) {
+std::string messageOfOpening(const std::string& path, const std::string& table = {}) {
   try {
     Connection connection;
-    connection.open(path);
+    connection.open(path, table);
   } catch (const DatabaseError& error) {
     return error.what();
   }
@@ -159,27 +159,72 @@ TEST_F(AccessFileTest, AFileWithoutTheInitiativesTableGivesTheMissingTableMessag
   }
 }
 
-TEST_F(AccessFileTest, ReusesTheLoadedCopyOnlyWhileTheFileIsUnchanged) {
+TEST_F(AccessFileTest, KeepsOneCopyPerFileAndNeverAStaleOne) {
   TempFolder folder;
+  ::setenv("XDG_CACHE_HOME", folder.file("cache").c_str(), 1);
   const std::string path = folder.file("Propuestario.mdb");
   std::filesystem::copy_file(kDateTest, path);
   {
     Connection first, second;
-    first.open(path);
-    second.open(path);  // both open at once, each with its own copy
+    first.open(path, "datetest");
+    second.open(path, "DateTest");  // the kept copy, opened twice at once
     EXPECT_EQ(single(first, "SELECT count(*) FROM DateTest"), "6");
-    EXPECT_EQ(single(second, "SELECT count(*) FROM DateTest"), "6");
+    EXPECT_EQ(single(second, "SELECT typeof(IDCol) FROM DateTest LIMIT 1"), "integer");
   }
-  // Another file under the same name is read afresh.
+  // The same file with its rows gone is refused, never served from the kept copy.
+  auto bytes = bytesOf(kDateTest);
+  const std::size_t pages = bytes.size() / 4096;
+  for (std::size_t page = 3; page < pages; ++page) {
+    std::uint32_t table = 0;
+    std::memcpy(&table, bytes.data() + page * 4096 + 4, 4);
+    if (bytes[page * 4096] == 1 && table > 2 && table < pages)  // a data page of a table but the catalog
+      bytes[page * 4096 + 12] = bytes[page * 4096 + 13] = 0;     // its row count
+  }
+  writeBytes(path, bytes);
+  const std::string refused = messageOfOpening(path, "DateTest");
+  EXPECT_NE(refused.find("La tabla «DateTest» de la base de datos «" + path + "» está dañada: se leyeron "),
+            std::string::npos) << refused;
+  EXPECT_NE(refused.find(" de 6 registros."), std::string::npos) << refused;
+  // Whole again: read afresh, and its copy replaces the earlier one.
+  std::filesystem::copy_file(kDateTest, path, std::filesystem::copy_options::overwrite_existing);
+  EXPECT_EQ(messageOfOpening(path, "DateTest"), "");
+  const std::string copies = folder.file("cache/propuestario");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(copies), std::filesystem::directory_iterator()), 1);
+  // Another file under the same name is read afresh; the copy is read-only, as the file is.
   std::filesystem::copy_file(kNorthwind, path, std::filesystem::copy_options::overwrite_existing);
   Connection connection;
-  connection.open(path);
-  EXPECT_TRUE(connection.tableColumns("DateTest").empty());
+  connection.open(path, "Customers");
   EXPECT_EQ(single(connection, "SELECT count(*) FROM Customers"), "91");
-  // The copy is read-only, as the file is.
   Recordset records;
   EXPECT_THROW(records.open("DELETE FROM Customers", connection), DatabaseError);
   EXPECT_EQ(single(connection, "SELECT count(*) FROM Customers"), "91");
+  ::unsetenv("XDG_CACHE_HOME");
+}
+
+// Only the table asked for is read: a damaged table elsewhere in the file does not stop it.
+TEST_F(AccessFileTest, ADamagedTableElsewhereDoesNotStopTheReading) {
+  TempFolder folder;
+  ::setenv("XDG_CACHE_HOME", folder.file("cache").c_str(), 1);
+  Connection customers;
+  customers.open(kNorthwind, "Order Details");
+  const std::string ordersPage = single(customers, "SELECT count(*) FROM [Order Details]");
+  auto bytes = bytesOf(kNorthwind);
+  const std::string path = folder.file("nwind.mdb");
+  // Every data page of the order details (Jet 3 pages of 2048 bytes) loses its rows.
+  int wiped = 0;
+  for (std::size_t page = 3; page < bytes.size() / 2048; ++page) {
+    char* at = bytes.data() + page * 2048;
+    if (at[0] == 1 && at[8] != 0 && at[9] == 0 && std::count(at + 10, at + 2048, '\0') < 100) {
+      std::fill(at + 10, at + 2048, '\xee');
+      ++wiped;
+    }
+  }
+  ASSERT_GT(wiped, 0);
+  writeBytes(path, bytes);
+  EXPECT_NE(messageOfOpening(path).find("está dañada"), std::string::npos);
+  Connection connection;
+  EXPECT_NO_THROW(connection.open(path, "Shippers"));
+  ::unsetenv("XDG_CACHE_HOME");
 }
 
 TEST_F(AccessFileTest, BadFilesGiveAClearMessageNamingTheFile) {
