@@ -341,16 +341,21 @@ class WholeAndSafe(unittest.TestCase):
     def test_links_never_leave_the_program_folder(self):
         self.db = os.path.join(self.folder, "vinculos.mdb")
         make_db(self.db, [{"folio": "2", "codigo": "../../../../etc/passwd#", "titulo_iniciativa": "Título",
-                           "normatividad_modificar": "..\\..\\Ley", "ley_secundaria_modificar1": "Ley/../x"}])
+                           "normatividad_modificar": "..\\..\\Ley", "ley_secundaria_modificar1": "Ley/../x",
+                           "ley_secundaria_modificar2": "L" * 2100, "partido_1": "PRI\r\nPAN\nPT"}])
         self.db_digest = digest(self.db)
         out = os.path.join(self.folder, "vinculos.xlsx")
         result = self.buscar(out)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stderr, "3 celdas muestran su texto sin vínculo, porque el nombre de su "
-                                        "documento señalaba fuera de la carpeta del programa.\n")
+        self.assertEqual(result.stderr.splitlines(), [  # the library's English warnings never show
+            "1 celdas muestran su texto sin vínculo, porque la hoja no admitió la dirección de su documento "
+            "(un vínculo admite como máximo 2 079 caracteres).",
+            "3 celdas muestran su texto sin vínculo, porque el nombre de su documento señalaba fuera de la "
+            "carpeta del programa."])
         row = openpyxl.load_workbook(out).active[2]
         self.assertEqual([(c.value, c.hyperlink) for c in (row[5], row[20], row[21])],
                          [("Título", None), ("..\\..\\Ley", None), ("Ley/../x", None)])
+        self.assertIn("PRI↵PAN↵PT", cli("listas", "--base", self.db).stdout.splitlines())
 
     def test_targets_that_are_not_a_workbook_are_left_alone(self):
         os.mkdir(os.path.join(self.folder, "carpeta"))
