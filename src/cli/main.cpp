@@ -63,9 +63,25 @@ struct CriteriaOptions {
   }
 };
 
+// One entry a line: a line break inside an entry shows as "↵" (CR LF as one), so that an
+// entry never reads as two.
+std::string onOneLine(const std::string& entry) {
+  std::string line;
+  line.reserve(entry.size());
+  for (std::size_t i = 0; i < entry.size(); ++i) {
+    if (entry[i] == '\r' || entry[i] == '\n') {
+      line += "↵";
+      if (entry[i] == '\r' && i + 1 < entry.size() && entry[i + 1] == '\n') ++i;
+    } else {
+      line += entry[i];
+    }
+  }
+  return line;
+}
+
 void printList(const char* control, const std::vector<std::string>& entries) {
   std::cout << '[' << control << "]\n";
-  for (const auto& entry : entries) std::cout << entry << '\n';
+  for (const auto& entry : entries) std::cout << onOneLine(entry) << '\n';
 }
 
 int runSql(const CriteriaOptions& options) {
@@ -146,7 +162,10 @@ int main(int argc, char** argv) {
   CLI::App* buscar = app.add_subcommand("buscar", "Realiza la búsqueda y escribe el libro");
   buscarOptions.addTo(*buscar);
   buscar->add_option("--salida", output, "Libro .xlsx que se escribirá")->required();
-  CLI::App* listas = app.add_subcommand("listas", "Muestra las listas de criterios");
+  CLI::App* listas = app.add_subcommand(
+      "listas",
+      "Muestra las listas de criterios, una entrada por línea (un salto de línea dentro de una "
+      "entrada se muestra como «↵»)");
   listasOptions.addTo(*listas);
   std::string convertBase, convertOutput;
   CLI::App* convertir =

@@ -78,7 +78,7 @@ ExportResult exportSearchResults(const std::string& sql, const ExportOptions& op
     const long long total = records.recordCount();
     const long long written = std::min(total, ResultSheet::kMaxRecords);
 
-    ResultSheet sheet(options.workbookPath, options.programFolder, written);
+    ResultSheet sheet(options.workbookPath, options.dbPath, options.programFolder, written);
     InitiativeRecord record;
     records.moveFirst();
     for (long long k = 1; k <= written; ++k) {

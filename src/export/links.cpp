@@ -65,6 +65,12 @@ std::optional<std::string> lawTarget(int column, const LawLinkInputs& inputs,
   return inFolder(programFolder, std::string(inputs.value) + ".pdf");
 }
 
+bool staysInFolder(std::string_view target, std::string_view programFolder) {
+  const std::size_t name = programFolder.size() + 1;
+  return target.size() > name && target.starts_with(programFolder) && target[name - 1] == '/' &&
+         target.find_first_of("/\\", name) == std::string_view::npos;
+}
+
 std::string linkDisplayText(std::string_view value, std::string_view target) {
   if (!value.empty()) return std::string(value);
   const auto slash = target.rfind('/');

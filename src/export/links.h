@@ -33,6 +33,10 @@ struct LawLinkInputs {
 std::optional<std::string> lawTarget(int column, const LawLinkInputs& inputs,
                                      std::string_view programFolder);
 
+// True when `target` names a file right inside `programFolder`. A document or law name with a
+// path separator ("/" or "\\", and so any ".." step) would lead elsewhere: it gets no link.
+bool staysInFolder(std::string_view target, std::string_view programFolder);
+
 // What a link cell shows: the value, or the target's file name when the value is empty (an
 // empty cell would hide the link).
 std::string linkDisplayText(std::string_view value, std::string_view target);

@@ -18,8 +18,9 @@ constexpr long long kStreamingThreshold = 50000;
 
 }  // namespace
 
-ResultSheet::ResultSheet(const std::string& path, const std::string& programFolder, long long records)
-    : workbook_(path, /*streaming=*/records > kStreamingThreshold),
+ResultSheet::ResultSheet(const std::string& path, const std::string& database,
+                         const std::string& programFolder, long long records)
+    : workbook_(path, database, /*streaming=*/records > kStreamingThreshold),
       styles_(addSheetStyles(workbook_)),
       programFolder_(programFolder) {
   applyColumnLayout(workbook_, styles_);
@@ -34,7 +35,7 @@ ResultSheet::ResultSheet(const std::string& path, const std::string& programFold
 void ResultSheet::writePlain(int row, int column, const std::string& value) {
   if (column == kFolioColumn) {
     // Written even when empty, so that the whole column keeps its text format.
-    if (!workbook_.writeText(row, column, value, styles_.folioCell)) ++cutCells_;
+    workbook_.writeText(row, column, value, styles_.folioCell);
     return;
   }
   if (value.empty()) return;
@@ -42,21 +43,24 @@ void ResultSheet::writePlain(int row, int column, const std::string& value) {
     workbook_.writeNumber(row, column, *number, platform::Workbook::kNoStyle);
     return;
   }
-  if (!workbook_.writeText(row, column, value, platform::Workbook::kNoStyle)) ++cutCells_;
+  workbook_.writeText(row, column, value, platform::Workbook::kNoStyle);
 }
 
 void ResultSheet::writeLinkCell(int row, int column, const std::string& value,
                                 const std::string& target) {
   using Outcome = platform::Workbook::LinkOutcome;
-  switch (workbook_.writeLink(row, column, platform::fileUrl(target),
-                              linkDisplayText(value, target), styles_.linkCell)) {
-    case Outcome::Written: return;
-    case Outcome::TooManyLinks: ++linksOverLimit_; break;
-    case Outcome::Refused: ++refusedLinks_; break;
+  if (!staysInFolder(target, programFolder_)) {
+    ++outsideLinks_;
+  } else {
+    switch (workbook_.writeLink(row, column, platform::fileUrl(target),
+                                linkDisplayText(value, target), styles_.linkCell)) {
+      case Outcome::Written: return;
+      case Outcome::TooManyLinks: ++linksOverLimit_; break;
+      case Outcome::Refused: ++refusedLinks_; break;
+    }
   }
   // The cell keeps its text, without the link.
-  if (!value.empty() && !workbook_.writeText(row, column, value, platform::Workbook::kNoStyle))
-    ++cutCells_;
+  if (!value.empty()) workbook_.writeText(row, column, value, platform::Workbook::kNoStyle);
 }
 
 void ResultSheet::writeRecord(long long k, const InitiativeRecord& record) {
@@ -86,8 +90,12 @@ std::vector<std::string> ResultSheet::finish() {
   workbook_.selectCell(1, 0);
   workbook_.close();
   std::vector<std::string> warnings;
-  if (cutCells_ > 0)
-    warnings.push_back(std::to_string(cutCells_) +
+  if (const long long repaired = workbook_.repairedCells(); repaired > 0)
+    warnings.push_back(std::to_string(repaired) +
+                       " celdas tenían caracteres no válidos (texto mal codificado o caracteres "
+                       "que un libro no admite): se muestran como «\uFFFD» o se omitieron.");
+  if (const long long cut = workbook_.cutCells(); cut > 0)
+    warnings.push_back(std::to_string(cut) +
                        " celdas tenían más caracteres de los que admite una celda (32 767) y se "
                        "recortaron.");
   if (linksOverLimit_ > 0)
@@ -100,6 +108,10 @@ std::vector<std::string> ResultSheet::finish() {
                        " celdas muestran su texto sin vínculo, porque la hoja no admitió la "
                        "dirección de su documento (un vínculo admite como máximo 2 079 "
                        "caracteres).");
+  if (outsideLinks_ > 0)
+    warnings.push_back(std::to_string(outsideLinks_) +
+                       " celdas muestran su texto sin vínculo, porque el nombre de su documento "
+                       "señalaba fuera de la carpeta del programa.");
   return warnings;
 }
 

@@ -24,8 +24,10 @@ class ResultSheet {
   static constexpr long long kMaxRecords = 1048575;
 
   // Starts the workbook at `path` for `records` records: column layout, the filter over the
-  // heading and data rows, and the heading row. Links point into `programFolder`.
-  ResultSheet(const std::string& path, const std::string& programFolder, long long records);
+  // heading and data rows, and the heading row. Links point into `programFolder`. The workbook
+  // never takes the place of `database`.
+  ResultSheet(const std::string& path, const std::string& database, const std::string& programFolder,
+              long long records);
 
   // Writes record k (counting from 1) into sheet row k + 1.
   void writeRecord(long long k, const InitiativeRecord& record);
@@ -41,9 +43,9 @@ class ResultSheet {
   platform::Workbook workbook_;
   SheetStyles styles_;
   std::string programFolder_;
-  long long cutCells_ = 0;
   long long linksOverLimit_ = 0;  // cells left without their link: the sheet was full
   long long refusedLinks_ = 0;    // cells left without their link: address refused
+  long long outsideLinks_ = 0;    // cells left without their link: it led out of the folder
 };
 
 }  // namespace exporting

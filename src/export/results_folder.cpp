@@ -2,12 +2,13 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
 #include <unistd.h>
+
+#include "platform/output_file.h"
 
 namespace exporting {
 
@@ -27,7 +28,7 @@ std::string reserveNewWorkbookPath(const std::string& folder) {
   std::filesystem::create_directories(folder, error);
   if (error)
     throw std::runtime_error("No se pudo crear la carpeta de resultados «" + folder +
-                             "»: " + error.message() + ".");
+                             "»: " + platform::fileErrorCause(error.value(), folder) + ".");
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -43,7 +44,7 @@ std::string reserveNewWorkbookPath(const std::string& folder) {
     }
     if (errno != EEXIST)
       throw std::runtime_error("No se puede escribir en la carpeta de resultados «" + folder +
-                               "»: " + std::strerror(errno) + ".");
+                               "»: " + platform::fileErrorCause(errno, folder) + ".");
   }
   throw std::runtime_error("No se encontró un nombre libre para el libro en «" + folder + "».");
 }

@@ -2,9 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +9,7 @@
 #include "platform/access_copy.h"
 #include "platform/database_format.h"
 #include "platform/jet_functions.h"
+#include "platform/output_file.h"
 #include "platform/sql_dialect.h"
 #include "platform/text.h"
 
@@ -130,29 +128,6 @@ std::vector<std::string> Connection::tableColumns(std::string_view table) {
 
 namespace {
 
-// Creates the file, failing if it exists, so that nothing already there is ever replaced.
-void createNewFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd >= 0) {
-    ::close(fd);
-    return;
-  }
-  switch (errno) {
-    case EEXIST:
-      throw DatabaseError("El archivo " + quoted(path) + " ya existe; no se sobrescribe.");
-    case ENOENT:
-    case ENOTDIR:
-      throw DatabaseError("No se pudo crear el archivo " + quoted(path) + ": la carpeta no existe.");
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      throw DatabaseError("No se pudo crear el archivo " + quoted(path) +
-                          ": no se tiene permiso para escribir en esa carpeta.");
-    default:
-      throw DatabaseError("No se pudo crear el archivo " + quoted(path) + ".");
-  }
-}
-
 struct Database {
   sqlite3* handle = nullptr;
   ~Database() { sqlite3_close_v2(handle); }
@@ -165,6 +140,15 @@ std::string quotedIdentifier(std::string_view name) {
     if (c == '"') out += '"';
   }
   return out + "\"";
+}
+
+// The cause of a failed step of a copy: the system's when it gave one (a full disk, a missing
+// permission), else SQLite's own words.
+std::string copyErrorCause(sqlite3* db, const std::string& folder) {
+  if (sqlite3_errcode(db) == SQLITE_FULL) return fileErrorCause(ENOSPC, folder);
+  if (const int systemError = sqlite3_system_errno(db); systemError != 0)
+    return fileErrorCause(systemError, folder);
+  return sqlite3_errmsg(db);
 }
 
 }  // namespace
@@ -182,15 +166,21 @@ long long Connection::copyTableTo(std::string_view table, const std::string& out
   const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(declaration.handle, 0));
   const std::string create = reinterpret_cast<const char*>(sqlite3_column_text(declaration.handle, 1));
 
-  createNewFile(outputPath);
-  long long rows = 0;
+  std::optional<OutputFile> output;
   try {
+    output.emplace(outputPath, OutputFile::Existing::Refuse, impl_->path);
+  } catch (const OutputFileError& error) {
+    throw DatabaseError(error.what());
+  }
+  long long rows = 0;
+  {
     Database target;
     auto fail = [&](sqlite3* db) {
       throw DatabaseError("No se pudo escribir el archivo " + quoted(outputPath) + ": " +
-                          sqlite3_errmsg(db) + ".");
+                          copyErrorCause(db, output->folder()) + ".");
     };
-    if (sqlite3_open_v2(outputPath.c_str(), &target.handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(output->temporaryPath().c_str(), &target.handle, SQLITE_OPEN_READWRITE,
+                        nullptr) != SQLITE_OK)
       fail(target.handle);
     if (sqlite3_exec(target.handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(target.handle, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -216,9 +206,11 @@ long long Connection::copyTableTo(std::string_view table, const std::string& out
     }
     if (rc != SQLITE_DONE) fail(source);
     if (sqlite3_exec(target.handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) fail(target.handle);
-  } catch (...) {
-    ::unlink(outputPath.c_str());
-    throw;
+  }
+  try {
+    output->commit();
+  } catch (const OutputFileError& error) {
+    throw DatabaseError(error.what());
   }
   return rows;
 }

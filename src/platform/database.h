@@ -35,8 +35,8 @@ class Connection {
   std::vector<std::string> tableColumns(std::string_view table);
 
   // Writes one table, as it is declared and with all its rows, into a new SQLite file and
-  // returns the number of rows written. Never overwrites: an existing file is an error. On
-  // failure the new file is removed. Throws DatabaseError with a Spanish message.
+  // returns the number of rows written. The file appears whole or not at all (see OutputFile),
+  // and never in the place of an existing one. Throws DatabaseError with a Spanish message.
   long long copyTableTo(std::string_view table, const std::string& outputPath);
 
  private:

@@ -2,41 +2,55 @@
 
 #include <xlsxwriter.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <utility>
 #include <vector>
 
-#include "platform/text.h"
+#include "platform/cell_text.h"
+#include "platform/output_file.h"
+#include "platform/quiet_stderr.h"
 
 namespace platform {
 
 struct Workbook::Impl {
-  std::string path;
+  Impl(const std::string& path, const std::string& database)
+      : output(path, OutputFile::Existing::Replace, database) {}
+  ~Impl() {
+    if (workbook) lxw_workbook_free(workbook);  // abandoned: nothing is written
+  }
+
+  // The library prints English warnings and errors; the user gets the Spanish cause instead.
+  StandardErrorSilenced silenced;
+  OutputFile output;
   lxw_workbook* workbook = nullptr;
   lxw_worksheet* sheet = nullptr;
   std::vector<std::pair<CellStyle, lxw_format*>> styles;
   long long links = 0;
+  long long cutCells = 0;
+  long long repairedCells = 0;
 
   lxw_format* format(StyleId id) const {
     return id == kNoStyle ? nullptr : styles.at(static_cast<std::size_t>(id)).second;
   }
+  std::string quotedPath() const { return "«" + output.target() + "»"; }
 };
 
-Workbook::Workbook(const std::string& path, bool streaming) : impl_(std::make_unique<Impl>()) {
-  impl_->path = path;
+Workbook::Workbook(const std::string& path, const std::string& database, bool streaming) {
+  try {
+    impl_ = std::make_unique<Impl>(path, database);
+  } catch (const OutputFileError& error) {
+    throw WorkbookError(error.what());
+  }
   lxw_workbook_options options{};
   options.constant_memory = streaming ? LXW_TRUE : LXW_FALSE;
-  impl_->workbook = workbook_new_opt(path.c_str(), &options);
-  if (!impl_->workbook) throw WorkbookError("No se pudo crear el libro «" + path + "».");
+  impl_->workbook = workbook_new_opt(impl_->output.temporaryPath().c_str(), &options);
+  if (!impl_->workbook) throw WorkbookError("No se pudo crear el libro " + impl_->quotedPath() + ".");
   impl_->sheet = workbook_add_worksheet(impl_->workbook, nullptr);
-  if (!impl_->sheet) throw WorkbookError("No se pudo crear la hoja del libro «" + path + "».");
+  if (!impl_->sheet)
+    throw WorkbookError("No se pudo crear la hoja del libro " + impl_->quotedPath() + ".");
 }
 
-Workbook::~Workbook() {
-  if (impl_->workbook) {
-    workbook_close(impl_->workbook);
-    std::remove(impl_->path.c_str());  // never leave half a workbook behind
-  }
-}
+Workbook::~Workbook() = default;
 
 Workbook::StyleId Workbook::addStyle(const CellStyle& style) {
   for (std::size_t i = 0; i < impl_->styles.size(); ++i)
@@ -78,18 +92,27 @@ void Workbook::setRow(int row, double height, StyleId style) {
 
 namespace {
 
-// A text cut to what one cell holds; the whole text when it fits.
-std::string fittedToCell(std::string_view text) {
-  return firstCharacters(text, Workbook::kMaxCellCharacters);
+// The text a cell gets: `text` itself when the file holds it as it is, which is the common case
+// and costs one scan; otherwise its stored form, kept in `storage`.
+const char* cellText(const std::string& text, std::string& storage, bool& cut, bool& repaired) {
+  cut = repaired = false;
+  if (text.size() <= Workbook::kMaxCellCharacters && storableAsIs(text)) return text.c_str();
+  StoredCellText stored = storedCellText(text, Workbook::kMaxCellCharacters);
+  cut = stored.cut;
+  repaired = stored.replaced;
+  storage = std::move(stored.text);
+  return storage.c_str();
 }
 
 }  // namespace
 
-bool Workbook::writeText(int row, int column, std::string_view text, StyleId style) {
-  const std::string value = fittedToCell(text);
+void Workbook::writeText(int row, int column, const std::string& text, StyleId style) {
+  std::string storage;
+  bool cut, repaired;
   worksheet_write_string(impl_->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                         value.c_str(), impl_->format(style));
-  return value.size() == text.size();
+                         cellText(text, storage, cut, repaired), impl_->format(style));
+  impl_->cutCells += cut;
+  impl_->repairedCells += repaired;
 }
 
 void Workbook::writeNumber(int row, int column, double value, StyleId style) {
@@ -98,14 +121,20 @@ void Workbook::writeNumber(int row, int column, double value, StyleId style) {
 }
 
 Workbook::LinkOutcome Workbook::writeLink(int row, int column, const std::string& url,
-                                          std::string_view text, StyleId style) {
+                                          const std::string& text, StyleId style) {
   // Checked here: the library lets one link more through than spreadsheet programs accept.
   if (impl_->links >= kMaxLinks) return LinkOutcome::TooManyLinks;
-  const std::string shown = fittedToCell(text);
+  std::string storage;
+  bool cut, repaired;
+  const char* shown = cellText(text, storage, cut, repaired);
   switch (worksheet_write_url_opt(impl_->sheet, static_cast<lxw_row_t>(row),
                                   static_cast<lxw_col_t>(column), url.c_str(), impl_->format(style),
-                                  shown.c_str(), nullptr)) {
-    case LXW_NO_ERROR: ++impl_->links; return LinkOutcome::Written;
+                                  shown, nullptr)) {
+    case LXW_NO_ERROR:
+      ++impl_->links;
+      impl_->cutCells += cut;
+      impl_->repairedCells += repaired;
+      return LinkOutcome::Written;
     case LXW_ERROR_WORKSHEET_MAX_NUMBER_URLS_EXCEEDED: return LinkOutcome::TooManyLinks;
     default: return LinkOutcome::Refused;
   }
@@ -126,15 +155,42 @@ void Workbook::selectCell(int row, int column) {
                           static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column));
 }
 
-void Workbook::close() {
-  lxw_workbook* workbook = impl_->workbook;
-  impl_->workbook = nullptr;
-  const lxw_error error = workbook_close(workbook);
-  if (error != LXW_NO_ERROR) {
-    std::remove(impl_->path.c_str());
-    throw WorkbookError("No se pudo escribir el libro «" + impl_->path + "»: " +
-                        lxw_strerror(error) + ".");
+namespace {
+
+// Why the library could not write the file. It reports its own codes; the system's cause, when
+// it left one behind, says more (a full disk, a missing permission).
+std::string closeErrorCause(lxw_error error, int systemError, const std::string& folder) {
+  switch (systemError) {
+    case ENOSPC: case EDQUOT: case EFBIG: case EIO: case EACCES: case EPERM: case EROFS: case ENOENT:
+      return fileErrorCause(systemError, folder);
+    default: break;
+  }
+  switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return "no hay memoria suficiente";
+    case LXW_ERROR_CREATING_TMPFILE:
+      return "no se pudo crear un archivo de trabajo en la carpeta temporal del sistema";
+    default: return "error número " + std::to_string(static_cast<int>(error)) + " al componer el libro";
   }
 }
+
+}  // namespace
+
+void Workbook::close() {
+  lxw_workbook* workbook = std::exchange(impl_->workbook, nullptr);
+  errno = 0;
+  const lxw_error error = workbook_close(workbook);
+  const int systemError = errno;
+  if (error != LXW_NO_ERROR)
+    throw WorkbookError("No se pudo escribir el libro " + impl_->quotedPath() + ": " +
+                        closeErrorCause(error, systemError, impl_->output.folder()) + ".");
+  try {
+    impl_->output.commit();
+  } catch (const OutputFileError& failure) {
+    throw WorkbookError(failure.what());
+  }
+}
+
+long long Workbook::cutCells() const { return impl_->cutCells; }
+long long Workbook::repairedCells() const { return impl_->repairedCells; }
 
 }  // namespace platform

@@ -6,7 +6,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 namespace platform {
 
@@ -39,9 +38,10 @@ class Workbook {
   // Most links one worksheet holds.
   static constexpr long long kMaxLinks = 65530;
 
-  // Starts a workbook that will be written to `path` when closed. In streaming mode rows
-  // must be written in order, and memory stays flat however many rows there are.
-  Workbook(const std::string& path, bool streaming);
+  // Starts a workbook that close() writes to `path`, whole or not at all (see OutputFile): a
+  // regular file there is replaced, the file `database` never. In streaming mode rows must be
+  // written in order, and memory stays flat however many rows there are. Throws WorkbookError.
+  Workbook(const std::string& path, const std::string& database, bool streaming);
   ~Workbook();
   Workbook(const Workbook&) = delete;
   Workbook& operator=(const Workbook&) = delete;
@@ -51,21 +51,26 @@ class Workbook {
   // Rows and columns count from 0.
   void setColumn(int firstColumn, int lastColumn, double width, StyleId style);
   void setRow(int row, double height, StyleId style);
-  // Writes a text; one longer than a cell holds is cut, and the call returns false.
-  bool writeText(int row, int column, std::string_view text, StyleId style);
+  // Writes a text as the file can hold it (see cell_text.h): one longer than a cell holds is
+  // cut, characters the file cannot hold become U+FFFD. cutCells() and repairedCells() count
+  // the cells so changed.
+  void writeText(int row, int column, const std::string& text, StyleId style);
   void writeNumber(int row, int column, double value, StyleId style);
   enum class LinkOutcome { Written, TooManyLinks, Refused };
   // A link to `url` showing `text`. Anything but Written leaves the cell empty: a sheet holds
   // at most 65,530 links (TooManyLinks), an address at most 2,079 characters (Refused, as any
   // other link the sheet rejects). The caller decides what the cell shows then.
-  LinkOutcome writeLink(int row, int column, const std::string& url, std::string_view text,
+  LinkOutcome writeLink(int row, int column, const std::string& url, const std::string& text,
                         StyleId style);
   void autoFilter(int firstRow, int firstColumn, int lastRow, int lastColumn);
   void freezePanes(int row, int column);
   void selectCell(int row, int column);
 
-  // Writes the file. Throws WorkbookError with a Spanish message naming the file.
+  // Writes the file. Throws WorkbookError with a Spanish message naming the file and the cause.
   void close();
+
+  long long cutCells() const;
+  long long repairedCells() const;
 
  private:
   struct Impl;

@@ -1,7 +1,11 @@
 """propuestario-cli end to end: SQL text, lists, and workbooks read back with openpyxl."""
+import hashlib
 import os
 import re
+import resource
+import signal
 import sqlite3
+import stat
 import subprocess
 import tempfile
 import unittest
@@ -263,11 +267,143 @@ class Convert(unittest.TestCase):
             missing_folder = cli("convertir", "--base", SAMPLE, "--salida", nowhere)
             self.assertEqual(missing_folder.returncode, 1)
             self.assertEqual(missing_folder.stderr.strip(),
-                             "No se pudo crear el archivo «%s»: la carpeta no existe." % nowhere)
+                             "No se pudo crear el archivo «%s»: la carpeta «%s» no existe."
+                             % (nowhere, os.path.dirname(nowhere)))
 
     def test_bad_usage_exits_2(self):
         self.assertEqual(cli("convertir", "--base", SAMPLE).returncode, 2)
         self.assertEqual(cli("convertir", "--salida").returncode, 2)
+
+
+def digest(path):
+    with open(path, "rb") as data:
+        return hashlib.sha256(data.read()).hexdigest()
+
+
+# Texts a database may hold that a workbook file cannot, as raw bytes.
+HOSTILE = [b"elecci\xf3n", "a\ufffeb\uffffc".encode(), b"nul\x00cortado", b"\xed\xa0\x80 suelto",
+           b"caf\xc3", b"_x000D_ y _x0041_", "ñandú\tcon\nsaltos".encode()]
+
+
+def shown(raw):
+    """What a cell shows for a stored text: U+FFFD for what the file cannot hold, NUL dropped."""
+    text = raw.decode("utf-8", "replace").replace("\0", "")
+    return text.replace("\ufffe", "\ufffd").replace("\uffff", "\ufffd")
+
+
+class WholeAndSafe(unittest.TestCase):
+    """Workbooks are well-formed and whole, and writing one never harms another file."""
+
+    def setUp(self):
+        self.temp = tempfile.TemporaryDirectory()
+        self.folder = self.temp.name
+        self.db = os.path.join(self.folder, "base.mdb")
+        make_db(self.db, [{"folio": "1"}])
+        self.db_digest = digest(self.db)
+
+    def tearDown(self):
+        self.assertEqual(digest(self.db), self.db_digest)
+        self.temp.cleanup()
+
+    def buscar(self, out, **options):
+        return subprocess.run([CLI, "buscar", "--base", self.db, "--salida", out], capture_output=True,
+                              text=True, timeout=60, **options)
+
+    def test_hostile_texts_read_back_as_stored_or_replaced(self):
+        db = sqlite3.connect(self.db)
+        db.execute("DELETE FROM iniciativas")
+        for k in range(len(HOSTILE)):  # each column gets every kind of text in some record
+            values = [HOSTILE[(k + c) % len(HOSTILE)] for c in range(len(COLUMNS) - 2)]
+            db.execute("INSERT INTO iniciativas (%s) VALUES (%s)" % (", ".join(COLUMNS[:-2]), ", ".join(
+                ["CAST(? AS TEXT)"] * len(values))), values)
+        db.commit()
+        rows = db.execute("SELECT %s FROM iniciativas ORDER BY folio" % ", ".join(
+            "CAST(%s AS BLOB)" % c for c in COLUMNS[:-2])).fetchall()
+        db.close()
+        self.db_digest = digest(self.db)
+        out = os.path.join(self.folder, "hostil.xlsx")
+        result = subprocess.run([CLI, "buscar", "--base", self.db, "--salida", out], capture_output=True,
+                                timeout=60)
+        stderr = result.stderr.decode()
+        self.assertEqual(result.returncode, 0, stderr)
+        sheet = openpyxl.load_workbook(out).active
+        written = list(sheet.iter_rows(min_row=2, values_only=True))
+        self.assertEqual(len(written), len(rows))
+        changed = 0
+        for cells, row in zip(written, rows):
+            for cell, raw in zip(cells, row):
+                self.assertEqual(cell, shown(raw))
+                changed += shown(raw) != raw.decode("utf-8", "surrogateescape")
+        self.assertEqual(stderr.splitlines(), [
+            "%d celdas tenían caracteres no válidos (texto mal codificado o caracteres que un libro no "
+            "admite): se muestran como «\ufffd» o se omitieron." % changed])
+
+    def test_links_never_leave_the_program_folder(self):
+        self.db = os.path.join(self.folder, "vinculos.mdb")
+        make_db(self.db, [{"folio": "2", "codigo": "../../../../etc/passwd#", "titulo_iniciativa": "Título",
+                           "normatividad_modificar": "..\\..\\Ley", "ley_secundaria_modificar1": "Ley/../x",
+                           "ley_secundaria_modificar2": "L" * 2100, "partido_1": "PRI\r\nPAN\nPT"}])
+        self.db_digest = digest(self.db)
+        out = os.path.join(self.folder, "vinculos.xlsx")
+        result = self.buscar(out)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr.splitlines(), [  # the library's English warnings never show
+            "1 celdas muestran su texto sin vínculo, porque la hoja no admitió la dirección de su documento "
+            "(un vínculo admite como máximo 2 079 caracteres).",
+            "3 celdas muestran su texto sin vínculo, porque el nombre de su documento señalaba fuera de la "
+            "carpeta del programa."])
+        row = openpyxl.load_workbook(out).active[2]
+        self.assertEqual([(c.value, c.hyperlink) for c in (row[5], row[20], row[21])],
+                         [("Título", None), ("..\\..\\Ley", None), ("Ley/../x", None)])
+        self.assertIn("PRI↵PAN↵PT", cli("listas", "--base", self.db).stdout.splitlines())
+
+    def test_targets_that_are_not_a_workbook_are_left_alone(self):
+        os.mkdir(os.path.join(self.folder, "carpeta"))
+        other = os.path.join(self.folder, "otro.txt")
+        with open(other, "w") as file:
+            file.write("no tocar")
+        os.symlink(other, os.path.join(self.folder, "vinculo.xlsx"))
+        os.mkfifo(os.path.join(self.folder, "tuberia.xlsx"))
+        before = {name: os.lstat(os.path.join(self.folder, name)) for name in os.listdir(self.folder)}
+        cases = [
+            ("carpeta", "es una carpeta"),
+            ("vinculo.xlsx", "es un vínculo simbólico"),
+            ("tuberia.xlsx", "es una tubería"),
+            ("/dev/null", "es un dispositivo"),
+            ("base.mdb", "es la base de datos que se consulta"),
+            ("no/libro.xlsx", "la carpeta «%s» no existe" % os.path.join(self.folder, "no")),
+        ]
+        for name, cause in cases:
+            result = self.buscar(os.path.join(self.folder, name))
+            self.assertEqual(result.returncode, 1, name)
+            self.assertIn(cause, result.stderr)
+            self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+        convert = cli("convertir", "--base", self.db, "--salida", self.db)
+        self.assertIn("es la base de datos que se consulta", convert.stderr)
+        after = {name: os.lstat(os.path.join(self.folder, name)) for name in os.listdir(self.folder)}
+        self.assertEqual(after, before)
+        self.assertTrue(stat.S_ISCHR(os.stat("/dev/null").st_mode))
+        with open(other) as file:
+            self.assertEqual(file.read(), "no tocar")
+
+    def test_an_existing_workbook_is_replaced_whole_or_kept(self):
+        out = os.path.join(self.folder, "libro.xlsx")
+        with open(out, "w") as file:
+            file.write("anterior")
+        self.assertEqual(self.buscar(out).returncode, 0)
+        self.assertEqual(openpyxl.load_workbook(out).active["A2"].value, "1")
+        kept = digest(out)
+
+        def small_files_only():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (2000, 2000))
+
+        result = self.buscar(out, preexec_fn=small_files_only)
+        self.assertEqual(result.returncode, 1)
+        self.assertRegex(result.stderr, "^No se pudo escribir el libro «%s»: el archivo supera el tamaño "
+                                        "máximo que se permite escribir\\.\n$" % re.escape(out))
+        self.assertEqual(digest(out), kept)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["base.mdb", "libro.xlsx"])
 
 
 if __name__ == "__main__":

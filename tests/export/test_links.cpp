@@ -97,3 +97,20 @@ TEST(LinkDisplay, EmptyValueShowsTheTargetsFileName) {
   EXPECT_EQ(linkDisplayText("", kFolder + "/.pdf"), ".pdf");
   EXPECT_EQ(linkDisplayText("", kFolder + "/443-LX.pdf"), "443-LX.pdf");
 }
+
+TEST(LinkSafety, OnlyNamesRightInsideTheProgramFolderGetALink) {
+  const std::pair<std::string, bool> cases[] = {
+      {documentTarget(kFolder, "641-LXI", "LXI"), true},
+      {*law(kU, "Ley General.de Sociedades"), true},
+      {*law(kU, kConstitucion, "1", "10-02-2007"), true},
+      {documentTarget(kFolder, "../../../../etc/passwd#", "LX"), false},
+      {documentTarget(kFolder, "..\\..\\win.ini#", "LX"), false},
+      {documentTarget(kFolder, "sub/641-LXI", "LXI"), false},
+      {*law(kU, "../Ley"), false},
+      {*law(kU, kConstitucion, "1", "10/02/2007"), false},
+      {"/opt/Propuestario mío2/x.pdf", false},
+      {"/opt/x.pdf", false},
+  };
+  for (const auto& [target, inside] : cases)
+    EXPECT_EQ(exporting::staysInFolder(target, kFolder), inside) << target;
+}

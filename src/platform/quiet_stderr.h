@@ -1,0 +1,19 @@
+#pragma once
+// Outside libraries that print English warnings and errors on the standard error, while the
+// program tells the user the cause in Spanish: their output goes to /dev/null for as long as
+// an object of this class lives.
+
+namespace platform {
+
+class StandardErrorSilenced {
+ public:
+  StandardErrorSilenced();
+  ~StandardErrorSilenced();
+  StandardErrorSilenced(const StandardErrorSilenced&) = delete;
+  StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
+
+ private:
+  int saved_ = -1;  // the real standard error, restored at the end
+};
+
+}  // namespace platform
