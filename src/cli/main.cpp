@@ -1,6 +1,8 @@
 // propuestario-cli: the headless way to the search window's search, for scripts and tests.
 #include <CLI/CLI.hpp>
 
+#include <atomic>
+#include <csignal>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -9,6 +11,7 @@
 #include "export/search_run.h"
 #include "platform/database.h"
 #include "platform/program_folder.h"
+#include "platform/query_watch.h"
 #include "store/choice_lists.h"
 #include "store/search_query.h"
 #include "store/store.h"
@@ -17,6 +20,28 @@ namespace {
 
 constexpr int kExitError = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitInterrupted = 130;  // as a shell reports a program ended by Ctrl+C
+
+// Ctrl+C stops the running query; the command then ends with a message and leaves no file
+// behind. A second Ctrl+C ends the program at once.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void onInterrupt(int) { interrupted.store(true); }
+
+void stopOnInterrupt() {
+  struct sigaction action {};
+  action.sa_handler = onInterrupt;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+class InterruptWatch : public exporting::ExportProgress {
+ public:
+  bool queryCancelled() override { return interrupted.load(); }
+  void exportProgress(long long, long long) override {}
+};
 
 struct CriteriaOptions {
   std::optional<std::string> legislatura, temaGeneral, temaEspecifico, instancia, partido,
@@ -96,9 +121,10 @@ int runSql(const CriteriaOptions& options) {
 
 int runBuscar(const CriteriaOptions& options, const std::string& output) {
   exporting::ExportOptions exportOptions{options.dbPath(), platform::programFolder(), output};
+  InterruptWatch watch;
   const exporting::SearchOutcome outcome = exporting::runSearch(
       options.criteria(),
-      [&](const std::string& sql) { return exporting::exportSearchResults(sql, exportOptions); });
+      [&](const std::string& sql) { return exporting::exportSearchResults(sql, exportOptions, &watch); });
   switch (outcome.kind) {
     case exporting::SearchOutcome::Kind::InvalidDate:
       std::cerr << outcome.message() << '\n';
@@ -108,7 +134,7 @@ int runBuscar(const CriteriaOptions& options, const std::string& output) {
       return 0;
     case exporting::SearchOutcome::Kind::Failed:
       std::cerr << outcome.message() << '\n';
-      return kExitError;
+      return interrupted ? kExitInterrupted : kExitError;
     case exporting::SearchOutcome::Kind::Written:
       break;
   }
@@ -118,12 +144,14 @@ int runBuscar(const CriteriaOptions& options, const std::string& output) {
 }
 
 int runListas(const CriteriaOptions& options) {
+  InterruptWatch watch;
   try {
     if (options.temaGeneral) {
-      printList("temaEspecificoCbo", store::fillSpecificTopics(options.dbPath(), *options.temaGeneral));
+      printList("temaEspecificoCbo",
+                store::fillSpecificTopics(options.dbPath(), *options.temaGeneral, &watch));
       return 0;
     }
-    const store::CriteriaLists lists = store::fillCriteriaLists(options.dbPath());
+    const store::CriteriaLists lists = store::fillCriteriaLists(options.dbPath(), &watch);
     printList("legislaturaCbo", lists.legislaturas);
     printList("temaGralCbo", lists.temasGenerales);
     printList("partidoCbo", lists.partidos);
@@ -132,26 +160,32 @@ int runListas(const CriteriaOptions& options) {
     return 0;
   } catch (const platform::DatabaseError& error) {
     std::cerr << error.what() << '\n';
-    return kExitError;
+    return interrupted ? kExitInterrupted : kExitError;
   }
 }
 
 int runConvertir(const std::string& base, const std::string& output) {
   const std::string dbPath = base.empty() ? store::databasePathIn(platform::programFolder()) : base;
+  InterruptWatch watch;
   try {
-    store::StoreOperation operation(dbPath);
+    store::StoreOperation operation(dbPath, &watch);
     const long long records = operation.copyInitiativesTo(output);
     std::cout << records << " registros escritos en " << output << '\n';
     return 0;
   } catch (const platform::DatabaseError& error) {
-    std::cerr << error.what() << '\n';
-    return kExitError;
+    if (!interrupted) {
+      std::cerr << error.what() << '\n';
+      return kExitError;
+    }
+    std::cerr << platform::kQueryCancelledMessage << '\n';
+    return kExitInterrupted;
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  stopOnInterrupt();
   CLI::App app{"Búsqueda de iniciativas de reforma electoral federal, sin ventanas."};
   app.require_subcommand(1);
 

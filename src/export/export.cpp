@@ -66,7 +66,7 @@ ExportResult exportSearchResults(const std::string& sql, const ExportOptions& op
                                  ExportProgress* progress) {
   signalRunningSpreadsheet();
   try {
-    store::StoreOperation operation(options.dbPath);
+    store::StoreOperation operation(options.dbPath, progress);
     platform::Recordset& records = operation.query(sql);
     if (records.eof() && records.bof()) {
       ExportResult result;
@@ -85,7 +85,10 @@ ExportResult exportSearchResults(const std::string& sql, const ExportOptions& op
       readRecord(records, indices, record);
       sheet.writeRecord(k, record);
       records.moveNext();
-      if (progress && (k % 256 == 0 || k == written)) progress->exportProgress(k, written);
+      if (progress && (k % 256 == 0 || k == written)) {
+        if (progress->queryCancelled()) throw platform::QueryCancelled();
+        progress->exportProgress(k, written);
+      }
     }
     ExportResult result;
     result.warnings = sheet.finish();
@@ -98,6 +101,8 @@ ExportResult exportSearchResults(const std::string& sql, const ExportOptions& op
     result.records = written;
     result.workbookPath = options.workbookPath;
     return result;
+  } catch (const platform::QueryCancelled&) {
+    return failed(kSearchCancelledMessage);
   } catch (const std::exception& error) {
     return failed(error.what());
   }

@@ -3,10 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/query_watch.h"
+
 namespace exporting {
 
 inline constexpr const char* kNoRecordsMessage =
     "No se encontrarón registros con los criterios seleccionados";
+inline constexpr const char* kSearchCancelledMessage = "Búsqueda cancelada.";
 
 struct ExportOptions {
   std::string dbPath;         // the database to search
@@ -15,7 +18,9 @@ struct ExportOptions {
 };
 
 // Long exports report how far they are; the window shows it, the logic never touches a widget.
-class ExportProgress {
+// As a query watch it also hears that the query still runs before its first record, and may
+// cancel the search: the export then fails with kSearchCancelledMessage and writes nothing.
+class ExportProgress : public platform::QueryWatch {
  public:
   virtual ~ExportProgress() = default;
   virtual void exportProgress(long long written, long long total) = 0;

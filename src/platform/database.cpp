@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -10,7 +11,11 @@
 #include "platform/database_format.h"
 #include "platform/jet_functions.h"
 #include "platform/output_file.h"
+#include "platform/jet_views.h"
+#include "platform/query_watch.h"
 #include "platform/sql_dialect.h"
+#include "platform/sqlite_failure.h"
+#include "platform/sqlite_file.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -54,8 +59,48 @@ struct Statement {
 struct Connection::Impl {
   sqlite3* db = nullptr;
   std::string path;
+  QueryWatch* watch = nullptr;
+  std::chrono::steady_clock::time_point lastReport{};
   ~Impl() { sqlite3_close_v2(db); }
 };
+
+namespace {
+
+// Steps of SQLite's virtual machine between two looks at the watch: a few microseconds.
+constexpr int kStepsBetweenWatchCalls = 4000;
+constexpr auto kStillRunningInterval = std::chrono::milliseconds(100);
+
+// SQLite's progress handler: a non-zero result interrupts the running query.
+int consultWatch(void* data) {
+  auto* impl = static_cast<Connection::Impl*>(data);
+  try {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - impl->lastReport >= kStillRunningInterval) {
+      impl->lastReport = now;
+      impl->watch->queryStillRunning();
+    }
+    return impl->watch->queryCancelled() ? 1 : 0;
+  } catch (...) {
+    return 1;  // nothing may be thrown through SQLite; a failing watch stops the query
+  }
+}
+
+void installWatch(Connection::Impl& impl) {
+  if (impl.watch) {
+    impl.lastReport = std::chrono::steady_clock::now();
+    sqlite3_progress_handler(impl.db, kStepsBetweenWatchCalls, consultWatch, &impl);
+  } else {
+    sqlite3_progress_handler(impl.db, 0, nullptr, nullptr);
+  }
+}
+
+// A failed call on the connection: a cancellation, or the cause in Spanish.
+[[noreturn]] void throwFailure(const Connection::Impl& impl, int resultCode) {
+  if ((resultCode & 0xff) == SQLITE_INTERRUPT) throw QueryCancelled();
+  throw DatabaseError(databaseFailureMessage(impl.path, resultCode));
+}
+
+}  // namespace
 
 Connection::Connection() = default;
 Connection::~Connection() = default;
@@ -79,28 +124,19 @@ void Connection::open(const std::string& path, const std::string& table) {
   }
   auto impl = std::make_unique<Impl>();
   impl->path = path;
-  if (format == DatabaseFormat::Access) {
-    impl->db = openAccessCopy(path, table);
-  } else {
-    const int rc = sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
-    if (rc != SQLITE_OK)
-      throw DatabaseError("No se pudo abrir la base de datos " + quoted(path) + ": " +
-                          (impl->db ? sqlite3_errmsg(impl->db) : sqlite3_errstr(rc)) + ".");
-  }
+  impl->db = format == DatabaseFormat::Access ? openAccessCopy(path, table) : openSqliteFile(path);
+  sqlite3_extended_result_codes(impl->db, 1);
   sqlite3_busy_timeout(impl->db, 2000);
-  sqlite3_exec(impl->db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
-  // Reading the schema now turns a damaged file into a clear message at opening time.
-  char* error = nullptr;
-  if (sqlite3_exec(impl->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error) !=
-      SQLITE_OK) {
-    const std::string cause = error ? error : "error desconocido";
-    sqlite3_free(error);
-    throw DatabaseError("La base de datos " + quoted(path) + " está dañada o no se puede leer (" +
-                        cause + ").");
-  }
-  if (installJetDialect(impl->db) != SQLITE_OK)
+  impl->watch = watch_;
+  installWatch(*impl);
+  // Reading the schema now turns a damaged, locked or unfinished file into a clear message at
+  // opening time.
+  const int rc = sqlite3_exec(impl->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) throwFailure(*impl, rc);
+  // The views live in the temporary schema, which query_only would refuse to write.
+  if (installJetDialect(impl->db) != SQLITE_OK || installJetViews(impl->db) != SQLITE_OK)
     throw DatabaseError("No se pudo preparar la base de datos " + quoted(path) + ".");
+  sqlite3_exec(impl->db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
   impl_ = std::move(impl);
 }
 
@@ -108,21 +144,25 @@ void Connection::close() { impl_.reset(); }
 
 bool Connection::isOpen() const { return impl_ != nullptr; }
 
+void Connection::setQueryWatch(QueryWatch* watch) {
+  watch_ = watch;
+  if (impl_) {
+    impl_->watch = watch;
+    installWatch(*impl_);
+  }
+}
+
 std::vector<std::string> Connection::tableColumns(std::string_view table) {
   if (!impl_) throw DatabaseError("La conexión con la base de datos no está abierta.");
   Statement statement;
   const std::string sql = "SELECT name FROM pragma_table_info(?1)";
-  if (sqlite3_prepare_v2(impl_->db, sql.c_str(), -1, &statement.handle, nullptr) != SQLITE_OK)
-    throw DatabaseError(std::string("No se pudo leer la estructura de la base de datos: ") +
-                        sqlite3_errmsg(impl_->db) + ".");
+  int rc = sqlite3_prepare_v2(impl_->db, sql.c_str(), -1, &statement.handle, nullptr);
+  if (rc != SQLITE_OK) throwFailure(*impl_, rc);
   sqlite3_bind_text(statement.handle, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
   std::vector<std::string> columns;
-  int rc;
   while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW)
     columns.push_back(reinterpret_cast<const char*>(sqlite3_column_text(statement.handle, 0)));
-  if (rc != SQLITE_DONE)
-    throw DatabaseError(std::string("No se pudo leer la estructura de la base de datos: ") +
-                        sqlite3_errmsg(impl_->db) + ".");
+  if (rc != SQLITE_DONE) throwFailure(*impl_, rc);
   return columns;
 }
 
@@ -179,7 +219,7 @@ long long Connection::copyTableTo(std::string_view table, const std::string& out
       throw DatabaseError("No se pudo escribir el archivo " + quoted(outputPath) + ": " +
                           copyErrorCause(db, output->folder()) + ".");
     };
-    if (sqlite3_open_v2(output->temporaryPath().c_str(), &target.handle, SQLITE_OPEN_READWRITE,
+    if (sqlite3_open_v2(sqliteFileName(output->temporaryPath()).c_str(), &target.handle, SQLITE_OPEN_READWRITE,
                         nullptr) != SQLITE_OK)
       fail(target.handle);
     if (sqlite3_exec(target.handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
@@ -221,14 +261,15 @@ Recordset::~Recordset() = default;
 void Recordset::open(std::string_view jetSql, Connection& connection) {
   close();
   if (!connection.impl_) throw DatabaseError("La conexión con la base de datos no está abierta.");
-  sqlite3* db = connection.impl_->db;
+  const Connection::Impl& impl = *connection.impl_;
   const std::string sql = translateJetSql(jetSql);
   Statement statement;
   const char* tail = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement.handle, &tail) !=
-      SQLITE_OK)
-    throw DatabaseError(std::string("La consulta a la base de datos no es válida: ") +
-                        sqlite3_errmsg(db) + ".");
+  const int prepared =
+      sqlite3_prepare_v2(impl.db, sql.c_str(), static_cast<int>(sql.size()), &statement.handle, &tail);
+  if ((prepared & 0xff) == SQLITE_ERROR)
+    throw DatabaseError("La consulta a la base de datos " + quoted(impl.path) + " no es válida.");
+  if (prepared != SQLITE_OK) throwFailure(impl, prepared);
   if (!statement.handle) throw DatabaseError("La consulta a la base de datos está vacía.");
   const int columns = sqlite3_column_count(statement.handle);
   std::vector<std::string> names;
@@ -240,9 +281,7 @@ void Recordset::open(std::string_view jetSql, Connection& connection) {
     for (int c = 0; c < columns; ++c) cells.push_back(cellText(statement.handle, c));
     ++rows;
   }
-  if (rc != SQLITE_DONE)
-    throw DatabaseError(std::string("La consulta a la base de datos falló: ") + sqlite3_errmsg(db) +
-                        ".");
+  if (rc != SQLITE_DONE) throwFailure(impl, rc);
   names_ = std::move(names);
   cells_ = std::move(cells);
   rows_ = rows;

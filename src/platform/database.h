@@ -10,6 +10,8 @@
 
 namespace platform {
 
+class QueryWatch;
+
 // A failure of the database, with a Spanish message fit to show the user.
 class DatabaseError : public std::runtime_error {
  public:
@@ -23,13 +25,19 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // Opens the database file for reading only. Of an Access file only `table` is read (every
-  // table when it is empty), so that nothing else in the file costs time or stops the reading.
+  // Opens the database file for reading only: `path` is a file name, never a URI. Nothing is
+  // written into the file or beside it. Text compares without regard to case, as in Jet,
+  // whatever collation the file declares. Of an Access file only `table` is read (every table
+  // when it is empty), so that nothing else in the file costs time or stops the reading.
   // Throws DatabaseError naming the file and the cause (missing, unreadable, empty, not a
-  // database, damaged).
+  // database, in use by another program, left with an unfinished change, damaged).
   void open(const std::string& path, const std::string& table = {});
   void close();
   bool isOpen() const;
+
+  // Lets `watch` follow the queries of this connection and stop them (nullptr: none). A query
+  // it stops throws QueryCancelled. Kept across open() and close().
+  void setQueryWatch(QueryWatch* watch);
 
   // Column names of a table, in table order; empty when the table does not exist.
   std::vector<std::string> tableColumns(std::string_view table);
@@ -39,10 +47,12 @@ class Connection {
   // and never in the place of an existing one. Throws DatabaseError with a Spanish message.
   long long copyTableTo(std::string_view table, const std::string& outputPath);
 
+  struct Impl;  // opaque: the SQLite handle and what the connection keeps with it
+
  private:
   friend class Recordset;
-  struct Impl;
   std::unique_ptr<Impl> impl_;
+  QueryWatch* watch_ = nullptr;
 };
 
 // All rows of one query, read at once and walked without going back to the file.

@@ -43,8 +43,8 @@ std::vector<std::string> walkIntoList(StoreOperation& operation, std::string_vie
 
 }  // namespace
 
-CriteriaLists fillCriteriaLists(const std::string& dbPath) {
-  StoreOperation operation(dbPath);
+CriteriaLists fillCriteriaLists(const std::string& dbPath, platform::QueryWatch* watch) {
+  StoreOperation operation(dbPath, watch);
   CriteriaLists lists;
   lists.legislaturas = walkIntoList(operation, kLegislaturesQuery, kAllLegislatures, "legislatura");
   lists.temasGenerales = walkIntoList(operation, kGeneralTopicsQuery, kAllGeneralTopics, "tema_general");
@@ -54,9 +54,10 @@ CriteriaLists fillCriteriaLists(const std::string& dbPath) {
   return lists;
 }
 
-std::vector<std::string> fillSpecificTopics(const std::string& dbPath, std::string_view generalTopic) {
+std::vector<std::string> fillSpecificTopics(const std::string& dbPath, std::string_view generalTopic,
+                                            platform::QueryWatch* watch) {
   if (generalTopic.empty()) return {};
-  StoreOperation operation(dbPath);
+  StoreOperation operation(dbPath, watch);
   return walkIntoList(operation, specificTopicsQuery(generalTopic), kAllSpecificTopics, "subtema");
 }
 

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/query_watch.h"
+
 namespace store {
 
 // The queries exactly as the lists send them.
@@ -23,11 +25,13 @@ struct CriteriaLists {
   std::vector<std::string> legislaciones;    // legislacionCbo
 };
 
-// Fills the five lists in one operation. Throws platform::DatabaseError.
-CriteriaLists fillCriteriaLists(const std::string& dbPath);
+// Fills the five lists in one operation. Throws platform::DatabaseError (QueryCancelled when
+// `watch` stops a query).
+CriteriaLists fillCriteriaLists(const std::string& dbPath, platform::QueryWatch* watch = nullptr);
 
 // The specific topics of a general topic, sentinel first. The empty topic gives an empty
 // list without touching the database. Throws platform::DatabaseError.
-std::vector<std::string> fillSpecificTopics(const std::string& dbPath, std::string_view generalTopic);
+std::vector<std::string> fillSpecificTopics(const std::string& dbPath, std::string_view generalTopic,
+                                            platform::QueryWatch* watch = nullptr);
 
 }  // namespace store

@@ -8,7 +8,8 @@ std::string databasePathIn(const std::string& programFolder) {
   return programFolder + "/" + kDatabaseFileName;
 }
 
-StoreOperation::StoreOperation(const std::string& dbPath) : dbPath_(dbPath) {
+StoreOperation::StoreOperation(const std::string& dbPath, platform::QueryWatch* watch) : dbPath_(dbPath) {
+  dbConnection_.setQueryWatch(watch);
   dbConnection_.open(dbPath_, kTableName);
   const auto columns = dbConnection_.tableColumns(kTableName);
   if (columns.empty())

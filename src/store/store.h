@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/database.h"
+#include "platform/query_watch.h"
 
 namespace store {
 
@@ -28,7 +29,8 @@ class StoreOperation {
  public:
   // Opens `dbPath` and checks that it holds the table and every column the system reads.
   // Throws platform::DatabaseError with a Spanish message naming the file and the problem.
-  explicit StoreOperation(const std::string& dbPath);
+  // `watch`, when given, follows the operation's queries and may cancel them.
+  explicit StoreOperation(const std::string& dbPath, platform::QueryWatch* watch = nullptr);
   ~StoreOperation();
 
   // Opens the operation's record set on a query (closing the previous one).

@@ -8,6 +8,7 @@ import sqlite3
 import stat
 import subprocess
 import tempfile
+import time
 import unittest
 
 import openpyxl
@@ -404,6 +405,41 @@ class WholeAndSafe(unittest.TestCase):
                                         "máximo que se permite escribir\\.\n$" % re.escape(out))
         self.assertEqual(digest(out), kept)
         self.assertEqual(sorted(os.listdir(self.folder)), ["base.mdb", "libro.xlsx"])
+
+
+class HostileDatabases(unittest.TestCase):
+    def test_file_names_are_never_uris(self):
+        with tempfile.TemporaryDirectory() as folder:
+            make_db(os.path.join(folder, "file:x.mdb"), [{"folio": "literal"}])
+            make_db(os.path.join(folder, "x.mdb"), [{"folio": "otra"}])
+            sqlite3.connect(os.path.join(folder, "out.sqlite")).execute("CREATE TABLE ajena (a)").connection.close()
+            with open(os.path.join(folder, "out.sqlite"), "rb") as existing:
+                before = hashlib.sha256(existing.read()).hexdigest()
+            result = subprocess.run([CLI, "convertir", "--base", "file:x.mdb", "--salida", "file:out.sqlite"],
+                                    capture_output=True, text=True, timeout=60, cwd=folder)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            copy = sqlite3.connect(os.path.join(folder, "file:out.sqlite"))
+            self.assertEqual(copy.execute("SELECT folio FROM iniciativas").fetchall(), [("literal",)])
+            copy.close()
+            with open(os.path.join(folder, "out.sqlite"), "rb") as existing:
+                self.assertEqual(hashlib.sha256(existing.read()).hexdigest(), before)
+
+    def test_ctrl_c_stops_an_endless_query_and_leaves_nothing(self):
+        endless = ("CREATE VIEW iniciativas AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+                   "SELECT %s FROM r" % ", ".join("'LX-' || n AS " + c for c in COLUMNS))
+        for args, message in ((["listas"], "Consulta cancelada."), (["buscar"], "Búsqueda cancelada.")):
+            with tempfile.TemporaryDirectory() as folder:
+                base = os.path.join(folder, "Propuestario.mdb")
+                sqlite3.connect(base).execute(endless).connection.close()
+                process = subprocess.Popen([CLI, *args, "--base", base, "--salida", os.path.join(folder, "x.xlsx")]
+                                           if args == ["buscar"] else [CLI, *args, "--base", base],
+                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                time.sleep(0.5)  # the query is running by now
+                process.send_signal(signal.SIGINT)
+                _, err = process.communicate(timeout=30)
+                self.assertEqual(process.returncode, 130, err)
+                self.assertEqual(err.strip(), message)
+                self.assertEqual(os.listdir(folder), ["Propuestario.mdb"])
 
 
 if __name__ == "__main__":
