@@ -15,7 +15,8 @@ struct SearchOutcome {
   std::string dateMessage;                                   // why, for InvalidDate
   std::string sql;                                           // the text handed to the export
   ExportResult exported;                                      // unset for InvalidDate
-  // The message to show: what is wrong with the dates, the empty-result text or the failure's cause.
+  // The message to show: what is wrong with the dates, the empty-result text or the
+  // failure's cause.
   std::string message() const;
 };
 

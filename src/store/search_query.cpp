@@ -24,7 +24,7 @@ std::string_view withoutLeadingBlanks(std::string_view text) {
   return first == std::string_view::npos ? std::string_view{} : text.substr(first);
 }
 
-// A date text split at its two slashes and joined again with a blank on each side of them:
+// An accepted date text split at its two slashes and joined again with a blank on each side of them:
 // "5/03/2010" and "5 / 03 / 2010" both become "5 / 03 / 2010". Blanks before and after the
 // whole text are kept.
 std::string spacedDate(std::string_view text) {
