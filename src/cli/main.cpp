@@ -43,6 +43,13 @@ class InterruptWatch : public exporting::ExportProgress {
   void exportProgress(long long, long long) override {}
 };
 
+// "--base ''" is a mistake to report, not a request for the default database.
+const CLI::Validator kDatabasePath(
+    [](const std::string& path) {
+      return path.empty() ? std::string("la ruta de la base de datos está vacía") : std::string();
+    },
+    "RUTA");
+
 struct CriteriaOptions {
   std::optional<std::string> legislatura, temaGeneral, temaEspecifico, instancia, partido,
       legislacion;
@@ -65,7 +72,8 @@ struct CriteriaOptions {
     command.add_option("--nombre", nombre, "Nombre de quien presentó la iniciativa")->expected(0, 1);
     command.add_option("--desde", desde, "Fecha inicial, d/mm/aaaa")->expected(0, 1);
     command.add_option("--hasta", hasta, "Fecha final, d/mm/aaaa")->expected(0, 1);
-    command.add_option("--base", base, "Base de datos (por omisión, Propuestario.mdb junto al programa)");
+    command.add_option("--base", base, "Base de datos (por omisión, Propuestario.mdb junto al programa)")
+        ->check(kDatabasePath);
   }
 
   store::SearchCriteria criteria() const {
@@ -112,7 +120,7 @@ void printList(const char* control, const std::vector<std::string>& entries) {
 int runSql(const CriteriaOptions& options) {
   const store::BuiltQuery built = store::buildSearchQuery(options.criteria());
   if (!built.accepted()) {
-    std::cerr << store::kInvalidDateMessage << '\n';
+    std::cerr << built.dateMessage << '\n';
     return kExitUsage;
   }
   std::cout << built.sql << '\n';
@@ -204,7 +212,8 @@ int main(int argc, char** argv) {
   std::string convertBase, convertOutput;
   CLI::App* convertir =
       app.add_subcommand("convertir", "Escribe la tabla de iniciativas en un archivo SQLite nuevo");
-  convertir->add_option("--base", convertBase, "Base de datos (por omisión, Propuestario.mdb junto al programa)");
+  convertir->add_option("--base", convertBase, "Base de datos (por omisión, Propuestario.mdb junto al programa)")
+      ->check(kDatabasePath);
   convertir->add_option("--salida", convertOutput, "Archivo SQLite que se creará; no debe existir")
       ->required();
 

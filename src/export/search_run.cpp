@@ -3,7 +3,7 @@
 namespace exporting {
 
 std::string SearchOutcome::message() const {
-  return kind == Kind::InvalidDate ? std::string(store::kInvalidDateMessage) : exported.message;
+  return kind == Kind::InvalidDate ? dateMessage : exported.message;
 }
 
 SearchOutcome runSearch(const store::SearchCriteria& criteria, const Exporter& exporter) {
@@ -12,6 +12,7 @@ SearchOutcome runSearch(const store::SearchCriteria& criteria, const Exporter& e
   if (!built.accepted()) {
     outcome.kind = SearchOutcome::Kind::InvalidDate;
     outcome.invalidDate = built.invalidDate;
+    outcome.dateMessage = built.dateMessage;
     return outcome;
   }
   outcome.sql = built.sql;

@@ -12,15 +12,17 @@ struct SearchOutcome {
   enum class Kind { InvalidDate, NoRecords, Written, Failed };
   Kind kind = Kind::Failed;
   store::InvalidDate invalidDate = store::InvalidDate::None;  // which field, for InvalidDate
+  std::string dateMessage;                                   // why, for InvalidDate
   std::string sql;                                           // the text handed to the export
   ExportResult exported;                                      // unset for InvalidDate
-  // The message to show: the invalid-date text, the empty-result text or the failure's cause.
+  // The message to show: what is wrong with the dates, the empty-result text or the
+  // failure's cause.
   std::string message() const;
 };
 
 using Exporter = std::function<ExportResult(const std::string& sql)>;
 
-// Builds the query; when the dates are valid, hands it to `exporter`.
+// Builds the query; when the dates are accepted, hands it to `exporter`.
 SearchOutcome runSearch(const store::SearchCriteria& criteria, const Exporter& exporter);
 
 }  // namespace exporting

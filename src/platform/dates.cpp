@@ -1,9 +1,9 @@
 #include "platform/dates.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <regex>
 
 namespace platform {
 
@@ -23,35 +23,116 @@ std::optional<CivilDate> validOrNothing(int year, int month, int day) {
   return date;
 }
 
+bool isBlank(char c) { return c == ' '; }
+
+// The white space of the database's conversion: blank, tab, line and page breaks.
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads a text from left to right, each character once: the date forms are checked in time
+// proportional to the text and in constant stack, whatever the text holds.
+class Scanner {
+ public:
+  explicit Scanner(std::string_view text) : text_(text) {}
+
+  bool atEnd() const { return pos_ == text_.size(); }
+
+  // Skips the characters that `skipped` accepts; returns how many there were.
+  std::size_t skip(bool (*skipped)(char)) {
+    const std::size_t start = pos_;
+    while (pos_ < text_.size() && skipped(text_[pos_])) ++pos_;
+    return pos_ - start;
+  }
+
+  // Takes the next character when it is one of `accepted`.
+  std::optional<char> take(std::string_view accepted) {
+    if (atEnd() || accepted.find(text_[pos_]) == std::string_view::npos) return std::nullopt;
+    return text_[pos_++];
+  }
+
+  // A whole run of digits (the next character is no digit) of `fewest` to `most` digits.
+  std::optional<int> number(std::size_t fewest, std::size_t most) {
+    const std::size_t start = pos_;
+    skip(isDigit);
+    const std::size_t length = pos_ - start;
+    if (length < fewest || length > most) return std::nullopt;
+    int value = 0;
+    std::from_chars(text_.data() + start, text_.data() + pos_, value);
+    return value;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+// Day, month and four-digit year, the two separators alike and each one of `separators`,
+// with any characters that `space` accepts around them. Leaves the scanner after the year.
+std::optional<CivilDate> readDayMonthYear(Scanner& scan, std::string_view separators,
+                                          bool (*space)(char)) {
+  scan.skip(space);
+  const auto day = scan.number(1, 2);
+  scan.skip(space);
+  const auto separator = scan.take(separators);
+  if (!day || !separator) return std::nullopt;
+  scan.skip(space);
+  const auto month = scan.number(1, 2);
+  scan.skip(space);
+  if (!month || !scan.take(std::string_view(&*separator, 1))) return std::nullopt;
+  scan.skip(space);
+  const auto year = scan.number(4, 4);
+  if (!year) return std::nullopt;
+  return CivilDate{*year, *month, *day};
+}
+
+// An optional time of day after a date, "h:mm" or "h:mm:ss", then only white space.
+bool timeOfDayThenEnd(Scanner& scan) {
+  if (scan.skip(isSpace) == 0 || scan.atEnd()) return scan.atEnd();
+  const auto hours = scan.number(1, 2);
+  if (!hours || *hours > 23 || !scan.take(":")) return false;
+  const auto minutes = scan.number(2, 2);
+  if (!minutes || *minutes > 59) return false;
+  if (scan.take(":")) {
+    const auto seconds = scan.number(2, 2);
+    if (!seconds || *seconds > 59) return false;
+  }
+  scan.skip(isSpace);
+  return scan.atEnd();
+}
+
+std::optional<CivilDate> isoDate(std::string_view text) {
+  Scanner scan(text);
+  scan.skip(isSpace);
+  const auto year = scan.number(4, 4);
+  if (!year || !scan.take("-")) return std::nullopt;
+  const auto month = scan.number(1, 2);
+  if (!month || !scan.take("-")) return std::nullopt;
+  const auto day = scan.number(1, 2);
+  scan.skip(isSpace);
+  if (!day || !scan.atEnd()) return std::nullopt;
+  return validOrNothing(*year, *month, *day);
+}
+
 }  // namespace
 
 std::optional<CivilDate> parseCalendarDate(std::string_view text) {
-  static const std::regex pattern(R"(^ *(\d{1,2})/(\d{1,2})/(\d{4}) *$)");
-  std::match_results<std::string_view::const_iterator> match;
-  if (!std::regex_match(text.begin(), text.end(), match, pattern)) return std::nullopt;
-  return validOrNothing(std::stoi(match[3].str()), std::stoi(match[2].str()),
-                        std::stoi(match[1].str()));
+  Scanner scan(text);
+  const auto date = readDayMonthYear(scan, "/", isBlank);
+  scan.skip(isBlank);
+  if (!date || !scan.atEnd()) return std::nullopt;
+  return validOrNothing(date->year, date->month, date->day);
 }
 
 std::optional<CivilDate> parseDayFirstDate(std::string_view text) {
   // A date read from a date-and-time column may carry its time of day ("5/03/2010 14:30:00"),
   // which the date ignores once it is a valid time.
-  static const std::regex dayFirst(
-      R"(^\s*(\d{1,2})\s*([/.-])\s*(\d{1,2})\s*\2\s*(\d{4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*$)");
-  static const std::regex iso(R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})\s*$)");
-  std::match_results<std::string_view::const_iterator> match;
-  if (std::regex_match(text.begin(), text.end(), match, dayFirst)) {
-    if (match[5].matched &&
-        (std::stoi(match[5].str()) > 23 || std::stoi(match[6].str()) > 59 ||
-         (match[7].matched && std::stoi(match[7].str()) > 59)))
-      return std::nullopt;
-    return validOrNothing(std::stoi(match[4].str()), std::stoi(match[3].str()),
-                          std::stoi(match[1].str()));
+  Scanner scan(text);
+  if (const auto date = readDayMonthYear(scan, "/.-", isSpace)) {
+    if (!timeOfDayThenEnd(scan)) return std::nullopt;
+    return validOrNothing(date->year, date->month, date->day);
   }
-  if (std::regex_match(text.begin(), text.end(), match, iso))
-    return validOrNothing(std::stoi(match[1].str()), std::stoi(match[2].str()),
-                          std::stoi(match[3].str()));
-  return std::nullopt;
+  return isoDate(text);
 }
 
 std::string formatDayMonthYear(const CivilDate& date) {

@@ -1,5 +1,7 @@
 #include "store/search_query.h"
 
+#include <string_view>
+
 #include "platform/dates.h"
 #include "platform/text.h"
 #include "store/store.h"
@@ -8,17 +10,47 @@ namespace store {
 
 namespace {
 
-// The latest date the database's date conversion knows: the bound of an open-ended range.
-constexpr const char* kOpenEndDate = "31/12/9999";
+// The earliest and the latest date the database's date conversion knows: the bounds of a
+// range given by one date only.
+constexpr std::string_view kOpenStartDate = "1/01/0100";
+constexpr std::string_view kOpenEndDate = "31/12/9999";
 
-// "d/mm/yyyy" as " d / mm / yyyy": the parts at the first two slashes, a blank on each side
-// of the separators.
-std::string spacedDate(const std::string& text) {
+std::string_view withoutTrailingBlanks(std::string_view text) {
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+std::string_view withoutLeadingBlanks(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+}
+
+// An accepted date text split at its two slashes and joined again with a blank on each side of them:
+// "5/03/2010" and "5 / 03 / 2010" both become "5 / 03 / 2010". Blanks before and after the
+// whole text are kept.
+std::string spacedDate(std::string_view text) {
   const auto first = text.find('/');
-  const auto second = first == std::string::npos ? std::string::npos : text.find('/', first + 1);
-  if (second == std::string::npos) return text;
-  return text.substr(0, first) + " / " + text.substr(first + 1, second - first - 1) + " / " +
-         text.substr(second + 1);
+  const auto second = text.find('/', first + 1);
+  std::string spaced(withoutTrailingBlanks(text.substr(0, first)));
+  spaced += " / ";
+  spaced += platform::trimBlanks(text.substr(first + 1, second - first - 1));
+  spaced += " / ";
+  spaced += withoutLeadingBlanks(text.substr(second + 1));
+  return spaced;
+}
+
+// Checks the range's two ends; on a fault, tells which field to correct and why.
+bool rangeAccepted(std::string_view startText, std::string_view endText, BuiltQuery& built) {
+  const auto reject = [&](InvalidDate field, const char* message) {
+    built.invalidDate = field;
+    built.dateMessage = message;
+    return false;
+  };
+  const auto start = platform::parseCalendarDate(startText);
+  if (!start) return reject(InvalidDate::Desde, kInvalidDateMessage);
+  const auto end = platform::parseCalendarDate(endText);
+  if (!end) return reject(InvalidDate::Hasta, kInvalidDateMessage);
+  if (*start > *end) return reject(InvalidDate::Desde, kReversedRangeMessage);
+  return true;
 }
 
 class ClauseJoiner {
@@ -92,19 +124,12 @@ BuiltQuery buildSearchQuery(const SearchCriteria& c) {
     joiner.append(clauses, " WHERE (nombre_presento like '%" + x + "%') ",
                   " AND (nombre_presento like '%" + x + "%') ");
   }
-  if (!c.desde.empty()) {
-    if (!platform::parseCalendarDate(c.desde)) {
-      built.invalidDate = InvalidDate::Desde;
-      return built;
-    }
-    if (!c.hasta.empty() && !platform::parseCalendarDate(c.hasta)) {
-      built.invalidDate = InvalidDate::Hasta;
-      return built;
-    }
-    const std::string start = spacedDate(c.desde);
-    const std::string end = spacedDate(c.hasta.empty() ? kOpenEndDate : c.hasta);
+  if (!c.desde.empty() || !c.hasta.empty()) {
+    const std::string_view start = c.desde.empty() ? kOpenStartDate : std::string_view(c.desde);
+    const std::string_view end = c.hasta.empty() ? kOpenEndDate : std::string_view(c.hasta);
+    if (!rangeAccepted(start, end, built)) return built;
     const std::string range = "(cdate(dia_presento&'/'&mes_presento&'/'& anio_presento)BETWEEN cdate('" +
-                              start + "' ) AND cdate('" + end + "' ))";
+                              spacedDate(start) + "' ) AND cdate('" + spacedDate(end) + "' ))";
     joiner.append(clauses, "WHERE " + range, " AND " + range);
   }
   built.sql = "SELECT * FROM iniciativas " + clauses + " ORDER BY folio, tema_general, tema_especifico";

@@ -23,18 +23,22 @@ struct SearchCriteria {
 };
 
 inline constexpr const char* kInvalidDateMessage = "Fecha inválida, verifique por favor";
+inline constexpr const char* kReversedRangeMessage = "La fecha inicial es posterior a la fecha final.";
 
-// Which date field holds an invalid date, so that the window can put the focus on it.
+// Which date field the user must correct when the dates stop a search (a date that is no
+// date, or a range that ends before it starts), so that the window can put the focus on it.
 enum class InvalidDate { None, Desde, Hasta };
 
 struct BuiltQuery {
-  std::string sql;                            // empty when a date is invalid
+  std::string sql;                            // empty when the dates stop the search
   InvalidDate invalidDate = InvalidDate::None;
+  std::string dateMessage;                    // why the dates stop the search
   bool accepted() const { return invalidDate == InvalidDate::None; }
 };
 
 // Builds the SQL text of a search. A single quote in any text is doubled so that the text is
-// searched literally; an empty end date means no upper bound.
+// searched literally. Either date alone bounds the range on its side only: an empty start
+// date means from the earliest date, an empty end date no upper bound.
 BuiltQuery buildSearchQuery(const SearchCriteria& criteria);
 
 }  // namespace store

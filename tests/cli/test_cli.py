@@ -69,10 +69,19 @@ class SqlText(unittest.TestCase):
             self.assertEqual(result.returncode, 0, result.stderr)
             self.assertEqual(result.stdout, expected + "\n")
 
-    def test_invalid_date_and_bad_usage(self):
-        result = cli("sql", "--desde", "31/02/2010")
-        self.assertEqual(result.returncode, 2)
-        self.assertIn("Fecha inválida, verifique por favor", result.stderr)
+    def test_refused_dates_and_bad_usage(self):
+        cases = [
+            (["--desde", "31/02/2010"], "Fecha inválida, verifique por favor"),
+            (["--hasta", "31/02/2009"], "Fecha inválida, verifique por favor"),
+            (["--desde", " " * 30000 + "1/01/x"], "Fecha inválida, verifique por favor"),
+            (["--desde", "2/01/2009", "--hasta", "1/01/2009"], "La fecha inicial es posterior a la fecha final."),
+            (["--base", ""], "--base: la ruta de la base de datos está vacía"),
+        ]
+        for args, message in cases:
+            result = cli("sql", *args)
+            self.assertEqual(result.returncode, 2, args[:2])
+            self.assertIn(message, result.stderr)
+        self.assertEqual(cli("convertir", "--base", "", "--salida", "x.sqlite").returncode, 2)
         self.assertEqual(cli("sql", "--no-existe", "x").returncode, 2)
         self.assertEqual(cli().returncode, 2)
 

@@ -69,6 +69,11 @@ TEST_F(DialectTest, CDateReadsDayFirstAndSkipsRowsThatDoNotConvert) {
             (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(column(connection, "SELECT id FROM t WHERE cdate(d&'/'&m&'/'&y) BETWEEN cdate('5/03/2010') AND cdate('5/03/2010')", "id"),
             (std::vector<std::string>{"1"}));
+  // A day of 30,000 blanks and a digit: read in one pass, whether or not a date follows.
+  EXPECT_EQ(column(connection, "SELECT cdate(printf('%30001s', '5') & '/03/2010') AS f", "f"),
+            (std::vector<std::string>{"2010-03-05"}));
+  EXPECT_EQ(column(connection, "SELECT cdate(printf('%30001s', '5')) AS f", "f"),
+            (std::vector<std::string>{""}));
 }
 
 TEST_F(DialectTest, RecordSetWalkNullsNumbersAndNames) {

@@ -112,29 +112,41 @@ TEST(SearchQuery, QuotesAreDoubledSoTextsAreSearchedLiterally) {
                            " AND (nombre_presento like '%O''Brien%') " + kOrder);
 }
 
-TEST(SearchQuery, DateRules) {
-  SearchCriteria endOnly;
-  endOnly.hasta = "31/12/2010";
-  EXPECT_EQ(sqlFor(endOnly), kBase + kOrder);  // the end date alone restricts nothing
-
-  SearchCriteria openEnded;
-  openEnded.desde = "5/03/2010";
-  EXPECT_EQ(sqlFor(openEnded), kBase + "WHERE " + range("5 / 03 / 2010", "31 / 12 / 9999") + kOrder);
-
-  SearchCriteria badStart;
-  badStart.desde = "abc";
-  badStart.hasta = "also bad";
-  auto built = store::buildSearchQuery(badStart);
-  EXPECT_EQ(built.invalidDate, store::InvalidDate::Desde);
-  EXPECT_TRUE(built.sql.empty());
-
-  SearchCriteria badEnd;
-  badEnd.desde = "5/03/2010";
-  for (const char* end : {"31/02/2010", "5/03", "x/y/z", "5//2010"}) {
-    badEnd.hasta = end;
-    EXPECT_EQ(store::buildSearchQuery(badEnd).invalidDate, store::InvalidDate::Hasta) << end;
+TEST(SearchQuery, DateRangeRules) {
+  using store::InvalidDate;
+  const std::string invalid = "Fecha inválida, verifique por favor";
+  const std::string reversed = "La fecha inicial es posterior a la fecha final.";
+  struct Row {
+    const char* desde;
+    const char* hasta;
+    std::string clauses;  // for an accepted range
+    InvalidDate field;    // for a refused one
+    std::string message;
+  };
+  const Row rows[] = {
+      {"", "", "", InvalidDate::None, ""},
+      {"5/03/2010", "", "WHERE " + range("5 / 03 / 2010", "31 / 12 / 9999"), InvalidDate::None, ""},
+      {"", "1/1/2009", "WHERE " + range("1 / 01 / 0100", "1 / 1 / 2009"), InvalidDate::None, ""},
+      {"5/03/2010", "5/03/2010", "WHERE " + range("5 / 03 / 2010", "5 / 03 / 2010"), InvalidDate::None, ""},
+      {"01 / 03 / 2009", " 2 /3/ 2009 ", "WHERE " + range("01 / 03 / 2009", " 2 / 3 / 2009 "), InvalidDate::None, ""},
+      {"abc", "also bad", "", InvalidDate::Desde, invalid},
+      {"", "31/02/2009", "", InvalidDate::Hasta, invalid},
+      {"5/03/2010", "31/02/2010", "", InvalidDate::Hasta, invalid},
+      {"5/03/2010", "5/03", "", InvalidDate::Hasta, invalid},
+      {"5/03/2010", "5//2010", "", InvalidDate::Hasta, invalid},
+      {"6/03/2010", "5/03/2010", "", InvalidDate::Desde, reversed},
+      {"1/01/2011", "31/12/2010", "", InvalidDate::Desde, reversed},
+  };
+  for (const Row& row : rows) {
+    SearchCriteria c;
+    c.desde = row.desde;
+    c.hasta = row.hasta;
+    const auto built = store::buildSearchQuery(c);
+    const std::string shown = std::string(row.desde) + " - " + row.hasta;
+    EXPECT_EQ(built.invalidDate, row.field) << shown;
+    EXPECT_EQ(built.dateMessage, row.message) << shown;
+    EXPECT_EQ(built.sql, row.field == InvalidDate::None ? kBase + row.clauses + kOrder : "") << shown;
   }
-  EXPECT_STREQ(store::kInvalidDateMessage, "Fecha inválida, verifique por favor");
 }
 
 TEST(SearchQuery, LongTextsDoNotBreakTheBuilder) {

@@ -362,14 +362,20 @@ class SearchWindowTest : public QObject {
     QTest::addColumn<QString>("desde");
     QTest::addColumn<QString>("hasta");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("start not a date") << "abc" << "20/11/2011" << "Text1";
-    QTest::newRow("start with no such day") << "30/02/2010" << "" << "Text1";
-    QTest::newRow("end not a date") << "5/03/2010" << "mañana" << "Text2";
+    QTest::addColumn<QString>("message");
+    const QString invalid = QString::fromUtf8("Fecha inválida, verifique por favor");
+    QTest::newRow("start not a date") << "abc" << "20/11/2011" << "Text1" << invalid;
+    QTest::newRow("start with no such day") << "30/02/2010" << "" << "Text1" << invalid;
+    QTest::newRow("end not a date") << "5/03/2010" << "mañana" << "Text2" << invalid;
+    QTest::newRow("end alone with no such day") << "" << "31/02/2009" << "Text2" << invalid;
+    QTest::newRow("reversed range") << "6/03/2010" << "5/03/2010" << "Text1"
+                                    << "La fecha inicial es posterior a la fecha final.";
   }
   void anInvalidDateStopsTheSearchWithItsMessage() {
     QFETCH(QString, desde);
     QFETCH(QString, hasta);
     QFETCH(QString, focus);
+    QFETCH(QString, message);
     showActive();
     text("Text1")->setText(desde);
     text("Text2")->setText(hasta);
@@ -378,7 +384,7 @@ class SearchWindowTest : public QObject {
     QVERIFY(opener_.paths.empty());
     QCOMPARE(sink_.messages.size(), std::size_t(1));
     QCOMPARE(sink_.messages[0].icon, ui::MessageIcon::Critical);
-    QCOMPARE(sink_.messages[0].text, QString::fromUtf8("Fecha inválida, verifique por favor"));
+    QCOMPARE(sink_.messages[0].text, message);
     QCOMPARE(focusName(), focus);
     QCOMPARE(text("Text1")->text(), desde);
   }
