@@ -23,6 +23,7 @@
 
 #include "platform/database.h"
 #include "platform/dates.h"
+#include "platform/quiet_stderr.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -89,31 +90,6 @@ std::string validUtf8(std::string text) {
   g_free(repaired);
   return result;
 }
-
-// libmdb writes English warnings about damaged input straight to the standard error; the
-// user gets the Spanish message instead, so they are sent to /dev/null while it reads.
-class LibraryWarningsSilenced {
- public:
-  LibraryWarningsSilenced() {
-    std::fflush(stderr);
-    saved_ = ::dup(STDERR_FILENO);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-    if (null >= 0) ::close(null);
-  }
-  ~LibraryWarningsSilenced() {
-    std::fflush(stderr);
-    if (saved_ >= 0) {
-      ::dup2(saved_, STDERR_FILENO);
-      ::close(saved_);
-    }
-  }
-  LibraryWarningsSilenced(const LibraryWarningsSilenced&) = delete;
-  LibraryWarningsSilenced& operator=(const LibraryWarningsSilenced&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 struct MdbClose {
   void operator()(MdbHandle* handle) const { mdb_close(handle); }
@@ -196,7 +172,9 @@ class AccessFile {
     std::vector<unsigned char> bytes;
   };
 
-  LibraryWarningsSilenced silenced_;
+  // libmdb writes English warnings about damaged input straight to the standard error; the
+  // user gets the Spanish message instead.
+  StandardErrorSilenced silenced_;
   std::string path_;
   struct Descriptor {
     Descriptor() = default;

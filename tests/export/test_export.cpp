@@ -85,5 +85,7 @@ TEST(ResultsFolder, EverySearchGetsItsOwnFile) {
 
   std::filesystem::create_directories(folder.file("ro"));
   std::filesystem::permissions(folder.file("ro"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  if (geteuid() != 0) EXPECT_THROW(exporting::reserveNewWorkbookPath(folder.file("ro")), std::runtime_error);
+  if (geteuid() != 0) {
+    EXPECT_THROW(exporting::reserveNewWorkbookPath(folder.file("ro")), std::runtime_error);
+  }
 }
