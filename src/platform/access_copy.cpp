@@ -24,8 +24,6 @@ namespace {
 // reader is ever used.
 constexpr int kReaderVersion = 2;
 
-std::string quoted(const std::string& path) { return "«" + path + "»"; }
-
 class Database {
  public:
   ~Database() { sqlite3_close_v2(handle_); }
@@ -71,7 +69,7 @@ void writeCopy(const AccessTableSource& source, const std::string& name, const s
   Database db;
   if (sqlite3_open_v2(file.c_str(), &db.handle(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
       SQLITE_OK)
-    throw DatabaseError("No se pudo preparar la copia de la base de datos " + quoted(source.path) + ".");
+    throw DatabaseError("No se pudo preparar la copia de la base de datos " + inGuillemets(source.path) + ".");
   sqlite3_exec(db.handle(), "PRAGMA page_size = 65536; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
   copyAccessTable(source, name, db.handle());
 }
@@ -81,7 +79,7 @@ sqlite3* temporaryCopy(const std::string& path, const std::string& name,
                        const std::optional<AccessTableSource>& source) {
   Database db;
   if (sqlite3_open_v2("", &db.handle(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-    throw DatabaseError("No se pudo preparar la copia de la base de datos " + quoted(path) + ".");
+    throw DatabaseError("No se pudo preparar la copia de la base de datos " + inGuillemets(path) + ".");
   if (!source) copyAccessTables(path, db.handle());
   else copyAccessTable(*source, name, db.handle());
   return db.release();
@@ -137,7 +135,7 @@ sqlite3* openAccessCopy(const std::string& path, const std::string& table) {
   Database db;
   if (!source) {
     if (sqlite3_open_v2(":memory:", &db.handle(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-      throw DatabaseError("No se pudo preparar la copia de la base de datos " + quoted(path) + ".");
+      throw DatabaseError("No se pudo preparar la copia de la base de datos " + inGuillemets(path) + ".");
     return db.release();
   }
   const auto kept = keptCopy(*source, table);

@@ -53,8 +53,6 @@ constexpr int kLocalTable = 1;
 constexpr int kLinkedTable = 6;
 constexpr int kMostLinksFollowed = 8;
 
-std::string inGuillemets(const std::string& text) { return "«" + text + "»"; }
-
 [[noreturn]] void damaged(const std::string& path, const std::string& what) {
   throw DatabaseError("La base de datos " + inGuillemets(path) + " está dañada: " + what + ".");
 }
@@ -198,15 +196,6 @@ std::string takeText(char* text) {
   std::string result(text ? text : "");
   g_free(text);
   return validUtf8(std::move(result));
-}
-
-std::string quotedIdentifier(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out + "\"";
 }
 
 // Decimal text without trailing zeros after the point: "12.5000" -> "12.5", "3.0" -> "3".
@@ -714,10 +703,10 @@ void copyTable(AccessTable& table, const std::string& name, sqlite3* target, con
     throw DatabaseError("No se pudo copiar la tabla " + inGuillemets(table.name()) + " de la base de datos " +
                         inGuillemets(path) + " (" + sqlite3_errmsg(target) + ").");
   };
-  std::string create = "CREATE TABLE " + quotedIdentifier(name) + " (";
-  std::string insert = "INSERT INTO " + quotedIdentifier(name) + " VALUES (";
+  std::string create = "CREATE TABLE " + sqlIdentifier(name) + " (";
+  std::string insert = "INSERT INTO " + sqlIdentifier(name) + " VALUES (";
   for (std::size_t c = 0; c < table.columnNames().size(); ++c) {
-    create += (c ? ", " : "") + quotedIdentifier(table.columnNames()[c]) + " " + declaredType(table.columnType(c));
+    create += (c ? ", " : "") + sqlIdentifier(table.columnNames()[c]) + " " + declaredType(table.columnType(c));
     insert += c ? ", ?" : "?";
   }
   if (sqlite3_exec(target, (create + ")").c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail();

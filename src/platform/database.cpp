@@ -22,8 +22,6 @@ namespace platform {
 
 namespace {
 
-std::string quoted(const std::string& path) { return "«" + path + "»"; }
-
 // Numbers read as a user writes them: 5, not 5.0; 2.5 stays 2.5.
 std::string numberText(double value) {
   char buffer[64];
@@ -110,13 +108,13 @@ void Connection::open(const std::string& path, const std::string& table) {
   const DatabaseFormat format = detectDatabaseFormat(path);
   switch (format) {
     case DatabaseFormat::Missing:
-      throw DatabaseError("No se encontró la base de datos " + quoted(path) + ".");
+      throw DatabaseError("No se encontró la base de datos " + inGuillemets(path) + ".");
     case DatabaseFormat::Unreadable:
-      throw DatabaseError("No se tiene permiso para leer la base de datos " + quoted(path) + ".");
+      throw DatabaseError("No se tiene permiso para leer la base de datos " + inGuillemets(path) + ".");
     case DatabaseFormat::Empty:
-      throw DatabaseError("La base de datos " + quoted(path) + " es un archivo vacío.");
+      throw DatabaseError("La base de datos " + inGuillemets(path) + " es un archivo vacío.");
     case DatabaseFormat::Unknown:
-      throw DatabaseError("El archivo " + quoted(path) +
+      throw DatabaseError("El archivo " + inGuillemets(path) +
                           " no es una base de datos que el programa pueda leer.");
     case DatabaseFormat::Access:
     case DatabaseFormat::SQLite:
@@ -135,7 +133,7 @@ void Connection::open(const std::string& path, const std::string& table) {
   if (rc != SQLITE_OK) throwFailure(*impl, rc);
   // The views live in the temporary schema, which query_only would refuse to write.
   if (installJetDialect(impl->db) != SQLITE_OK || installJetViews(impl->db) != SQLITE_OK)
-    throw DatabaseError("No se pudo preparar la base de datos " + quoted(path) + ".");
+    throw DatabaseError("No se pudo preparar la base de datos " + inGuillemets(path) + ".");
   sqlite3_exec(impl->db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
   impl_ = std::move(impl);
 }
@@ -173,15 +171,6 @@ struct Database {
   ~Database() { sqlite3_close_v2(handle); }
 };
 
-std::string quotedIdentifier(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out + "\"";
-}
-
 // The cause of a failed step of a copy: the system's when it gave one (a full disk, a missing
 // permission), else SQLite's own words.
 std::string copyErrorCause(sqlite3* db, const std::string& folder) {
@@ -201,7 +190,7 @@ long long Connection::copyTableTo(std::string_view table, const std::string& out
                      -1, &declaration.handle, nullptr);
   sqlite3_bind_text(declaration.handle, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
   if (sqlite3_step(declaration.handle) != SQLITE_ROW)
-    throw DatabaseError("La base de datos " + quoted(impl_->path) + " no contiene la tabla «" +
+    throw DatabaseError("La base de datos " + inGuillemets(impl_->path) + " no contiene la tabla «" +
                         std::string(table) + "».");
   const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(declaration.handle, 0));
   const std::string create = reinterpret_cast<const char*>(sqlite3_column_text(declaration.handle, 1));
@@ -216,7 +205,7 @@ long long Connection::copyTableTo(std::string_view table, const std::string& out
   {
     Database target;
     auto fail = [&](sqlite3* db) {
-      throw DatabaseError("No se pudo escribir el archivo " + quoted(outputPath) + ": " +
+      throw DatabaseError("No se pudo escribir el archivo " + inGuillemets(outputPath) + ": " +
                           copyErrorCause(db, output->folder()) + ".");
     };
     if (sqlite3_open_v2(sqliteFileName(output->temporaryPath()).c_str(), &target.handle, SQLITE_OPEN_READWRITE,
@@ -226,14 +215,14 @@ long long Connection::copyTableTo(std::string_view table, const std::string& out
         sqlite3_exec(target.handle, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
       fail(target.handle);
     Statement select, insert;
-    if (sqlite3_prepare_v2(source, ("SELECT * FROM " + quotedIdentifier(name)).c_str(), -1,
+    if (sqlite3_prepare_v2(source, ("SELECT * FROM " + sqlIdentifier(name)).c_str(), -1,
                            &select.handle, nullptr) != SQLITE_OK)
       fail(source);
     const int columns = sqlite3_column_count(select.handle);
     std::string values;
     for (int c = 0; c < columns; ++c) values += c ? ", ?" : "?";
     if (sqlite3_prepare_v2(target.handle,
-                           ("INSERT INTO " + quotedIdentifier(name) + " VALUES (" + values + ")").c_str(),
+                           ("INSERT INTO " + sqlIdentifier(name) + " VALUES (" + values + ")").c_str(),
                            -1, &insert.handle, nullptr) != SQLITE_OK)
       fail(target.handle);
     int rc;
@@ -268,7 +257,7 @@ void Recordset::open(std::string_view jetSql, Connection& connection) {
   const int prepared =
       sqlite3_prepare_v2(impl.db, sql.c_str(), static_cast<int>(sql.size()), &statement.handle, &tail);
   if ((prepared & 0xff) == SQLITE_ERROR)
-    throw DatabaseError("La consulta a la base de datos " + quoted(impl.path) + " no es válida.");
+    throw DatabaseError("La consulta a la base de datos " + inGuillemets(impl.path) + " no es válida.");
   if (prepared != SQLITE_OK) throwFailure(impl, prepared);
   if (!statement.handle) throw DatabaseError("La consulta a la base de datos está vacía.");
   const int columns = sqlite3_column_count(statement.handle);

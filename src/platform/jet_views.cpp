@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace platform {
 
 namespace {
@@ -13,15 +15,6 @@ struct Statement {
   sqlite3_stmt* handle = nullptr;
   ~Statement() { sqlite3_finalize(handle); }
 };
-
-std::string quotedIdentifier(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out + "\"";
-}
 
 std::vector<std::string> columnOf(sqlite3* db, const char* sql, const std::string& argument, int& rc) {
   std::vector<std::string> values;
@@ -48,12 +41,12 @@ int installJetViews(sqlite3* db) {
     // queries fail with their own message.
     const auto columns = columnOf(db, "SELECT name FROM pragma_table_info(?1, 'main')", table, rc);
     if (rc != SQLITE_OK || columns.empty()) continue;
-    std::string create = "CREATE TEMP VIEW " + quotedIdentifier(table) + " AS SELECT ";
+    std::string create = "CREATE TEMP VIEW " + sqlIdentifier(table) + " AS SELECT ";
     for (std::size_t c = 0; c < columns.size(); ++c) {
-      const std::string name = quotedIdentifier(columns[c]);
+      const std::string name = sqlIdentifier(columns[c]);
       create += (c ? ", " : "") + name + " COLLATE NOCASE AS " + name;
     }
-    create += " FROM main." + quotedIdentifier(table);
+    create += " FROM main." + sqlIdentifier(table);
     rc = sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return rc;
   }

@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/text.h"
+
 namespace platform {
 
 namespace {
-
-std::string inQuotes(const std::string& path) { return "«" + path + "»"; }
 
 std::string folderOf(const std::string& path) {
   const std::string folder = std::filesystem::path(path).parent_path().string();
@@ -43,24 +43,24 @@ std::string kindOf(mode_t mode) {
 void checkTarget(const std::string& target, OutputFile::Existing existing,
                  const std::string& neverReplace) {
   if (!neverReplace.empty() && normalized(target) == normalized(neverReplace))
-    throw OutputFileError("El archivo " + inQuotes(target) +
+    throw OutputFileError("El archivo " + inGuillemets(target) +
                           " es la base de datos que se consulta; no se sobrescribe.");
   struct stat st {};
   if (::lstat(target.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return;  // a new name; creating says what is wrong
-    throw OutputFileError("No se pudo escribir el archivo " + inQuotes(target) + ": " +
+    throw OutputFileError("No se pudo escribir el archivo " + inGuillemets(target) + ": " +
                           fileErrorCause(errno, folderOf(target)) + ".");
   }
   if (!S_ISREG(st.st_mode))
-    throw OutputFileError(inQuotes(target) + " es " + kindOf(st.st_mode) +
+    throw OutputFileError(inGuillemets(target) + " es " + kindOf(st.st_mode) +
                           ", no un archivo; no se escribe nada en su lugar.");
   if (!neverReplace.empty() && isSameFile(st, neverReplace))
-    throw OutputFileError("El archivo " + inQuotes(target) +
+    throw OutputFileError("El archivo " + inGuillemets(target) +
                           " es la base de datos que se consulta; no se sobrescribe.");
   if (existing == OutputFile::Existing::Refuse)
-    throw OutputFileError("El archivo " + inQuotes(target) + " ya existe; no se sobrescribe.");
+    throw OutputFileError("El archivo " + inGuillemets(target) + " ya existe; no se sobrescribe.");
   if (::access(target.c_str(), W_OK) != 0)
-    throw OutputFileError("No se tiene permiso para reemplazar el archivo " + inQuotes(target) + ".");
+    throw OutputFileError("No se tiene permiso para reemplazar el archivo " + inGuillemets(target) + ".");
 }
 
 // A new, empty, hidden file beside the target, created so that it replaces nothing.
@@ -80,10 +80,10 @@ std::string createHiddenFile(const std::string& target, const std::string& folde
       return path;
     }
     if (errno != EEXIST)
-      throw OutputFileError("No se pudo crear el archivo " + inQuotes(target) + ": " +
+      throw OutputFileError("No se pudo crear el archivo " + inGuillemets(target) + ": " +
                             fileErrorCause(errno, folder) + ".");
   }
-  throw OutputFileError("No se pudo crear el archivo " + inQuotes(target) +
+  throw OutputFileError("No se pudo crear el archivo " + inGuillemets(target) +
                         ": no se encontró un nombre libre para el archivo provisional.");
 }
 
@@ -109,11 +109,11 @@ int renameWithoutReplacing(const std::string& from, const std::string& to) {
 
 std::string fileErrorCause(int error, const std::string& folder) {
   switch (error) {
-    case ENOENT: return "la carpeta " + inQuotes(folder) + " no existe";
-    case ENOTDIR: return inQuotes(folder) + " no es una carpeta";
+    case ENOENT: return "la carpeta " + inGuillemets(folder) + " no existe";
+    case ENOTDIR: return inGuillemets(folder) + " no es una carpeta";
     case EACCES:
-    case EPERM: return "no se tiene permiso para escribir en la carpeta " + inQuotes(folder);
-    case EROFS: return "la carpeta " + inQuotes(folder) + " es de solo lectura";
+    case EPERM: return "no se tiene permiso para escribir en la carpeta " + inGuillemets(folder);
+    case EROFS: return "la carpeta " + inGuillemets(folder) + " es de solo lectura";
     case ENOSPC:
     case EDQUOT: return "no queda espacio en el disco";
     case EFBIG: return "el archivo supera el tamaño máximo que se permite escribir";
@@ -140,7 +140,7 @@ OutputFile::~OutputFile() {
 
 void OutputFile::commit() {
   if (!syncToDisk(temporary_, O_RDONLY))
-    throw OutputFileError("No se pudo escribir el archivo " + inQuotes(target_) + ": " +
+    throw OutputFileError("No se pudo escribir el archivo " + inGuillemets(target_) + ": " +
                           fileErrorCause(errno, folder_) + ".");
   // Checked again: the target may have changed while the content was written.
   checkTarget(target_, existing_, neverReplace_);
@@ -148,9 +148,9 @@ void OutputFile::commit() {
                     : ::rename(temporary_.c_str(), target_.c_str()) == 0 ? 0
                                                                           : errno;
   if (error == EEXIST)
-    throw OutputFileError("El archivo " + inQuotes(target_) + " ya existe; no se sobrescribe.");
+    throw OutputFileError("El archivo " + inGuillemets(target_) + " ya existe; no se sobrescribe.");
   if (error != 0)
-    throw OutputFileError("No se pudo escribir el archivo " + inQuotes(target_) + ": " +
+    throw OutputFileError("No se pudo escribir el archivo " + inGuillemets(target_) + ": " +
                           fileErrorCause(error, folder_) + ".");
   committed_ = true;
   syncToDisk(folder_, O_RDONLY | O_DIRECTORY);  // the new name too

@@ -12,6 +12,17 @@ std::string trimBlanks(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
+std::string inGuillemets(std::string_view name) { return "«" + std::string(name) + "»"; }
+
+std::string sqlIdentifier(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
 namespace {
 bool isContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
 }  // namespace

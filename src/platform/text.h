@@ -15,6 +15,12 @@ std::size_t characterCount(std::string_view utf8);
 // The first `count` characters of a UTF-8 text; the whole text when it is shorter.
 std::string firstCharacters(std::string_view utf8, std::size_t count);
 
+// A name as the user's messages show it: «name».
+std::string inGuillemets(std::string_view name);
+
+// An SQL identifier in double quotes, inner quotes doubled.
+std::string sqlIdentifier(std::string_view name);
+
 // Case-insensitive ASCII comparison, for column and table names.
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 std::string asciiLower(std::string_view text);
