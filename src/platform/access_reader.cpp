@@ -192,8 +192,10 @@ class AccessFile {
   std::unique_ptr<MdbHandle, MdbClose> mdb_;
 };
 
-std::string takeText(char* text) {
-  std::string result(text ? text : "");
+// A text that libmdb allocated, as valid UTF-8; `limit` bounds a buffer that libmdb may have
+// filled to its end without a terminating zero.
+std::string takeText(char* text, std::size_t limit = std::string::npos) {
+  std::string result(text ? text : "", text ? strnlen(text, limit) : 0);
   g_free(text);
   return validUtf8(std::move(result));
 }
@@ -563,11 +565,16 @@ class AccessTable {
           // A memo stored on pages of its own must point into the file.
           const std::uint32_t page = littleEndian32(bytes + 4) >> 8;
           if (!(header & kMemoInline) && (page == 0 || page >= file_.pages())) throw UnreadableRow{};
-          stored = std::max<std::size_t>(stored, header & kMemoLengthMask);
+          // Nor can it be longer than the file.
+          if ((header & kMemoLengthMask) > file_.pages() * std::size_t(mdb_->fmt->pg_size)) throw UnreadableRow{};
+          // libmdb reads up to the memo's length from a chain of pages, or a whole row of one
+          // page, whichever the header claims.
+          stored = std::max({stored, std::size_t(header & kMemoLengthMask), std::size_t(mdb_->fmt->pg_size)});
         }
-        mdb_set_bind_size(mdb_, 3 * stored + 16);
+        const std::size_t bindSize = 3 * stored + 16;
+        mdb_set_bind_size(mdb_, bindSize);
         return value.setText(
-            takeText(mdb_col_to_string(mdb_, mdb_->pg_buf, field.start, column.col_type, field.siz)));
+            takeText(mdb_col_to_string(mdb_, mdb_->pg_buf, field.start, column.col_type, field.siz), bindSize));
       }
       case MDB_BINARY: {
         static const char digits[] = "0123456789ABCDEF";
