@@ -18,7 +18,7 @@ namespace {
 // standard output.
 class DataOutput {
  public:
-  DataOutput(const DataExportOptions& options) {
+  explicit DataOutput(const DataExportOptions& options) {
     if (options.outputPath == kStandardOutput) return;
     file_.emplace(options.outputPath, platform::OutputFile::Existing::Replace, options.dbPath);
     stream_.open(file_->temporaryPath(), std::ios::binary | std::ios::trunc);
