@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   googletest libgtest-dev libbenchmark-dev
   fonts-liberation xvfb xauth imagemagick python3-openpyxl xdg-utils
+  dpkg-dev appstream
 )
 missing=()
 for p in "${packages[@]}"; do

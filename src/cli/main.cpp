@@ -2,17 +2,22 @@
 #include <CLI/CLI.hpp>
 
 #include <atomic>
+#include <cctype>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 
+#include "export/data_export.h"
 #include "export/export.h"
 #include "export/search_run.h"
 #include "platform/database.h"
 #include "platform/program_folder.h"
 #include "platform/query_watch.h"
 #include "store/choice_lists.h"
+#include "store/search_count.h"
 #include "store/search_query.h"
 #include "store/store.h"
 
@@ -127,18 +132,65 @@ int runSql(const CriteriaOptions& options) {
   return 0;
 }
 
-int runBuscar(const CriteriaOptions& options, const std::string& output) {
-  exporting::ExportOptions exportOptions{options.dbPath(), platform::programFolder(), output};
+int runContar(const CriteriaOptions& options) {
+  const store::BuiltQuery built = store::buildSearchQuery(options.criteria());
+  if (!built.accepted()) {
+    std::cerr << built.dateMessage << '\n';
+    return kExitUsage;
+  }
   InterruptWatch watch;
-  const exporting::SearchOutcome outcome = exporting::runSearch(
-      options.criteria(),
-      [&](const std::string& sql) { return exporting::exportSearchResults(sql, exportOptions, &watch); });
+  try {
+    std::cout << store::countSearchResults(options.dbPath(), built.sql, &watch) << '\n';
+    return 0;
+  } catch (const platform::DatabaseError& error) {
+    std::cerr << (interrupted ? platform::kQueryCancelledMessage : error.what()) << '\n';
+    return interrupted ? kExitInterrupted : kExitError;
+  }
+}
+
+// What buscar writes: the workbook, or the records as data for scripts.
+enum class OutputFormat { Xlsx, Csv, Json };
+
+const std::map<std::string, OutputFormat> kOutputFormats{
+    {"xlsx", OutputFormat::Xlsx}, {"csv", OutputFormat::Csv}, {"json", OutputFormat::Json}};
+
+// The format a file name asks for: ".csv" and ".json" name data files, the standard output
+// gets CSV, and any other name the workbook.
+OutputFormat formatOfOutput(const std::string& output) {
+  if (output == exporting::kStandardOutput) return OutputFormat::Csv;
+  std::string extension = std::filesystem::path(output).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == ".csv") return OutputFormat::Csv;
+  if (extension == ".json") return OutputFormat::Json;
+  return OutputFormat::Xlsx;
+}
+
+int runBuscar(const CriteriaOptions& options, const std::string& output,
+              std::optional<OutputFormat> chosenFormat) {
+  const OutputFormat format = chosenFormat.value_or(formatOfOutput(output));
+  const bool toStandardOutput = output == exporting::kStandardOutput;
+  if (toStandardOutput && format == OutputFormat::Xlsx) {
+    std::cerr << "Un libro .xlsx no se escribe en la salida estándar; use --formato csv o json.\n";
+    return kExitUsage;
+  }
+  InterruptWatch watch;
+  const exporting::Exporter exporter = [&](const std::string& sql) {
+    if (format == OutputFormat::Xlsx)
+      return exporting::exportSearchResults(
+          sql, {options.dbPath(), platform::programFolder(), output}, &watch);
+    const auto dataFormat =
+        format == OutputFormat::Csv ? exporting::DataFormat::Csv : exporting::DataFormat::Json;
+    return exporting::exportSearchData(sql, {options.dbPath(), output, dataFormat}, &watch);
+  };
+  const exporting::SearchOutcome outcome = exporting::runSearch(options.criteria(), exporter);
+  // With the data on the standard output, what the program says goes to standard error.
+  std::ostream& said = toStandardOutput ? std::cerr : std::cout;
   switch (outcome.kind) {
     case exporting::SearchOutcome::Kind::InvalidDate:
       std::cerr << outcome.message() << '\n';
       return kExitUsage;
     case exporting::SearchOutcome::Kind::NoRecords:
-      std::cout << outcome.message() << '\n';
+      said << outcome.message() << '\n';
       return 0;
     case exporting::SearchOutcome::Kind::Failed:
       std::cerr << outcome.message() << '\n';
@@ -147,7 +199,8 @@ int runBuscar(const CriteriaOptions& options, const std::string& output) {
       break;
   }
   for (const auto& warning : outcome.exported.warnings) std::cerr << warning << '\n';
-  std::cout << outcome.exported.records << " registros escritos en " << output << '\n';
+  said << outcome.exported.records << " registros escritos en "
+       << (toStandardOutput ? std::string("la salida estándar") : output) << '\n';
   return 0;
 }
 
@@ -197,13 +250,22 @@ int main(int argc, char** argv) {
   CLI::App app{"Búsqueda de iniciativas de reforma electoral federal, sin ventanas."};
   app.require_subcommand(1);
 
-  CriteriaOptions sqlOptions, buscarOptions, listasOptions;
+  CriteriaOptions sqlOptions, contarOptions, buscarOptions, listasOptions;
   std::string output;
+  std::optional<OutputFormat> outputFormat;
   CLI::App* sql = app.add_subcommand("sql", "Muestra el texto SQL de la búsqueda");
   sqlOptions.addTo(*sql);
-  CLI::App* buscar = app.add_subcommand("buscar", "Realiza la búsqueda y escribe el libro");
+  CLI::App* contar =
+      app.add_subcommand("contar", "Muestra cuántas iniciativas encuentra la búsqueda, sin escribir nada");
+  contarOptions.addTo(*contar);
+  CLI::App* buscar = app.add_subcommand("buscar", "Realiza la búsqueda y escribe el libro o los datos");
   buscarOptions.addTo(*buscar);
-  buscar->add_option("--salida", output, "Libro .xlsx que se escribirá")->required();
+  buscar->add_option("--salida", output,
+                     "Archivo que se escribirá (.xlsx, .csv o .json); «-» es la salida estándar")
+      ->required();
+  buscar->add_option("--formato", outputFormat,
+                     "xlsx, csv o json (por omisión, según la extensión de --salida; csv para «-»)")
+      ->transform(CLI::CheckedTransformer(kOutputFormats, CLI::ignore_case));
   CLI::App* listas = app.add_subcommand(
       "listas",
       "Muestra las listas de criterios, una entrada por línea (un salto de línea dentro de una "
@@ -224,7 +286,8 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : kExitUsage;
   }
   if (sql->parsed()) return runSql(sqlOptions);
-  if (buscar->parsed()) return runBuscar(buscarOptions, output);
+  if (contar->parsed()) return runContar(contarOptions);
+  if (buscar->parsed()) return runBuscar(buscarOptions, output, outputFormat);
   if (convertir->parsed()) return runConvertir(convertBase, convertOutput);
   return runListas(listasOptions);
 }

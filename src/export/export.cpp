@@ -2,54 +2,13 @@
 
 #include <exception>
 
+#include "export/record_reader.h"
 #include "export/result_sheet.h"
-#include "platform/text.h"
 #include "store/store.h"
 
 namespace exporting {
 
 namespace {
-
-struct FieldIndices {
-  std::array<int, kColumnCount> columns{};
-  int fecha1 = -1;
-  int fecha2 = -1;
-};
-
-FieldIndices locateFields(const platform::Recordset& records) {
-  FieldIndices indices;
-  auto find = [&](const char* name) {
-    const int index = records.fieldIndex(name);
-    if (index < 0)
-      throw platform::DatabaseError("El resultado de la búsqueda no tiene la columna «" +
-                                    std::string(name) + "».");
-    return index;
-  };
-  for (int i = 0; i < kColumnCount; ++i)
-    indices.columns[static_cast<std::size_t>(i)] = find(kSheetColumns[static_cast<std::size_t>(i)].field);
-  indices.fecha1 = find("fecha1");
-  indices.fecha2 = find("fecha2");
-  return indices;
-}
-
-std::string readValue(const std::string& raw, ReadRule rule) {
-  switch (rule) {
-    case ReadRule::Trimmed: return platform::trimBlanks(raw);
-    case ReadRule::Title: return platform::firstCharacters(raw, kTitleCharacters);
-    case ReadRule::AsRead: break;
-  }
-  return raw;
-}
-
-void readRecord(const platform::Recordset& records, const FieldIndices& indices,
-                InitiativeRecord& record) {
-  for (int i = 0; i < kColumnCount; ++i) {
-    const auto column = static_cast<std::size_t>(i);
-    record.values[column] = readValue(records.field(indices.columns[column]), kSheetColumns[column].rule);
-  }
-  record.fecha1 = records.field(indices.fecha1);
-  record.fecha2 = records.field(indices.fecha2);
-}
 
 ExportResult failed(const std::string& message) {
   ExportResult result;
@@ -74,7 +33,7 @@ ExportResult exportSearchResults(const std::string& sql, const ExportOptions& op
       result.message = kNoRecordsMessage;
       return result;
     }
-    const FieldIndices indices = locateFields(records);
+    const RecordReader reader(records);
     const long long total = records.recordCount();
     const long long written = std::min(total, ResultSheet::kMaxRecords);
 
@@ -82,7 +41,7 @@ ExportResult exportSearchResults(const std::string& sql, const ExportOptions& op
     InitiativeRecord record;
     records.moveFirst();
     for (long long k = 1; k <= written; ++k) {
-      readRecord(records, indices, record);
+      reader.read(record);
       sheet.writeRecord(k, record);
       records.moveNext();
       if (progress && (k % 256 == 0 || k == written)) {

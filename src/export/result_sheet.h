@@ -7,16 +7,10 @@
 
 #include "export/columns.h"
 #include "export/layout.h"
+#include "export/record_reader.h"
 #include "platform/workbook.h"
 
 namespace exporting {
-
-// The working values of one record, as the read rules leave them.
-struct InitiativeRecord {
-  std::array<std::string, kColumnCount> values;  // by sheet column, A first
-  std::string fecha1;
-  std::string fecha2;
-};
 
 class ResultSheet {
  public:

@@ -1,5 +1,7 @@
 #include "platform/cell_text.h"
 
+#include <cstdio>
+
 namespace platform {
 
 namespace {
@@ -83,7 +85,11 @@ bool storableAsIs(std::string_view text) {
   return true;
 }
 
-StoredCellText storedCellText(std::string_view text, std::size_t maxCharacters) {
+namespace {
+
+// The repaired form of `text`: what the file cannot hold replaced or dropped, at most
+// `maxCharacters` characters, "_xHHHH" sequences escaped when `escapeReaderSequences`.
+StoredCellText repaired(std::string_view text, std::size_t maxCharacters, bool escapeReaderSequences) {
   StoredCellText stored;
   stored.text.reserve(text.size());
   std::size_t characters = 0;
@@ -104,7 +110,7 @@ StoredCellText storedCellText(std::string_view text, std::size_t maxCharacters) 
         ++i;
         continue;
       }
-      fits = c == '_' && startsReaderEscape(text, i)
+      fits = escapeReaderSequences && c == '_' && startsReaderEscape(text, i)
                  ? append(kEscapedUnderscore, kEscapedUnderscore.size())
                  : append(text.substr(i, 1), 1);
     } else {
@@ -124,6 +130,31 @@ StoredCellText storedCellText(std::string_view text, std::size_t maxCharacters) 
     i += taken;
   }
   return stored;
+}
+
+}  // namespace
+
+StoredCellText storedCellText(std::string_view text, std::size_t maxCharacters) {
+  return repaired(text, maxCharacters, /*escapeReaderSequences=*/true);
+}
+
+StoredCellText wellFormedText(std::string_view text) {
+  return repaired(text, text.size(), /*escapeReaderSequences=*/false);
+}
+
+std::string escapedControlCharacters(std::string_view storedText) {
+  std::string escaped;
+  escaped.reserve(storedText.size());
+  for (char c : storedText) {
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "_x%04X_", static_cast<unsigned>(c));
+      escaped += escape;
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
 }
 
 }  // namespace platform

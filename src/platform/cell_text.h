@@ -25,4 +25,14 @@ struct StoredCellText {
 // becomes one U+FFFD; an escape is never split.
 StoredCellText storedCellText(std::string_view text, std::size_t maxCharacters);
 
+// `text` with the same repairs as a cell text (invalid UTF-8, U+FFFE and U+FFFF become U+FFFD,
+// NUL is dropped) but no escapes and no length limit: the text of a data file (CSV, JSON) that
+// reads back as the workbook's cell shows it.
+StoredCellText wellFormedText(std::string_view text);
+
+// A stored text with its control characters other than tab, line feed and carriage return
+// written as "_xHHHH_" escapes: the library does this for a plain cell text, not for the
+// result of a formula.
+std::string escapedControlCharacters(std::string_view storedText);
+
 }  // namespace platform

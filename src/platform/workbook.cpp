@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/cell_text.h"
+#include "platform/link_formula.h"
 #include "platform/output_file.h"
 #include "platform/quiet_stderr.h"
 
@@ -122,11 +123,22 @@ void Workbook::writeNumber(int row, int column, double value, StyleId style) {
 
 Workbook::LinkOutcome Workbook::writeLink(int row, int column, const std::string& url,
                                           const std::string& text, StyleId style) {
-  // Checked here: the library lets one link more through than spreadsheet programs accept.
-  if (impl_->links >= kMaxLinks) return LinkOutcome::TooManyLinks;
   std::string storage;
   bool cut, repaired;
   const char* shown = cellText(text, storage, cut, repaired);
+  // A HYPERLINK formula, with the text as its cached result, wherever the formula can hold
+  // the link; a link of the cell's own otherwise.
+  if (const auto formula = hyperlinkFormula(url, wellFormedText(text).text)) {
+    if (worksheet_write_formula_str(impl_->sheet, static_cast<lxw_row_t>(row),
+                                    static_cast<lxw_col_t>(column), formula->c_str(),
+                                    impl_->format(style),
+                                    escapedControlCharacters(shown).c_str()) != LXW_NO_ERROR)
+      return LinkOutcome::Refused;
+    impl_->repairedCells += repaired;
+    return LinkOutcome::Written;
+  }
+  // Checked here: the library lets one link more through than spreadsheet programs accept.
+  if (impl_->links >= kMaxLinks) return LinkOutcome::TooManyLinks;
   switch (worksheet_write_url_opt(impl_->sheet, static_cast<lxw_row_t>(row),
                                   static_cast<lxw_col_t>(column), url.c_str(), impl_->format(style),
                                   shown, nullptr)) {

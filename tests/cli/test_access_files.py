@@ -11,6 +11,8 @@ import unittest
 
 import openpyxl
 
+from test_cli import link_cell
+
 BIN = os.environ.get("PROPUESTARIO_BIN", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 CLI = os.path.join(BIN, "propuestario-cli")
 SAMPLE = os.path.join(BIN, "Propuestario.mdb")
@@ -45,8 +47,7 @@ class AccessCase(unittest.TestCase):
         result = self.cli("buscar", "--base", base, "--salida", book)
         self.assertEqual(result.returncode, 0, result.stderr)
         sheet = openpyxl.load_workbook(book).active
-        return [tuple((c.value, c.hyperlink.target if c.hyperlink else None) for c in row)
-                for row in sheet.iter_rows(min_row=2)]
+        return [tuple(link_cell(c) for c in row) for row in sheet.iter_rows(min_row=2)]
 
 
 def original(name):

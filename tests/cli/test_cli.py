@@ -53,6 +53,36 @@ def as_read(value):
     return value
 
 
+def string_expression(formula, at):
+    """The text that the string expression starting at formula[at] yields (literals with doubled
+    quotes and CHAR(n), joined with &), and where the expression ends."""
+    text = ""
+    while True:
+        piece = re.compile(r'"((?:[^"]|"")*)"|CHAR\((\d+)\)').match(formula, at)
+        if not piece:
+            raise AssertionError("not a string expression at %d: %r" % (at, formula))
+        text += piece.group(1).replace('""', '"') if piece.group(1) is not None else chr(int(piece.group(2)))
+        at = piece.end()
+        if formula[at:at + 1] != "&":
+            return text, at
+        at += 1
+
+
+def link_cell(cell):
+    """What a cell shows and the address its link leads to (None: no link), for a link written as a
+    HYPERLINK formula or as a link of the cell's own."""
+    value = cell.value
+    if isinstance(value, str) and value.startswith("=HYPERLINK("):
+        address, at = string_expression(value, len("=HYPERLINK("))
+        if value[at] != ",":
+            raise AssertionError(value)
+        text, at = string_expression(value, at + 1)
+        if value[at:] != ")":
+            raise AssertionError(value)
+        return text, address
+    return value, cell.hyperlink.target if cell.hyperlink else None
+
+
 class SqlText(unittest.TestCase):
     def test_examples(self):
         cases = [
@@ -101,7 +131,7 @@ class SampleDatabase(unittest.TestCase):
             db = sqlite3.connect(SAMPLE)
             rows = db.execute("SELECT %s FROM iniciativas ORDER BY folio, tema_general COLLATE NOCASE, "
                               "tema_especifico COLLATE NOCASE" % ", ".join(COLUMNS)).fetchall()
-            written = list(sheet.iter_rows(min_row=2, values_only=True))
+            written = [[link_cell(cell)[0] for cell in cells] for cells in sheet.iter_rows(min_row=2)]
             self.assertEqual(len(written), len(rows))
             for cells, row in zip(written, rows):
                 self.assertEqual(cells[0], str(row[0]))  # folio as text
@@ -112,8 +142,8 @@ class SampleDatabase(unittest.TestCase):
                 self.assertEqual(cells[28], as_read(row[28]))
                 for index in range(20, 28):  # an empty law shows its link's file name
                     self.assertEqual(cells[index], (row[index] or "").strip() or ".pdf")
-            self.assertTrue(all(cell.hyperlink for cell in sheet["F"][1:]))
-            long_titles = [c.value for c in sheet["F"] if c.value and len(c.value) == 750]
+            self.assertTrue(all(link_cell(cell)[1] for cell in sheet["F"][1:]))
+            long_titles = [title for title in (row[5] for row in written) if title and len(title) == 750]
             self.assertEqual(len(long_titles), 1)
 
     def test_lists(self):
@@ -177,7 +207,7 @@ class OwnDatabases(unittest.TestCase):
             row = [c for c in sheet[2]]
             self.assertEqual(row[0].value, "007")
             self.assertEqual(row[1].value, "443-LX")
-            self.assertEqual(row[5].value, "á" * 750)
+            self.assertEqual(link_cell(row[5])[0], "á" * 750)
             self.assertEqual(row[7].value, "=HYPERLINK(\"http://x\")")
             self.assertEqual(row[7].data_type, "s")
             self.assertEqual(row[17].value, "+1-2")
@@ -337,7 +367,7 @@ class WholeAndSafe(unittest.TestCase):
         stderr = result.stderr.decode()
         self.assertEqual(result.returncode, 0, stderr)
         sheet = openpyxl.load_workbook(out).active
-        written = list(sheet.iter_rows(min_row=2, values_only=True))
+        written = [[link_cell(cell)[0] for cell in cells] for cells in sheet.iter_rows(min_row=2)]
         self.assertEqual(len(written), len(rows))
         changed = 0
         for cells, row in zip(written, rows):
@@ -363,7 +393,7 @@ class WholeAndSafe(unittest.TestCase):
             "3 celdas muestran su texto sin vínculo, porque el nombre de su documento señalaba fuera de la "
             "carpeta del programa."])
         row = openpyxl.load_workbook(out).active[2]
-        self.assertEqual([(c.value, c.hyperlink) for c in (row[5], row[20], row[21])],
+        self.assertEqual([link_cell(c) for c in (row[5], row[20], row[21])],
                          [("Título", None), ("..\\..\\Ley", None), ("Ley/../x", None)])
         self.assertIn("PRI↵PAN↵PT", cli("listas", "--base", self.db).stdout.splitlines())
 

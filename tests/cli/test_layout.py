@@ -10,7 +10,7 @@ from urllib.parse import quote, unquote
 
 import openpyxl
 
-from test_cli import CLI, make_db
+from test_cli import CLI, link_cell, make_db
 
 CONSTITUCION = "Constitución Política de los Estados Unidos Mexicanos"
 COFIPE = "Código Federal de Instituciones y Procedimientos Electorales"
@@ -114,8 +114,8 @@ class Layout(unittest.TestCase):
         # Every written cell repeats the row's format: plain text, number, folio, link, plain law.
         for ref in ("A2", "A3", "B3", "O3", "F3", "F4", "U3", "V3", "AC3"):
             self.assert_data_format(sheet[ref], ref)
-        self.assertEqual((sheet["O3"].value, sheet["U3"].value, sheet["V3"].hyperlink is None),
-                         (5, "No aplica", False))
+        self.assertEqual((sheet["O3"].value, link_cell(sheet["U3"]), link_cell(sheet["V3"])[1] is None),
+                         (5, ("No aplica", None), False))
         below = sheet.row_dimensions[5]
         self.assertIsNone(below.height)
         self.assertFalse(below.customFormat)
@@ -138,6 +138,14 @@ class Layout(unittest.TestCase):
         self.assertEqual(sheet.sheet_view.pane.state, "frozen")
         self.assertEqual(sheet.sheet_view.selection[-1].activeCell, "A2")
         self.assertEqual(sheet.sheet_view.selection[-1].sqref, "A2")
+
+
+FORMULA_LIKE_TITLE = '=HYPERLINK("http://x","y") _x0041_ ' + '"' * 300 + "\n" + "ñ" * 300
+
+
+def as_excel_reads(stored):
+    """A cached text with its "_xHHHH_" escapes read as spreadsheet programs read them."""
+    return re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), stored)
 
 
 class Links(unittest.TestCase):
@@ -171,11 +179,14 @@ class Links(unittest.TestCase):
         add(folio="288", codigo="13-LX", fecha2="2001", ley_secundaria_modificar1=CONSTITUCION)
         # A law whose address would pass the longest link a sheet takes.
         add(codigo="14-LX", ley_secundaria_modificar1="á" * 400)
+        # A title that reads like a formula, with quotes, an escape-like text, a line break and
+        # more characters than one formula literal takes.
+        add(codigo="15-LX", titulo_iniciativa=FORMULA_LIKE_TITLE)
         db = cls.folder.file("db.mdb")
         make_db(db, records)
-        out = cls.folder.file("out.xlsx")
-        cls.result = run_cli(cls.folder.cli, db, out)
-        cls.sheet = openpyxl.load_workbook(out).active
+        cls.out = cls.folder.file("out.xlsx")
+        cls.result = run_cli(cls.folder.cli, db, cls.out)
+        cls.sheet = openpyxl.load_workbook(cls.out).active
         cls.rows = {cls.sheet.cell(r, 2).value: r for r in range(2, cls.sheet.max_row + 1)}
 
     @classmethod
@@ -183,8 +194,7 @@ class Links(unittest.TestCase):
         cls.folder.temp.cleanup()
 
     def link(self, codigo, letter):
-        cell = self.sheet["%s%d" % (letter, self.rows[codigo])]
-        return cell.value, cell.hyperlink.target if cell.hyperlink else None
+        return link_cell(self.sheet["%s%d" % (letter, self.rows[codigo])])
 
     def assert_link(self, codigo, letter, shown, file_name):
         self.assertEqual(self.link(codigo, letter), (shown, self.folder.url(file_name)), (codigo, letter))
@@ -224,6 +234,21 @@ class Links(unittest.TestCase):
         self.assert_link("12-LX", "X", ".pdf", ".pdf")
         self.assert_link("13-LX", "V", CONSTITUCION, CONSTITUCION + " 2001.pdf")
 
+    def test_link_formulas_hold_data_only_as_text(self):
+        cell = self.sheet["F%d" % self.rows["15-LX"]]
+        self.assertEqual(link_cell(cell), (FORMULA_LIKE_TITLE, self.folder.url("15-LX.doc")))
+        literals = re.findall(r'"((?:[^"]|"")*)"', cell.value)
+        self.assertTrue(all(len(literal.replace('""', '"')) <= 255 for literal in literals))
+        # No literal holds what a reader would take for an escape.
+        self.assertFalse([literal for literal in literals if "_x" in literal])
+        cached = openpyxl.load_workbook(self.out, data_only=True).active
+        for r in range(2, cached.max_row + 1):  # what the cell shows before any recalculation
+            for letter in ["F"] + LAW_LETTERS:
+                formula_cell = self.sheet["%s%d" % (letter, r)]
+                if link_cell(formula_cell)[1] is not None and formula_cell.data_type == "f":
+                    self.assertEqual(as_excel_reads(cached["%s%d" % (letter, r)].value),
+                                     link_cell(formula_cell)[0], (letter, r))
+
     def test_too_long_an_address_keeps_the_text(self):
         self.assertEqual(self.link("14-LX", "V"), ("á" * 400, None))
         self.assertIn("1 celdas muestran su texto sin vínculo", self.result.stderr)
@@ -231,25 +256,54 @@ class Links(unittest.TestCase):
 
 
 class LinkLimit(unittest.TestCase):
-    def test_sheet_stays_complete_past_the_link_limit(self):
-        records = 7500  # 9 links each: 67,500, past the 65,530 a sheet holds
+    def test_formula_links_have_no_limit_and_the_sheet_stays_complete_past_it(self):
+        # Titles link through formulas. Each law's address is longer than a formula takes (45
+        # accented letters, six characters each once encoded), so the laws get links of their
+        # own: 8 a record, 65,600 in all, past the 65,530 a sheet holds.
+        records = 8200
+        law = "Ley %d " + "á" * 45
         with tempfile.TemporaryDirectory() as folder:
             db = os.path.join(folder, "db.mdb")
-            make_db(db, [dict({"folio": "%05d" % k, "codigo": "%d-LX" % k, "titulo_iniciativa": "T%d" % k},
-                              **{field: "Ley %d" % k for field in LAW_FIELDS}) for k in range(1, records + 1)])
+            make_db(db, [dict({"folio": "%05d" % k, "codigo": "%d-LIX" % k, "titulo_iniciativa": "T%d" % k},
+                              **{field: law % k for field in LAW_FIELDS}) for k in range(1, records + 1)])
             out = os.path.join(folder, "o.xlsx")
             result = run_cli(CLI, db, out)
             self.assertTrue(result.stdout.startswith("%d registros" % records))
-            self.assertIn("65 530 vínculos: %d celdas muestran su texto sin vínculo" % (records * 9 - 65530),
-                          result.stderr)
+            self.assertEqual(result.stderr.splitlines(), [
+                "Una hoja admite como máximo 65 530 vínculos: %d celdas muestran su texto sin vínculo a su "
+                "documento. Acote la búsqueda para obtener todos los vínculos." % (records * 8 - 65530)])
             with zipfile.ZipFile(out) as archive:
                 xml = archive.read("xl/worksheets/sheet1.xml").decode()
             self.assertEqual(len(re.findall(r"<hyperlink ", xml)), 65530)
+            self.assertEqual(len(re.findall(r"<f>HYPERLINK\(", xml)), records)
             sheet = openpyxl.load_workbook(out, read_only=True).active
-            for k, row in enumerate(sheet.iter_rows(min_row=2, values_only=True), start=1):
-                self.assertEqual(row[5], "T%d" % k)
-                self.assertEqual(list(row[20:28]), ["Ley %d" % k] * 8)
+            for k, row in enumerate(sheet.iter_rows(min_row=2), start=1):
+                self.assertEqual(link_cell(row[5]), ("T%d" % k, "file://" + quote(os.path.join(
+                    os.path.dirname(CLI), "%d-LIX.doc" % k), safe="/")))
+                self.assertEqual([cell.value for cell in row[20:28]], [law % k] * 8)
             self.assertEqual(k, records)
+
+
+@unittest.skipUnless(shutil.which("soffice") and shutil.which("pdftotext"), "LibreOffice or pdftotext missing")
+class LibreOfficeRender(unittest.TestCase):
+    def test_titles_and_laws_wrap_over_lines(self):
+        title = " ".join("palabra%d" % k for k in range(40))
+        law = "Ley General de Instituciones y Procedimientos Electorales"
+        with tempfile.TemporaryDirectory() as folder:
+            db = os.path.join(folder, "db.mdb")
+            make_db(db, [{"folio": "1", "codigo": "1-LX", "titulo_iniciativa": title,
+                          "ley_secundaria_modificar1": law}])
+            run_cli(CLI, db, os.path.join(folder, "o.xlsx"))
+            subprocess.run(["soffice", "--headless", "-env:UserInstallation=file://" + folder + "/perfil",
+                            "--convert-to", "pdf", "--outdir", folder, os.path.join(folder, "o.xlsx")],
+                           capture_output=True, timeout=120, check=True)
+            text = subprocess.run(["pdftotext", "-layout", os.path.join(folder, "o.pdf"), "-"],
+                                  capture_output=True, text=True, check=True).stdout
+        title_lines = [line for line in text.splitlines() if "palabra" in line]
+        self.assertGreater(len(title_lines), 2)
+        self.assertEqual(" ".join(" ".join(title_lines).split()), title)
+        self.assertNotIn(law, text)  # cut over two lines in its 25-character column
+        self.assertIn("Ley General de", text)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,101 @@
+#include "export/data_export.h"
+
+#include <cerrno>
+#include <fstream>
+#include <iostream>
+#include <optional>
+
+#include "export/record_reader.h"
+#include "platform/output_file.h"
+#include "platform/text.h"
+#include "store/store.h"
+
+namespace exporting {
+
+namespace {
+
+// Where the data goes: a hidden file that takes the target's name once complete, or the
+// standard output.
+class DataOutput {
+ public:
+  explicit DataOutput(const DataExportOptions& options) {
+    if (options.outputPath == kStandardOutput) return;
+    file_.emplace(options.outputPath, platform::OutputFile::Existing::Replace, options.dbPath);
+    stream_.open(file_->temporaryPath(), std::ios::binary | std::ios::trunc);
+  }
+
+  std::ostream& stream() { return file_ ? stream_ : std::cout; }
+
+  // Checks that everything reached its place, and gives a file its name.
+  void finish() {
+    errno = 0;
+    stream().flush();
+    if (file_) stream_.close();
+    if (!stream()) throw platform::OutputFileError(writeFailure(errno));
+    if (file_) file_->commit();
+  }
+
+ private:
+  std::string writeFailure(int error) const {
+    if (!file_) return "No se pudo escribir en la salida estándar.";
+    return "No se pudo escribir el archivo " + platform::inGuillemets(file_->target()) + ": " +
+           (error != 0 ? platform::fileErrorCause(error, file_->folder())
+                       : std::string("error de escritura")) +
+           ".";
+  }
+
+  std::optional<platform::OutputFile> file_;
+  std::ofstream stream_;
+};
+
+}  // namespace
+
+ExportResult exportSearchData(const std::string& sql, const DataExportOptions& options,
+                              ExportProgress* progress) {
+  ExportResult result;
+  try {
+    store::StoreOperation operation(options.dbPath, progress);
+    platform::Recordset& records = operation.query(sql);
+    DataOutput output(options);
+    DataFileEncoder encoder(options.format);
+    output.stream() << encoder.begin();
+    if (!(records.eof() && records.bof())) {
+      const RecordReader reader(records);
+      const long long total = records.recordCount();
+      InitiativeRecord record;
+      for (records.moveFirst(); !records.eof(); records.moveNext()) {
+        reader.read(record);
+        output.stream() << encoder.record(record);
+        ++result.records;
+        if (progress && (result.records % 256 == 0 || result.records == total)) {
+          if (progress->queryCancelled()) throw platform::QueryCancelled();
+          progress->exportProgress(result.records, total);
+        }
+      }
+    }
+    output.stream() << encoder.end();
+    output.finish();
+    if (encoder.repairedValues() > 0)
+      result.warnings.push_back(std::to_string(encoder.repairedValues()) +
+                                " valores tenían caracteres no válidos (texto mal codificado o "
+                                "caracteres nulos): se muestran como «\uFFFD» o se omitieron.");
+    result.workbookPath = options.outputPath;
+    if (result.records == 0) {
+      result.status = ExportResult::Status::NoRecords;
+      result.message = kNoRecordsMessage;
+    } else {
+      result.status = ExportResult::Status::Written;
+    }
+    return result;
+  } catch (const platform::QueryCancelled&) {
+    result.message = kSearchCancelledMessage;
+  } catch (const std::exception& error) {
+    result.message = error.what();
+  }
+  result.status = ExportResult::Status::Failed;
+  result.records = 0;
+  result.warnings.clear();
+  return result;
+}
+
+}  // namespace exporting

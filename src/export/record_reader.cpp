@@ -1,0 +1,40 @@
+#include "export/record_reader.h"
+
+#include "platform/text.h"
+
+namespace exporting {
+
+namespace {
+
+std::string readValue(const std::string& raw, ReadRule rule) {
+  switch (rule) {
+    case ReadRule::Trimmed: return platform::trimBlanks(raw);
+    case ReadRule::Title: return platform::firstCharacters(raw, kTitleCharacters);
+    case ReadRule::AsRead: break;
+  }
+  return raw;
+}
+
+}  // namespace
+
+RecordReader::RecordReader(const platform::Recordset& records) : records_(records) {
+  auto find = [&](const char* name) {
+    const int index = records.fieldIndex(name);
+    if (index < 0)
+      throw platform::DatabaseError("El resultado de la búsqueda no tiene la columna «" +
+                                    std::string(name) + "».");
+    return index;
+  };
+  for (std::size_t i = 0; i < columns_.size(); ++i) columns_[i] = find(kSheetColumns[i].field);
+  fecha1_ = find("fecha1");
+  fecha2_ = find("fecha2");
+}
+
+void RecordReader::read(InitiativeRecord& record) const {
+  for (std::size_t i = 0; i < columns_.size(); ++i)
+    record.values[i] = readValue(records_.field(columns_[i]), kSheetColumns[i].rule);
+  record.fecha1 = records_.field(fecha1_);
+  record.fecha2 = records_.field(fecha2_);
+}
+
+}  // namespace exporting

@@ -1,0 +1,80 @@
+"""The Debian package, read with dpkg-deb without installing it: its control fields and files."""
+import glob
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+PACKAGE_DIR = os.environ.get("PROPUESTARIO_PACKAGE_DIR", os.path.join(os.path.dirname(__file__), "../../build/package"))
+VERSION = os.environ.get("PROPUESTARIO_VERSION", "1.0")
+PACKAGES = glob.glob(os.path.join(PACKAGE_DIR, "propuestario_%s_*.deb" % VERSION))
+LIB = "./usr/lib/propuestario/"
+METAINFO = "./usr/share/metainfo/mx.propuestario.Propuestario.metainfo.xml"
+
+
+@unittest.skipUnless(shutil.which("dpkg-deb") and len(PACKAGES) == 1, "package not built")
+class DebianPackage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.deb = PACKAGES[0]
+        listing = subprocess.run(["dpkg-deb", "--contents", cls.deb], capture_output=True, text=True, check=True)
+        # "mode owner size date time path[ -> target]"
+        cls.files = {}
+        for line in listing.stdout.splitlines():
+            path = line.split(None, 5)[5]
+            name, _, target = path.partition(" -> ")
+            cls.files[name] = (line[0], target)
+        cls.temp = tempfile.TemporaryDirectory()
+        subprocess.run(["dpkg-deb", "--extract", cls.deb, cls.temp.name], check=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.temp.cleanup()
+
+    def field(self, name):
+        return subprocess.run(["dpkg-deb", "--field", self.deb, name], capture_output=True, text=True,
+                              check=True).stdout.strip()
+
+    def test_control_fields(self):
+        architecture = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True).stdout.strip()
+        self.assertEqual((self.field("Package"), self.field("Version"), self.field("Architecture")),
+                         ("propuestario", VERSION, architecture))
+        self.assertTrue(self.deb.endswith("propuestario_%s_%s.deb" % (VERSION, architecture)))
+        depends = [entry.split()[0] for entry in self.field("Depends").split(", ")]
+        for library in ("libqt6widgets6", "libsqlite3-0", "libxlsxwriter4", "libmdb3", "libc6"):
+            self.assertIn(library, depends)  # read from the binaries
+        self.assertIn("libreoffice-calc", self.field("Recommends"))
+        self.assertTrue(self.field("Maintainer"))
+        self.assertTrue(self.field("Description").startswith("Búsqueda de iniciativas"))
+
+    def test_program_data_and_desktop_files(self):
+        for name in ("propuestario", "propuestario-cli"):
+            self.assertEqual(self.files[LIB + name][0], "-")
+            self.assertEqual(self.files["./usr/bin/" + name], ("l", "../lib/propuestario/" + name))
+        for name in ("Propuestario.mdb", "Base_iniciativas_electorales_LVII_LX_VFE.xls", "Glosario de términos.pdf",
+                     "Tipología de Variables.pdf"):
+            self.assertIn(LIB + name, self.files)
+        for name in ("./usr/share/applications/propuestario.desktop",
+                     "./usr/share/icons/hicolor/scalable/apps/propuestario.svg", METAINFO,
+                     "./usr/share/doc/propuestario/README.md"):
+            self.assertIn(name, self.files)
+        self.assertEqual([name for name in self.files if not name.startswith("./usr/") and name != "./"], [])
+        with open(os.path.join(self.temp.name, "usr/share/applications/propuestario.desktop")) as desktop:
+            self.assertIn("Exec=/usr/bin/propuestario\n", desktop.read())
+
+    def test_the_packaged_companion_searches_its_own_database(self):
+        cli = os.path.join(self.temp.name, "usr/lib/propuestario/propuestario-cli")
+        result = subprocess.run([cli, "contar"], capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertGreater(int(result.stdout), 0)
+
+    @unittest.skipUnless(shutil.which("appstreamcli"), "appstreamcli missing")
+    def test_metainfo_is_valid(self):
+        result = subprocess.run(["appstreamcli", "validate", "--no-net", "--pedantic",
+                                 os.path.join(self.temp.name, METAINFO)], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
