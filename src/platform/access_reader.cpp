@@ -451,7 +451,23 @@ class AccessTable {
     return false;
   }
 
+  // libmdb reads a Jet 4 row's table of variable-length columns backwards from its end, as
+  // long as the row says, without checking that the table stays inside the row: a damaged
+  // count would make it read far outside the page.
+  bool variableColumnsFit(int start, std::size_t size) const {
+    if (mdb_->f->jet_version == MDB_VER_JET3 || table_->num_var_cols == 0) return true;
+    const long first = start, last = start + static_cast<long>(size) - 1;
+    if (size < 2) return false;
+    const long columns = mdb_pg_get_int16(mdb_, start);
+    const long nullMask = (columns + 7) / 8;
+    const long countAt = last - nullMask - 1;
+    if (countAt < first) return false;
+    const long variable = mdb_pg_get_int16(mdb_, static_cast<int>(countAt));
+    return last - nullMask - 3 - 2 * variable >= first;
+  }
+
   void decode(int start, std::size_t size, std::vector<Value>& values) {
+    if (!variableColumnsFit(start, size)) throw UnreadableRow{};
     std::fill(fields_.begin(), fields_.end(), MdbField{});
     const int cracked = mdb_crack_row(table_.get(), start, size, fields_.data());
     if (cracked < 0) throw UnreadableRow{};

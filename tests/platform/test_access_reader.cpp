@@ -241,12 +241,24 @@ TEST_F(AccessFileTest, BadFilesGiveAClearMessageNamingTheFile) {
   badVersion[0x14] = 0x42;
   std::vector<char> noCatalog = original;  // the catalog's page wiped
   std::fill(noCatalog.begin() + 2 * 4096, noCatalog.begin() + 3 * 4096, '\xff');
+  // The first row of every page of a user table claims 32,767 variable-length columns.
+  std::vector<char> columnCount = original;
+  for (std::size_t page = 3; page < original.size() / 4096; ++page) {
+    auto* at = reinterpret_cast<unsigned char*>(columnCount.data() + page * 4096);
+    std::uint32_t table = 0;
+    std::memcpy(&table, at + 4, 4);
+    if (at[0] != 1 || table <= 2 || table >= original.size() / 4096 || (at[12] | at[13]) == 0) continue;
+    const std::size_t start = (at[14] | at[15] << 8) & 0x1fff, nullMask = ((at[start] | at[start + 1] << 8) + 7) / 8;
+    at[4095 - nullMask - 1] = 0xff;
+    at[4095 - nullMask] = 0x7f;
+  }
   const std::string text = "Esto no es una base de datos.\n";
   const std::vector<Case> cases = {
       {"truncada.mdb", truncated, "está incompleta o dañada"},
       {"encabezado.mdb", headerOnly, "está incompleta o dañada"},
       {"version.mdb", badVersion, "versión de Access que el programa no conoce"},
       {"catalogo.mdb", noCatalog, "está dañada"},
+      {"columnas.mdb", columnCount, "está dañada: se leyeron"},
       {"vacia.mdb", {}, "es un archivo vacío"},
       {"texto.mdb", std::vector<char>(text.begin(), text.end()), "no es una base de datos"},
   };
