@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "ui/datepicker/calendar_drop_down.h"
+#include "support/ui_fixtures.h"
 #include "ui_test_helpers.h"
 
 using ui::CalendarDropDown;
@@ -32,18 +33,16 @@ class CalendarDropDownTest : public QObject {
  private slots:
   void init() { sink_.messages.clear(); }
 
-  void theTwoWindowsAreBorderlessAndTheCalendarsSize() {
-    CalendarDropDown form2(CalendarDropDown::Window::Form2);
-    CalendarDropDown form5(CalendarDropDown::Window::Form5);
-    QCOMPARE(form2.objectName(), QString("Form2"));
-    QCOMPARE(form2.windowTitle(), QString());
-    QCOMPARE(form5.objectName(), QString("Form5"));
-    QCOMPARE(form5.windowTitle(), QString("Form5"));
-    for (CalendarDropDown* form : {&form2, &form5}) {
-      QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
-      QCOMPARE(form->size(), QSize(173, 158));
-      QCOMPARE(form->calendario()->geometry(), QRect(0, 0, 173, 158));
-      QCOMPARE(form->calendario()->objectName(), QString("calendario"));
+  void theTwoDropDownsAreBorderlessAndTheCalendarsSize() {
+    CalendarDropDown startCalendar(CalendarDropDown::Role::StartDate);
+    CalendarDropDown endCalendar(CalendarDropDown::Role::EndDate);
+    QCOMPARE(startCalendar.objectName(), QString("startDateCalendar"));
+    QCOMPARE(endCalendar.objectName(), QString("endDateCalendar"));
+    for (CalendarDropDown* dropDown : {&startCalendar, &endCalendar}) {
+      QVERIFY(dropDown->windowFlags() & Qt::FramelessWindowHint);
+      QCOMPARE(dropDown->size(), QSize(173, 158));
+      QCOMPARE(dropDown->calendar()->geometry(), QRect(0, 0, 173, 158));
+      QCOMPARE(dropDown->calendar()->objectName(), QString("calendar"));
     }
   }
 
@@ -62,40 +61,40 @@ class CalendarDropDownTest : public QObject {
     QFETCH(QDate, shown);
     FieldWindow w;
     w.field->setText(text);
-    CalendarDropDown form2(CalendarDropDown::Window::Form2, &w.window);
+    CalendarDropDown startCalendar(CalendarDropDown::Role::StartDate, &w.window);
     QDate seen;
     ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
-      seen = calendar->calendario()->selectedDate();
-      QCOMPARE(calendar->calendario()->yearShown(), shown.year());
-      QCOMPARE(calendar->calendario()->monthShown(), shown.month());
+      seen = calendar->calendar()->selectedDate();
+      QCOMPARE(calendar->calendar()->yearShown(), shown.year());
+      QCOMPARE(calendar->calendar()->monthShown(), shown.month());
       ui_testing::pressKey(calendar, Qt::Key_Return);
     });
-    form2.Campo(w.field);
+    startCalendar.editDate(w.field);
     QCOMPARE(seen, shown);
-    QCOMPARE(form2.isVisible(), false);
+    QCOMPARE(startCalendar.isVisible(), false);
     QCOMPARE(w.field->text(), shown.toString("d/MM/yyyy"));
   }
 
   void enterOnAnEmptyFieldWritesTheLoadDate() {
     FieldWindow w;
-    CalendarDropDown form5(CalendarDropDown::Window::Form5, &w.window);
+    CalendarDropDown endCalendar(CalendarDropDown::Role::EndDate, &w.window);
     ui_testing::whenCalendarOpens(&w.window, [](CalendarDropDown* calendar) {
       ui_testing::pressKey(calendar, Qt::Key_Enter);  // the keypad's Enter
     });
-    form5.Campo(w.field);
+    endCalendar.editDate(w.field);
     QCOMPARE(w.field->text(), QString("14/03/2007"));
   }
 
   void arrowKeysMoveTheDateBeforeEnter() {
     FieldWindow w;
     w.field->setText("7/03/2009");
-    CalendarDropDown form2(CalendarDropDown::Window::Form2, &w.window);
+    CalendarDropDown startCalendar(CalendarDropDown::Role::StartDate, &w.window);
     ui_testing::whenCalendarOpens(&w.window, [](CalendarDropDown* calendar) {
       ui_testing::pressKey(calendar, Qt::Key_Right);
       ui_testing::pressKey(calendar, Qt::Key_Down);
       ui_testing::pressKey(calendar, Qt::Key_Return);
     });
-    form2.Campo(w.field);
+    startCalendar.editDate(w.field);
     QCOMPARE(w.field->text(), QString("15/03/2009"));
   }
 
@@ -110,13 +109,13 @@ class CalendarDropDownTest : public QObject {
     QFETCH(QDate, day);
     QFETCH(QString, written);
     FieldWindow w;
-    CalendarDropDown form2(CalendarDropDown::Window::Form2, &w.window);
+    CalendarDropDown startCalendar(CalendarDropDown::Role::StartDate, &w.window);
     ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
       ui_testing::clickDay(calendar, day);
     });
-    form2.Campo(w.field);
+    startCalendar.editDate(w.field);
     QCOMPARE(w.field->text(), written);
-    QVERIFY(!form2.isVisible());
+    QVERIFY(!startCalendar.isVisible());
   }
 
   void escAndTheRightButtonCloseWithoutWriting_data() {
@@ -132,7 +131,7 @@ class CalendarDropDownTest : public QObject {
     QFETCH(QString, text);
     FieldWindow w;
     w.field->setText(text);
-    CalendarDropDown form5(CalendarDropDown::Window::Form5, &w.window);
+    CalendarDropDown endCalendar(CalendarDropDown::Role::EndDate, &w.window);
     ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
       ui_testing::pressKey(calendar, Qt::Key_Right);  // the calendar's own date moves
       if (rightClick)
@@ -141,42 +140,42 @@ class CalendarDropDownTest : public QObject {
       else
         ui_testing::pressKey(calendar, Qt::Key_Escape);
     });
-    form5.Campo(w.field);
-    QVERIFY(!form5.isVisible());
+    endCalendar.editDate(w.field);
+    QVERIFY(!endCalendar.isVisible());
     QCOMPARE(w.field->text(), text);
   }
 
   void opensUnderTheFieldInsideTheWorkArea() {
     FieldWindow w;
     const QPoint fieldOrigin = w.field->mapToGlobal(QPoint(0, 0));
-    CalendarDropDown below(CalendarDropDown::Window::Form2, &w.window);
+    CalendarDropDown below(CalendarDropDown::Role::StartDate, &w.window);
     below.setWorkAreaSource([](const QWidget*) { return workArea(QRect(0, 0, 1000, 700)); });
     QPoint at;
     ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
       at = calendar->pos();
       ui_testing::pressKey(calendar, Qt::Key_Escape);
     });
-    below.Campo(w.field);
+    below.editDate(w.field);
     // 25 pixels of field (375 twips) plus 4 twips below its top: 29 / 15 rounds to nothing.
     QCOMPARE(at, fieldOrigin + QPoint(0, 25));
 
     // A work area ending just under the field: pushed up to end at its bottom.
-    CalendarDropDown pushed(CalendarDropDown::Window::Form2, &w.window);
+    CalendarDropDown pushed(CalendarDropDown::Role::StartDate, &w.window);
     const int bottom = fieldOrigin.y() + 160;  // 25 + 158 would pass it
     pushed.setWorkAreaSource([bottom](const QWidget*) { return workArea(QRect(0, 0, 1000, bottom)); });
     ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
       at = calendar->pos();
       ui_testing::pressKey(calendar, Qt::Key_Escape);
     });
-    pushed.Campo(w.field);
+    pushed.editDate(w.field);
     QCOMPARE(at, QPoint(fieldOrigin.x(), bottom - 158));
     QVERIFY(sink_.messages.empty());
   }
 
   void anUnreadableWorkAreaIsReportedAndTheDropDownGoesToTheCorner() {
     FieldWindow w;
-    CalendarDropDown form2(CalendarDropDown::Window::Form2, &w.window);
-    form2.setWorkAreaSource([](const QWidget*) {
+    CalendarDropDown startCalendar(CalendarDropDown::Role::StartDate, &w.window);
+    startCalendar.setWorkAreaSource([](const QWidget*) {
       return CalendarDropDown::WorkAreaReading{false, {}, CalendarDropDown::kNoScreen};
     });
     QPoint at(-1, -1);
@@ -184,7 +183,7 @@ class CalendarDropDownTest : public QObject {
       at = calendar->pos();
       ui_testing::clickDay(calendar, QDate(2007, 3, 20));
     });
-    form2.Campo(w.field);
+    startCalendar.editDate(w.field);
     QCOMPARE(at, QPoint(0, 0));
     QCOMPARE(sink_.messages.size(), std::size_t(1));
     QCOMPARE(sink_.messages[0].text,
@@ -203,7 +202,7 @@ class CalendarDropDownTest : public QObject {
     QFETCH(Qt::KeyboardModifiers, keys);
     FieldWindow w;
     w.field->setText("7/03/2009");
-    CalendarDropDown form2(CalendarDropDown::Window::Form2, &w.window);
+    CalendarDropDown startCalendar(CalendarDropDown::Role::StartDate, &w.window);
     QPoint before, afterMove, afterPlainPress;
     ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
       QWidget* grid = ui_testing::calendarGrid(calendar);
@@ -222,7 +221,7 @@ class CalendarDropDownTest : public QObject {
       afterPlainPress = calendar->pos();
       QTest::mouseRelease(grid, Qt::LeftButton, {}, other + QPoint(2, 1));
     });
-    form2.Campo(w.field);
+    startCalendar.editDate(w.field);
     QCOMPARE(afterMove, before + QPoint(30, 20));
     QCOMPARE(afterPlainPress, afterMove);
     QCOMPARE(w.field->text(), QString("10/03/2009"));
@@ -231,21 +230,21 @@ class CalendarDropDownTest : public QObject {
   void eachOpeningStartsAfresh() {
     FieldWindow w;
     {
-      CalendarDropDown first(CalendarDropDown::Window::Form2, &w.window);
+      CalendarDropDown first(CalendarDropDown::Role::StartDate, &w.window);
       ui_testing::whenCalendarOpens(&w.window, [](CalendarDropDown* calendar) {
         ui_testing::clickDay(calendar, QDate(2010, 3, 5));
       });
-      first.Campo(w.field);
+      first.editDate(w.field);
     }
     QCOMPARE(w.field->text(), QString("5/03/2010"));
     w.field->setText("1/12/2009");
-    CalendarDropDown second(CalendarDropDown::Window::Form2, &w.window);
+    CalendarDropDown second(CalendarDropDown::Role::StartDate, &w.window);
     QDate shown;
     ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
-      shown = calendar->calendario()->selectedDate();
+      shown = calendar->calendar()->selectedDate();
       ui_testing::pressKey(calendar, Qt::Key_Escape);
     });
-    second.Campo(w.field);
+    second.editDate(w.field);
     QCOMPARE(shown, QDate(2009, 12, 1));  // the field's date, not the one picked before
   }
 

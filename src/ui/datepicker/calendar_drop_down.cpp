@@ -26,39 +26,38 @@ QDate dateInField(const QLineEdit* field) {
 
 }  // namespace
 
-CalendarDropDown::CalendarDropDown(Window window, QWidget* parent)
+CalendarDropDown::CalendarDropDown(Role role, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
-      calendario_(new QCalendarWidget(this)) {
-  setObjectName(window == Window::Form2 ? "Form2" : "Form5");
-  setWindowTitle(window == Window::Form2 ? QString() : QStringLiteral("Form5"));
+      calendar_(new QCalendarWidget(this)) {
+  setObjectName(role == Role::StartDate ? "startDateCalendar" : "endDateCalendar");
   setAttribute(Qt::WA_WindowPropagation);  // the calendar takes the search window's font
   setModal(true);
 
-  calendario_->setObjectName("calendario");
+  calendar_->setObjectName("calendar");
   // Month and day names in Spanish, weeks from Monday, whatever the desktop's language.
-  calendario_->setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
-  calendario_->setFirstDayOfWeek(Qt::Monday);
+  calendar_->setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+  calendar_->setFirstDayOfWeek(Qt::Monday);
   // Slightly smaller day names, so that all seven fit the designed width.
-  QTextCharFormat dayNames = calendario_->headerTextFormat();
+  QTextCharFormat dayNames = calendar_->headerTextFormat();
   QFont dayNamesFont = font();
   dayNamesFont.setPointSizeF(dayNamesFont.pointSizeF() * 0.85);
   dayNames.setFont(dayNamesFont);
-  calendario_->setHeaderTextFormat(dayNames);
-  calendario_->setDateRange(QDate(1753, 1, 1), QDate(9999, 12, 31));
-  calendario_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-  calendario_->setGridVisible(false);
-  calendario_->setGeometry(0, 0, kCalendarWidth, kCalendarHeight);
-  setFixedSize(calendario_->size());
-  calendario_->setSelectedDate(loadDate());
+  calendar_->setHeaderTextFormat(dayNames);
+  calendar_->setDateRange(QDate(1753, 1, 1), QDate(9999, 12, 31));
+  calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  calendar_->setGridVisible(false);
+  calendar_->setGeometry(0, 0, kCalendarWidth, kCalendarHeight);
+  setFixedSize(calendar_->size());
+  calendar_->setSelectedDate(loadDate());
 
   // Keys and presses reach the calendar's inner widgets first; watch them all.
-  calendario_->installEventFilter(this);
-  for (QWidget* child : calendario_->findChildren<QWidget*>()) child->installEventFilter(this);
-  connect(calendario_, &QCalendarWidget::clicked, this, &CalendarDropDown::calendario_DateClick);
+  calendar_->installEventFilter(this);
+  for (QWidget* child : calendar_->findChildren<QWidget*>()) child->installEventFilter(this);
+  connect(calendar_, &QCalendarWidget::clicked, this, &CalendarDropDown::onDayClicked);
 }
 
-void CalendarDropDown::Campo(QLineEdit* field) {
-  campo_ = field;
+void CalendarDropDown::editDate(QLineEdit* field) {
+  field_ = field;
   const QPoint origin = field->mapToGlobal(QPoint(0, 0));
   WorkArea area;
   readWorkArea(area);
@@ -68,14 +67,14 @@ void CalendarDropDown::Campo(QLineEdit* field) {
   move(qRound(position.left / kTwipsPerPixel), qRound(position.top / kTwipsPerPixel));
 
   const QDate fieldDate = dateInField(field);
-  if (fieldDate.isValid() && fieldDate >= calendario_->minimumDate() &&
-      fieldDate <= calendario_->maximumDate())
-    calendario_->setSelectedDate(fieldDate);
+  if (fieldDate.isValid() && fieldDate >= calendar_->minimumDate() &&
+      fieldDate <= calendar_->maximumDate())
+    calendar_->setSelectedDate(fieldDate);
   exec();
 }
 
 void CalendarDropDown::readWorkArea(WorkArea& area) {
-  const WorkAreaReading reading = workAreaSource_(campo_);
+  const WorkAreaReading reading = workAreaSource_(field_);
   if (!reading.ok) {
     showMessage(this, MessageIcon::None, kWorkAreaErrorMessage + QString::number(reading.code));
     return;
@@ -103,11 +102,11 @@ CalendarDropDown::WorkAreaReading CalendarDropDown::screenWorkArea(const QWidget
   return reading;
 }
 
-void CalendarDropDown::calendario_DateClick(const QDate& date) { writeAndClose(date); }
+void CalendarDropDown::onDayClicked(const QDate& date) { writeAndClose(date); }
 
 void CalendarDropDown::writeAndClose(const QDate& date) {
-  if (campo_)
-    campo_->setText(QString::fromStdString(
+  if (field_)
+    field_->setText(QString::fromStdString(
         platform::formatDayMonthYear({date.year(), date.month(), date.day()})));
   accept();
 }
@@ -128,7 +127,7 @@ bool CalendarDropDown::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        writeAndClose(calendario_->selectedDate());
+        writeAndClose(calendar_->selectedDate());
         return true;
       }
       break;

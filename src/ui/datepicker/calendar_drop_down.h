@@ -21,9 +21,8 @@ inline constexpr const char* kWorkAreaErrorMessage =
 class CalendarDropDown : public QDialog {
   Q_OBJECT
  public:
-  // The two windows behave alike: Form2 serves the start date (caption empty), Form5 the end
-  // date (caption "Form5").
-  enum class Window { Form2, Form5 };
+  // The start-date and the end-date drop-downs behave alike; only their names differ.
+  enum class Role { StartDate, EndDate };
 
   // What a read of the work area gave: the rectangle in screen pixels, or a failure code.
   struct WorkAreaReading {
@@ -37,11 +36,11 @@ class CalendarDropDown : public QDialog {
   static constexpr int kNoScreen = 1;
   static constexpr int kEmptyWorkArea = 2;
 
-  explicit CalendarDropDown(Window window, QWidget* parent = nullptr);
+  explicit CalendarDropDown(Role role, QWidget* parent = nullptr);
 
   // Opens the drop-down under `field`, modally; returns when it has closed. The caller then
   // reads the field's text.
-  void Campo(QLineEdit* field);
+  void editDate(QLineEdit* field);
 
   // Reads the work area into `area`, in twips. On failure shows the message with the failure
   // code and leaves `area` unchanged.
@@ -53,19 +52,19 @@ class CalendarDropDown : public QDialog {
   // Replaces the work-area reading (the field's screen by default), for tests.
   void setWorkAreaSource(WorkAreaSource source) { workAreaSource_ = std::move(source); }
 
-  QCalendarWidget* calendario() const { return calendario_; }
+  QCalendarWidget* calendar() const { return calendar_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void calendario_DateClick(const QDate& date);
+  void onDayClicked(const QDate& date);
   void writeAndClose(const QDate& date);
   void startMove(const QPoint& globalPos);
   static WorkAreaReading screenWorkArea(const QWidget* field);
 
-  QCalendarWidget* calendario_;
-  QLineEdit* campo_ = nullptr;
+  QCalendarWidget* calendar_;
+  QLineEdit* field_ = nullptr;
   WorkAreaSource workAreaSource_ = &CalendarDropDown::screenWorkArea;
   bool following_ = false;  // moving the window with the mouse ourselves
   QPoint grabOffset_;

@@ -8,7 +8,6 @@
 
 class QLabel;
 class QListWidget;
-class QToolButton;
 
 namespace app {
 
@@ -16,27 +15,22 @@ inline constexpr const char* kSpreadsheetDocument = "/Base_iniciativas_electoral
 inline constexpr const char* kGlossaryDocument = "/Glosario de términos.pdf";
 inline constexpr const char* kTypologyDocument = "/Tipología de Variables.pdf";
 
-class Form3 : public QWidget {
+class MainMenu : public QWidget {
   Q_OBJECT
  public:
-  explicit Form3(const ui::AppContext& context, QWidget* parent = nullptr);
+  explicit MainMenu(const ui::AppContext& context, QWidget* parent = nullptr);
 
  private:
-  void Form_Load();
-  void Command2_Click();
-  void Command1_Click();
-  void Command3_Click();
-  void Label2_Click();
-  void List1_Click();
+  void openSearchWindow();
+  void exitProgram();
+  void unfoldMoreInformation();
+  void openChosenInformation();
   void openDocument(const char* name);
 
+
   const ui::AppContext& context_;
-  QLabel* Label1;
-  QToolButton* Command2;
-  QToolButton* Command1;
-  QToolButton* Command3;
-  QLabel* Label2;
-  QListWidget* List1;
+  QLabel* moreInformationLabel;
+  QListWidget* moreInformationList;
 };
 
 }  // namespace app

@@ -1,0 +1,136 @@
+#include "app/main_menu.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QToolButton>
+
+#include "app/click_watch.h"
+#include "app/presentation_window.h"
+#include "app/pictures.h"
+#include "ui/common/twips.h"
+#include "ui/common/window_layout.h"
+
+namespace app {
+namespace {
+
+using ui::arialFont;
+using ui::pixels;
+using ui::twipsRect;
+
+
+QToolButton* graphicalButton(QWidget* parent, const char* name, const QString& caption,
+                             const QPixmap& picture, int left) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setText(caption);
+  button->setIcon(QIcon(picture));
+  button->setIconSize(picture.size());
+  button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  button->setFocusPolicy(Qt::StrongFocus);
+  button->setGeometry(twipsRect(left, 1560, 2175, 855));
+  return button;
+}
+
+}  // namespace
+
+MainMenu::MainMenu(const ui::AppContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+  setObjectName("MainMenu");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("Seleccione una opción"));
+  setFont(arialFont(8.25));
+  resize(pixels(10440), pixels(4800));
+
+  auto* description = new QLabel(
+      QStringLiteral("La base de datos de iniciativas de reforma electoral federal sistematiza y "
+                     "clasifica las iniciativas de ley presentadas ante el Congreso de la Unión "
+                     "durante las legislaturas LVII, LVIII, LIX, LX y LXI."),
+      this);
+  description->setObjectName("descriptionLabel");
+  description->setFont(arialFont(14.25));
+  description->setWordWrap(true);
+  description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  description->setGeometry(twipsRect(240, 180, 9960, 1200));
+
+  QToolButton* searchButton = graphicalButton(
+      this, "searchButton", QStringLiteral("&Buscador de Iniciativas"), magnifierPicture(), 1357);
+  QToolButton* openDatabaseButton = graphicalButton(
+      this, "openDatabaseButton", QStringLiteral("&Abrir base de datos"), spreadsheetPicture(), 4132);
+  QToolButton* exitButton =
+      graphicalButton(this, "exitButton", QStringLiteral("&Salir"), exitDoorPicture(), 6907);
+  connect(searchButton, &QToolButton::clicked, this, &MainMenu::openSearchWindow);
+  connect(openDatabaseButton, &QToolButton::clicked, this,
+          [this] { openDocument(kSpreadsheetDocument); });
+  connect(exitButton, &QToolButton::clicked, this, &MainMenu::exitProgram);
+
+  moreInformationLabel = new QLabel(QStringLiteral("Información adicional"), this);
+  moreInformationLabel->setObjectName("moreInformationLabel");
+  QFont underlined = arialFont(14.25);
+  underlined.setUnderline(true);
+  moreInformationLabel->setFont(underlined);
+  QPalette green = moreInformationLabel->palette();
+  green.setColor(QPalette::WindowText, QColor(0, 128, 0));
+  moreInformationLabel->setPalette(green);
+  moreInformationLabel->setGeometry(twipsRect(3832, 2640, 2775, 360));
+  connect(new ClickWatch(moreInformationLabel, false), &ClickWatch::clicked, this,
+          &MainMenu::unfoldMoreInformation);
+
+  moreInformationList = new QListWidget(this);
+  moreInformationList->setObjectName("moreInformationList");
+  moreInformationList->setFont(arialFont(11.25));
+  moreInformationList->setSelectionMode(QAbstractItemView::SingleSelection);
+  moreInformationList->resize(pixels(2535), pixels(1020));
+  moreInformationList->hide();
+  connect(moreInformationList, &QListWidget::itemSelectionChanged, this,
+          &MainMenu::openChosenInformation);
+
+  setTabOrder(searchButton, openDatabaseButton);
+  setTabOrder(openDatabaseButton, exitButton);
+  setTabOrder(exitButton, moreInformationList);
+  searchButton->setFocus();
+
+  ui::centreInWorkArea(this);
+}
+
+void MainMenu::openSearchWindow() {
+  context_.navigator->showSearchWindow();
+  close();
+}
+
+void MainMenu::exitProgram() {
+  context_.navigator->unloadEntryScreen();
+  close();
+}
+
+// Rebuilt in full on every click, so that it never holds an entry twice.
+void MainMenu::unfoldMoreInformation() {
+  QListWidget* list = moreInformationList;
+  list->clear();
+  const float offset = static_cast<float>(moreInformationLabel->width()) / 25.0f;
+  list->move(moreInformationLabel->x() + static_cast<int>(offset + 0.5f),
+             moreInformationLabel->y() + moreInformationLabel->height());
+  list->addItem(QStringLiteral("Presentación"));
+  list->addItem(QStringLiteral("Glosario"));
+  list->addItem(QStringLiteral("Tipología de variables"));
+  list->clearSelection();
+  list->show();
+}
+
+// Runs whenever the selection changes, by mouse or by the arrow keys.
+void MainMenu::openChosenInformation() {
+  const QList<QListWidgetItem*> selected = moreInformationList->selectedItems();
+  if (selected.isEmpty()) return;
+  const QString entry = selected.front()->text();
+  if (entry == QStringLiteral("Presentación")) {
+    PresentationWindow presentation;
+    presentation.exec();
+  } else if (entry == QStringLiteral("Glosario")) {
+    openDocument(kGlossaryDocument);
+  } else if (entry == QStringLiteral("Tipología de variables")) {
+    openDocument(kTypologyDocument);
+  }
+}
+
+// The viewer's own failure, if any, is the desktop's to show; the menu stays as it was.
+void MainMenu::openDocument(const char* name) { context_.opener->open(context_.programFolder + name); }
+
+}  // namespace app
