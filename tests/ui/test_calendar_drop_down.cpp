@@ -1,6 +1,11 @@
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
 #include <QTest>
+#include <functional>
 
 #include "ui/datepicker/calendar_drop_down.h"
 #include "support/ui_fixtures.h"
@@ -24,6 +29,22 @@ struct FieldWindow {
 
 CalendarDropDown::WorkAreaReading workArea(const QRect& pixels) {
   return {true, pixels, 0};
+}
+
+QWidget* part(CalendarDropDown* calendar, const char* name) {
+  return calendar->calendar()->findChild<QWidget*>(name);
+}
+
+// Opens the month menu with a click and runs `driver` on it while it is open.
+void withMonthMenu(CalendarDropDown* calendar, const std::function<void(QMenu*)>& driver) {
+  auto* button = qobject_cast<QToolButton*>(part(calendar, "qt_calendar_monthbutton"));
+  QTimer::singleShot(0, [button, driver] { driver(button->menu()); });
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QSpinBox* openYearEditor(CalendarDropDown* calendar) {
+  QTest::mouseClick(part(calendar, "qt_calendar_yearbutton"), Qt::LeftButton);
+  return calendar->calendar()->findChild<QSpinBox*>();
 }
 
 }  // namespace
@@ -96,6 +117,80 @@ class CalendarDropDownTest : public QObject {
     });
     startCalendar.editDate(w.field);
     QCOMPARE(w.field->text(), QString("15/03/2009"));
+  }
+
+  // However the user reaches a date, Enter writes the one shown and selected.
+  void enterWritesTheDateShownHoweverItWasReached_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("two months on by the arrow") << "" << "next next" << "14/05/2007";
+    QTest::newRow("a month back, Enter on the arrow") << "" << "prev enter-on-arrow" << "14/02/2007";
+    QTest::newRow("31st to a shorter month") << "31/01/2009" << "next" << "28/02/2009";
+    QTest::newRow("month menu") << "" << "menu" << "14/07/2007";
+    QTest::newRow("year editor") << "7/03/2009" << "year" << "7/03/2010";
+    QTest::newRow("blanks around the slashes") << "01 / 03 / 2009" << "" << "1/03/2009";
+  }
+  void enterWritesTheDateShownHoweverItWasReached() {
+    QFETCH(QString, text);
+    QFETCH(QString, how);
+    QFETCH(QString, written);
+    FieldWindow w;
+    w.field->setText(text);
+    CalendarDropDown startCalendar(CalendarDropDown::Role::StartDate, &w.window);
+    bool openAfterYearEnter = false;
+    ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
+      QWidget* enterTarget = ui_testing::calendarGrid(calendar)->parentWidget();
+      for (const QString& step : how.split(' ', Qt::SkipEmptyParts)) {
+        if (step == "next" || step == "prev") {
+          enterTarget = part(calendar, step == "next" ? "qt_calendar_nextmonth" : "qt_calendar_prevmonth");
+          QTest::mouseClick(enterTarget, Qt::LeftButton);
+        } else if (step == "menu") {
+          withMonthMenu(calendar, [](QMenu* menu) {
+            QAction* july = menu->actions().at(6);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(july).center());
+          });
+        } else if (step == "year") {
+          QSpinBox* year = openYearEditor(calendar);
+          QTest::keyClicks(year, "2010");
+          QTest::keyClick(year, Qt::Key_Return);  // takes the year, leaves the drop-down open
+          openAfterYearEnter = calendar->isVisible() && !year->isVisible();
+        }
+      }
+      if (how.contains("enter-on-arrow")) QTest::keyClick(enterTarget, Qt::Key_Return);
+      else ui_testing::pressKey(calendar, Qt::Key_Return);
+    });
+    QVERIFY(startCalendar.editDate(w.field));
+    QCOMPARE(w.field->text(), written);
+    QCOMPARE(openAfterYearEnter, how == "year");
+  }
+
+  // Esc in the month menu or the year editor closes only that; a click outside the
+  // drop-down closes it without writing.
+  void escInsideAnEditorOrAClickOutsideWritesNothing() {
+    FieldWindow w;
+    w.field->setText("7/03/2009");
+    CalendarDropDown startCalendar(CalendarDropDown::Role::StartDate, &w.window);
+    bool menuClosedAlone = false, editorClosedAlone = false;
+    ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
+      QMenu* menu = nullptr;
+      withMonthMenu(calendar, [&](QMenu* open) {
+        menu = open;
+        QTest::keyClick(open, Qt::Key_Escape);
+      });
+      menuClosedAlone = menu && !menu->isVisible() && calendar->isVisible();
+      QSpinBox* year = openYearEditor(calendar);
+      QTest::keyClicks(year, "2011");
+      QTest::keyClick(year, Qt::Key_Escape);
+      editorClosedAlone = !year->isVisible() && calendar->isVisible() &&
+                          calendar->calendar()->yearShown() == 2009;
+      QTest::mouseClick(w.window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    });
+    QVERIFY(!startCalendar.editDate(w.field));
+    QVERIFY(menuClosedAlone);
+    QVERIFY(editorClosedAlone);
+    QVERIFY(!startCalendar.isVisible());
+    QCOMPARE(w.field->text(), QString("7/03/2009"));
   }
 
   void aClickedDayIsWrittenDayMonthYear_data() {

@@ -465,14 +465,28 @@ class SearchWindowTest : public QObject {
     QCOMPARE(text("endDateEdit")->text(), QString("5/03/2010"));
     QVERIFY(!form_->findChild<CalendarDropDown*>());  // unloaded
 
-    // Dismissed with Esc: the start date's text, even empty, still goes into the end date.
+    // Dismissed with Esc: no field changes, a typed end date included.
     text("startDateEdit")->clear();
+    text("endDateEdit")->setText("20/11/2011");
     ui_testing::whenCalendarOpens(form_, [](CalendarDropDown* calendar) {
       ui_testing::pressKey(calendar, Qt::Key_Escape);
     });
     QTest::mouseClick(button("startDateCalendarButton"), Qt::LeftButton);
     QCOMPARE(text("startDateEdit")->text(), QString());
-    QCOMPARE(text("endDateEdit")->text(), QString());
+    QCOMPARE(text("endDateEdit")->text(), QString("20/11/2011"));
+
+    // A start date typed with blanks around the slashes, as the hint shows it, is a date:
+    // the calendar opens on it and the search accepts it.
+    text("startDateEdit")->clear();
+    type(text("startDateEdit"), "01 / 03 / 2009");
+    ui_testing::whenCalendarOpens(form_, [](CalendarDropDown* calendar) {
+      QCOMPARE(calendar->calendar()->selectedDate(), QDate(2009, 3, 1));
+      ui_testing::pressKey(calendar, Qt::Key_Escape);
+    });
+    QTest::mouseClick(button("startDateCalendarButton"), Qt::LeftButton);
+    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    QCOMPARE(exporter_.sqls.size(), std::size_t(1));
+    QVERIFY(sink_.messages.empty());
   }
 
   void theEndDateCalendarFillsAnEmptyStartDateOnly() {
@@ -505,14 +519,15 @@ class SearchWindowTest : public QObject {
     QCOMPARE(text("endDateEdit")->text(), QString("30/12/2009"));
     QCOMPARE(text("startDateEdit")->text(), QString("31/12/2009"));
 
-    // A right click changes nothing.
+    // A right click changes nothing, an empty start date included.
+    text("startDateEdit")->clear();
     ui_testing::whenCalendarOpens(form_, [](CalendarDropDown* calendar) {
       QTest::mouseClick(ui_testing::calendarGrid(calendar), Qt::RightButton, {},
                         ui_testing::dayCell(calendar, QDate(2009, 12, 3)));
     });
     QTest::mouseClick(button("endDateCalendarButton"), Qt::LeftButton);
     QCOMPARE(text("endDateEdit")->text(), QString("30/12/2009"));
-    QCOMPARE(text("startDateEdit")->text(), QString("31/12/2009"));
+    QCOMPARE(text("startDateEdit")->text(), QString());
     QVERIFY(sink_.messages.empty());
   }
 

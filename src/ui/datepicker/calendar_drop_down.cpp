@@ -5,8 +5,11 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSpinBox>
+#include <QTableView>
 #include <QTextCharFormat>
 #include <QWindow>
+#include <algorithm>
 
 #include "platform/dates.h"
 #include "ui/messages/message_sink.h"
@@ -27,11 +30,12 @@ QDate dateInField(const QLineEdit* field) {
 }  // namespace
 
 CalendarDropDown::CalendarDropDown(Role role, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+    : QDialog(parent, Qt::Popup | Qt::FramelessWindowHint),
       calendar_(new QCalendarWidget(this)) {
   setObjectName(role == Role::StartDate ? "startDateCalendar" : "endDateCalendar");
   setAttribute(Qt::WA_WindowPropagation);  // the calendar takes the search window's font
   setModal(true);
+  setAttribute(Qt::WA_NoMouseReplay);  // a click outside only closes the drop-down
 
   calendar_->setObjectName("calendar");
   // Month and day names in Spanish, weeks from Monday, whatever the desktop's language.
@@ -49,14 +53,44 @@ CalendarDropDown::CalendarDropDown(Role role, QWidget* parent)
   calendar_->setGeometry(0, 0, kCalendarWidth, kCalendarHeight);
   setFixedSize(calendar_->size());
   calendar_->setSelectedDate(loadDate());
+  yearEditor_ = calendar_->findChild<QSpinBox*>();
 
-  // Keys and presses reach the calendar's inner widgets first; watch them all.
+  // Presses reach the calendar's inner widgets first; watch them all.
   calendar_->installEventFilter(this);
   for (QWidget* child : calendar_->findChildren<QWidget*>()) child->installEventFilter(this);
-  connect(calendar_, &QCalendarWidget::clicked, this, &CalendarDropDown::onDayClicked);
+  // A click on a day, or Enter in the month grid.
+  connect(calendar_, &QCalendarWidget::clicked, this, &CalendarDropDown::writeAndClose);
+  connect(calendar_, &QCalendarWidget::activated, this, &CalendarDropDown::writeAndClose);
+  connect(calendar_, &QCalendarWidget::currentPageChanged, this,
+          &CalendarDropDown::keepSelectionOnShownPage);
 }
 
-void CalendarDropDown::editDate(QLineEdit* field) {
+// The month arrows, the month menu and the year editor show another page but only frame a
+// day on it; the selection follows, so that the date shown is the date Enter writes.
+void CalendarDropDown::keepSelectionOnShownPage(int year, int month) {
+  const QDate selected = calendar_->selectedDate();
+  if (selected.year() == year && selected.month() == month) return;
+  const QDate first(year, month, 1);
+  calendar_->setSelectedDate(first.addDays(std::min(selected.day(), first.daysInMonth()) - 1));
+}
+
+bool CalendarDropDown::isInYearEditor(const QObject* object) const {
+  for (; object; object = object->parent())
+    if (object == yearEditor_) return true;
+  return false;
+}
+
+// Enter with the focus on a month arrow, the month button or the year button: the calendar
+// lets it through to the drop-down. Esc closes it (QDialog's own).
+void CalendarDropDown::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    writeAndClose(calendar_->selectedDate());
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool CalendarDropDown::editDate(QLineEdit* field) {
   field_ = field;
   const QPoint origin = field->mapToGlobal(QPoint(0, 0));
   WorkArea area;
@@ -70,7 +104,7 @@ void CalendarDropDown::editDate(QLineEdit* field) {
   if (fieldDate.isValid() && fieldDate >= calendar_->minimumDate() &&
       fieldDate <= calendar_->maximumDate())
     calendar_->setSelectedDate(fieldDate);
-  exec();
+  return exec() == QDialog::Accepted;
 }
 
 void CalendarDropDown::readWorkArea(WorkArea& area) {
@@ -102,8 +136,6 @@ CalendarDropDown::WorkAreaReading CalendarDropDown::screenWorkArea(const QWidget
   return reading;
 }
 
-void CalendarDropDown::onDayClicked(const QDate& date) { writeAndClose(date); }
-
 void CalendarDropDown::writeAndClose(const QDate& date) {
   if (field_)
     field_->setText(QString::fromStdString(
@@ -121,13 +153,11 @@ void CalendarDropDown::startMove(const QPoint& globalPos) {
 bool CalendarDropDown::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: {
+      // Enter in the year editor takes the year typed and leaves the editor for the month
+      // grid, where the next Enter writes the date; the drop-down stays open.
       const int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Escape) {
-        reject();
-        return true;
-      }
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        writeAndClose(calendar_->selectedDate());
+      if ((key == Qt::Key_Return || key == Qt::Key_Enter) && isInYearEditor(watched)) {
+        calendar_->findChild<QTableView*>()->setFocus();
         return true;
       }
       break;

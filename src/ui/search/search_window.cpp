@@ -325,20 +325,17 @@ void SearchWindow::openWorkbook(const std::string& path) {
               QString::fromStdString(exporting::workbookNotOpenedMessage(path)));
 }
 
+// A chosen start date also becomes the end date; a dismissed calendar changes nothing.
 void SearchWindow::chooseStartDate() {
-  {
-    CalendarDropDown calendar(CalendarDropDown::Role::StartDate, this);
-    calendar.editDate(startDateEdit);
-  }
-  endDateEdit->setText(startDateEdit->text());
+  CalendarDropDown calendar(CalendarDropDown::Role::StartDate, this);
+  if (calendar.editDate(startDateEdit)) endDateEdit->setText(startDateEdit->text());
 }
 
+// A chosen end date also fills an empty start date; a dismissed calendar changes nothing.
 void SearchWindow::chooseEndDate() {
-  {
-    CalendarDropDown calendar(CalendarDropDown::Role::EndDate, this);
-    calendar.editDate(endDateEdit);
-  }
-  if (startDateEdit->text().isEmpty()) startDateEdit->setText(endDateEdit->text());
+  CalendarDropDown calendar(CalendarDropDown::Role::EndDate, this);
+  if (calendar.editDate(endDateEdit) && startDateEdit->text().isEmpty())
+    startDateEdit->setText(endDateEdit->text());
 }
 
 void SearchWindow::resetCriteria() {
