@@ -7,6 +7,7 @@
 
 #include "app/click_watch.h"
 #include "app/pictures.h"
+#include "ui/common/button_keys.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_layout.h"
 
@@ -73,8 +74,10 @@ EntryScreen::EntryScreen(const ui::AppContext& context, QWidget* parent)
   setTabOrder(enterButton, exitButton);
   enterButton->setFocus();
 
-  connect(new ClickWatch(frame, true), &ClickWatch::clicked, this, &EntryScreen::openSearchWindow);
+  connect(new ClickWatch(frame), &ClickWatch::clicked, this, &EntryScreen::openSearchWindow);
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+  // Installed after the key preview, so that Enter on a button reaches the button first.
+  ui::enterClicksFocusedButtons(this);
 
   ui::centreInWorkArea(this);
 }

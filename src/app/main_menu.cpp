@@ -1,12 +1,15 @@
 #include "app/main_menu.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QToolButton>
+#include <utility>
 
-#include "app/click_watch.h"
 #include "app/presentation_window.h"
 #include "app/pictures.h"
+#include "ui/common/button_keys.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_layout.h"
 
@@ -62,17 +65,22 @@ MainMenu::MainMenu(const ui::AppContext& context, QWidget* parent) : QWidget(par
           [this] { openDocument(kSpreadsheetDocument); });
   connect(exitButton, &QToolButton::clicked, this, &MainMenu::exitProgram);
 
-  moreInformationLabel = new QLabel(QStringLiteral("Información adicional"), this);
-  moreInformationLabel->setObjectName("moreInformationLabel");
+  // Reads as a green underlined link, and takes the focus like any button.
+  moreInformationButton = new QToolButton(this);
+  moreInformationButton->setObjectName("moreInformationButton");
+  moreInformationButton->setText(QStringLiteral("Información adicional"));
+  moreInformationButton->setAutoRaise(true);
+  moreInformationButton->setFocusPolicy(Qt::StrongFocus);
+  moreInformationButton->setCursor(Qt::PointingHandCursor);
   QFont underlined = arialFont(14.25);
   underlined.setUnderline(true);
-  moreInformationLabel->setFont(underlined);
-  QPalette green = moreInformationLabel->palette();
+  moreInformationButton->setFont(underlined);
+  QPalette green = moreInformationButton->palette();
+  green.setColor(QPalette::ButtonText, QColor(0, 128, 0));
   green.setColor(QPalette::WindowText, QColor(0, 128, 0));
-  moreInformationLabel->setPalette(green);
-  moreInformationLabel->setGeometry(twipsRect(3832, 2640, 2775, 360));
-  connect(new ClickWatch(moreInformationLabel, false), &ClickWatch::clicked, this,
-          &MainMenu::unfoldMoreInformation);
+  moreInformationButton->setPalette(green);
+  moreInformationButton->setGeometry(twipsRect(3832, 2640, 2775, 360));
+  connect(moreInformationButton, &QToolButton::clicked, this, &MainMenu::unfoldMoreInformation);
 
   moreInformationList = new QListWidget(this);
   moreInformationList->setObjectName("moreInformationList");
@@ -82,10 +90,17 @@ MainMenu::MainMenu(const ui::AppContext& context, QWidget* parent) : QWidget(par
   moreInformationList->hide();
   connect(moreInformationList, &QListWidget::itemSelectionChanged, this,
           &MainMenu::openChosenInformation);
+  connect(moreInformationList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    if (std::exchange(pressedOnSelectedEntry_, false)) openInformation(item->text());
+  });
+  moreInformationList->installEventFilter(this);
+  moreInformationList->viewport()->installEventFilter(this);
 
   setTabOrder(searchButton, openDatabaseButton);
   setTabOrder(openDatabaseButton, exitButton);
-  setTabOrder(exitButton, moreInformationList);
+  setTabOrder(exitButton, moreInformationButton);
+  setTabOrder(moreInformationButton, moreInformationList);
+  ui::enterClicksFocusedButtons(this);
   searchButton->setFocus();
 
   ui::centreInWorkArea(this);
@@ -105,9 +120,9 @@ void MainMenu::exitProgram() {
 void MainMenu::unfoldMoreInformation() {
   QListWidget* list = moreInformationList;
   list->clear();
-  const float offset = static_cast<float>(moreInformationLabel->width()) / 25.0f;
-  list->move(moreInformationLabel->x() + static_cast<int>(offset + 0.5f),
-             moreInformationLabel->y() + moreInformationLabel->height());
+  const QWidget* link = moreInformationButton;
+  const float offset = static_cast<float>(link->width()) / 25.0f;
+  list->move(link->x() + static_cast<int>(offset + 0.5f), link->y() + link->height());
   list->addItem(QStringLiteral("Presentación"));
   list->addItem(QStringLiteral("Glosario"));
   list->addItem(QStringLiteral("Tipología de variables"));
@@ -118,8 +133,26 @@ void MainMenu::unfoldMoreInformation() {
 // Runs whenever the selection changes, by mouse or by the arrow keys.
 void MainMenu::openChosenInformation() {
   const QList<QListWidgetItem*> selected = moreInformationList->selectedItems();
-  if (selected.isEmpty()) return;
-  const QString entry = selected.front()->text();
+  if (!selected.isEmpty()) openInformation(selected.front()->text());
+}
+
+bool MainMenu::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == moreInformationList->viewport() && event->type() == QEvent::MouseButtonPress) {
+    const QListWidgetItem* item =
+        moreInformationList->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    pressedOnSelectedEntry_ = item && item->isSelected();
+  } else if (watched == moreInformationList && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const QListWidgetItem* current = moreInformationList->currentItem();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && current) {
+      openInformation(current->text());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void MainMenu::openInformation(const QString& entry) {
   if (entry == QStringLiteral("Presentación")) {
     PresentationWindow presentation;
     presentation.exec();

@@ -6,7 +6,7 @@
 
 #include "ui/common/app_context.h"
 
-class QLabel;
+class QToolButton;
 class QListWidget;
 
 namespace app {
@@ -20,17 +20,23 @@ class MainMenu : public QWidget {
  public:
   explicit MainMenu(const ui::AppContext& context, QWidget* parent = nullptr);
 
+ protected:
+  // A click on the entry already selected, and Enter on the current entry, open it again.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void openSearchWindow();
   void exitProgram();
   void unfoldMoreInformation();
   void openChosenInformation();
+  void openInformation(const QString& entry);
   void openDocument(const char* name);
 
 
   const ui::AppContext& context_;
-  QLabel* moreInformationLabel;
+  QToolButton* moreInformationButton;
   QListWidget* moreInformationList;
+  bool pressedOnSelectedEntry_ = false;
 };
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTextBrowser>
 
+#include "ui/common/button_keys.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_layout.h"
 
@@ -44,6 +45,7 @@ PresentationWindow::PresentationWindow(QWidget* parent) : QDialog(parent) {
   text->setGeometry(twipsRect(360, 600, 9615, 5055));
 
   setTabOrder(closeButton, text);
+  ui::enterClicksFocusedButtons(this);
   closeButton->setFocus();
   ui::centreInWorkArea(this);
 }

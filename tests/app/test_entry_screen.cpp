@@ -73,6 +73,22 @@ class EntryScreenTest : public QObject {
     QVERIFY(shell.opener.paths.empty());
   }
 
+  void enterClicksTheFocusedButton_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("windowsAfter");
+    QTest::newRow("Entrar") << "enterButton" << QStringList{"MainMenu"};
+    QTest::newRow("Salir") << "exitButton" << QStringList{};
+  }
+  void enterClicksTheFocusedButton() {
+    QFETCH(QString, button);
+    QFETCH(QStringList, windowsAfter);
+    ShellFixture shell;
+    QWidget* focused = start(shell)->findChild<QWidget*>(button);
+    focused->setFocus();
+    QTest::keyClick(focused, Qt::Key_Return);
+    QCOMPARE(ShellFixture::openWindows(), windowsAfter);
+  }
+
   void tabOnlyMovesTheFocus() {
     ShellFixture shell;
     QWidget* splash = start(shell);

@@ -39,7 +39,7 @@ class MainMenuTest : public QObject {
   }
 
   QListWidget* unfold(QWidget* menu) {
-    QTest::mouseClick(menu->findChild<QWidget*>("moreInformationLabel"), Qt::LeftButton);
+    QTest::mouseClick(menu->findChild<QWidget*>("moreInformationButton"), Qt::LeftButton);
     return menu->findChild<QListWidget*>("moreInformationList");
   }
 
@@ -73,17 +73,17 @@ class MainMenuTest : public QObject {
       left = button->x();
     }
     QCOMPARE(form->focusWidget(), form->findChild<QWidget*>("searchButton"));
-    auto* moreInformation = form->findChild<QLabel*>("moreInformationLabel");
+    auto* moreInformation = form->findChild<QToolButton*>("moreInformationButton");
     QCOMPARE(moreInformation->text(), QString("Información adicional"));
     QVERIFY(moreInformation->font().underline());
-    QCOMPARE(moreInformation->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    QCOMPARE(moreInformation->palette().color(QPalette::ButtonText), QColor(0, 128, 0));
     QVERIFY(form->findChild<QListWidget*>("moreInformationList")->isHidden());
   }
 
   void informationListIsRebuiltUnderTheLabelOnEveryClick() {
     ShellFixture shell;
     QWidget* form = menu(shell);
-    auto* moreInformation = form->findChild<QLabel*>("moreInformationLabel");
+    auto* moreInformation = form->findChild<QWidget*>("moreInformationButton");
     for (int click = 0; click < 3; ++click) {
       QListWidget* list = unfold(form);
       QVERIFY(list->isVisible());
@@ -149,11 +149,7 @@ class MainMenuTest : public QObject {
         menuBlocked = QApplication::activeModalWidget() != nullptr && form->isVisible();
         readAndClosePresentation(&seen);
       });
-      if (opening == 0) clickEntry(list, 0);
-      else {  // the entry is still selected: choose another one, then the presentation again
-        clickEntry(list, 1);
-        clickEntry(list, 0);
-      }
+      clickEntry(list, 0);  // the second time, on the entry still selected
       QVERIFY(menuBlocked);
       QCOMPARE(seen.size(), 3);
       QCOMPARE(seen[0], QString("PresentationWindow"));
@@ -175,12 +171,47 @@ class MainMenuTest : public QObject {
       QCOMPARE(list->selectedItems().size(), 1);
       QCOMPARE(list->selectedItems().front()->text(), QString("Presentación"));
     }
-    // The glossary, chosen once before the second opening, is the only document opened.
-    QCOMPARE(shell.opener.paths.size(), std::size_t(1));
+    QVERIFY(shell.opener.paths.empty());
     // With the presentation closed, the same click as above reaches the menu again.
     QWidget* salir = form->findChild<QWidget*>("exitButton");
     QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, salir->mapTo(form, salir->rect().center()));
     QVERIFY(ShellFixture::openWindows().isEmpty());
+  }
+
+  // Enter clicks the focused button; "Información adicional" and its list are reached with
+  // Tab, and Enter opens the current entry, again and again.
+  void theKeyboardReachesEveryEntry() {
+    ShellFixture shell;
+    QWidget* form = menu(shell);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    for (int k = 0; k < 3; ++k) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("moreInformationButton"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    auto* list = form->findChild<QListWidget*>("moreInformationList");
+    QVERIFY(list->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), list);
+    list->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+    const std::string glossary = shell.context.programFolder + "/Glosario de términos.pdf";
+    QCOMPARE(shell.opener.paths, (std::vector<std::string>{glossary, glossary}));
+
+    // The presentation's button and the menu's own.
+    QStringList closedByEnter;
+    QTimer::singleShot(0, [&] {
+      QWidget* presentation = QApplication::activeModalWidget();
+      closedByEnter << presentation->objectName();
+      QTest::keyClick(presentation->findChild<QWidget*>("closeButton"), Qt::Key_Return);
+    });
+    list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(closedByEnter, QStringList{"PresentationWindow"});
+    QCOMPARE(ShellFixture::openWindows(), QStringList{"MainMenu"});
+    form->findChild<QWidget*>("searchButton")->setFocus();
+    QTest::keyClick(form->findChild<QWidget*>("searchButton"), Qt::Key_Return);
+    QCOMPARE(ShellFixture::openWindows(), QStringList{"SearchWindow"});
   }
 
   void presentationWindowLayout() {

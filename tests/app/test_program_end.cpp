@@ -77,7 +77,7 @@ class ProgramEndTest : public QObject {
     if (path <= 3) shell.navigator.showEntryScreen();
     else if (path <= 6 || path == 10) shell.navigator.showMainMenu();
     else shell.navigator.showSearchWindow();
-    if (path == 10) QTest::mouseClick(ShellFixture::window("MainMenu")->findChild<QWidget*>("moreInformationLabel"), Qt::LeftButton);
+    if (path == 10) QTest::mouseClick(ShellFixture::window("MainMenu")->findChild<QWidget*>("moreInformationButton"), Qt::LeftButton);
 
     const LoopOutcome outcome = runInEventLoop([path] {
       switch (path) {

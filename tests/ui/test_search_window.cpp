@@ -260,7 +260,7 @@ class SearchWindowTest : public QObject {
                                  "startDateCalendarButton", "searchButton", "clearButton", "backButton", "exitButton", "endDateEdit",
                                  "endDateCalendarButton", "legislaturaCbo"}));
 
-    // Enter and Esc trigger no button.
+    // Enter and Esc in a text field trigger no button; Enter on a focused button clicks it.
     text("palabraTxt")->setFocus();
     type(text("palabraTxt"), "urna");
     QTest::keyClick(text("palabraTxt"), Qt::Key_Return);
@@ -273,6 +273,9 @@ class SearchWindowTest : public QObject {
     QTest::keyClick(text("palabraTxt"), Qt::Key_B, Qt::AltModifier);
     QTRY_COMPARE(exporter_.sqls.size(), std::size_t(1));
     QVERIFY(exporter_.sqls[0].find("urna") != std::string::npos);
+    button("searchButton")->setFocus();
+    QTest::keyClick(button("searchButton"), Qt::Key_Return);
+    QCOMPARE(exporter_.sqls.size(), std::size_t(2));
     QTest::keyClick(text("palabraTxt"), Qt::Key_L, Qt::AltModifier);
     QTRY_VERIFY(text("palabraTxt")->text().isEmpty());
     QTest::keyClick(text("palabraTxt"), Qt::Key_A, Qt::AltModifier);

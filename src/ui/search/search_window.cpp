@@ -14,6 +14,7 @@
 #include "store/choice_lists.h"
 #include "store/search_query.h"
 #include "store/sentinels.h"
+#include "ui/common/button_keys.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_layout.h"
 #include "ui/datepicker/calendar_drop_down.h"
@@ -124,6 +125,7 @@ SearchWindow::SearchWindow(const ui::AppContext& context, QWidget* parent) : QWi
   };
   createControls();
   setTabOrder();
+  enterClicksFocusedButtons(this);
   setCaptions();
 }
 
