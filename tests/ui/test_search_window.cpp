@@ -9,14 +9,19 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <filesystem>
 
+#include "export/results_folder.h"
 #include "store/choice_lists.h"
+#include "store/store.h"
 #include "store/search_query.h"
 #include "store/sentinels.h"
 #include "support/temp_database.h"
 #include "ui/datepicker/calendar_drop_down.h"
 #include "support/ui_fixtures.h"
+#include "ui/common/desktop_opener.h"
 #include "ui/search/search_window.h"
 #include "ui_test_helpers.h"
 
@@ -251,14 +256,14 @@ class SearchWindowTest : public QObject {
     showActive();
     list("legislaturaCbo")->setFocus();
     QStringList order{focusName()};
-    for (int k = 0; k < 16; ++k) {
+    for (int k = 0; k < 17; ++k) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       order << focusName();
     }
     QCOMPARE(order, (QStringList{"legislaturaCbo", "temaGralCbo", "temaEspecificoCbo", "instanciaCbo",
                                  "partidoCbo", "legislacionCbo", "palabraTxt", "legisladorTxt", "startDateEdit",
                                  "startDateCalendarButton", "searchButton", "clearButton", "backButton", "exitButton", "endDateEdit",
-                                 "endDateCalendarButton", "legislaturaCbo"}));
+                                 "endDateCalendarButton", "openResultsFolderButton", "legislaturaCbo"}));
 
     // Enter and Esc in a text field trigger no button; Enter on a focused button clicks it.
     text("palabraTxt")->setFocus();
@@ -404,6 +409,86 @@ class SearchWindowTest : public QObject {
     QCOMPARE(opener_.paths, std::vector<std::string>{"/tmp/grande.xlsx"});
     QVERIFY2(sink_.messages[3].text.contains("/tmp/grande.xlsx"), qPrintable(sink_.messages[3].text));
     QVERIFY(sink_.messages[3].text.contains("no se pudo abrir"));
+  }
+
+  // The window tells where the results go and opens their folder; an opener that fails is
+  // told, naming the file or folder.
+  void theWindowTellsWhereTheWorkbookIs() {
+    form_->show();
+    const std::string folder = folder_.path() + "/resultados";
+    QVERIFY(label("resultsNote")->toolTip().contains(QString::fromStdString(folder)));
+    QTest::mouseClick(button("openResultsFolderButton"), Qt::LeftButton);
+    QCOMPARE(opener_.paths, std::vector<std::string>{folder});
+    QVERIFY(std::filesystem::is_directory(folder));
+
+    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    QVERIFY(label("resultsNote")->toolTip().contains("/tmp/resultado.xlsx"));
+    opener_.accepts = false;
+    QTest::mouseClick(button("openResultsFolderButton"), Qt::LeftButton);
+    QCOMPARE(sink_.messages.size(), std::size_t(1));
+    QVERIFY(sink_.messages[0].text.contains(QString::fromStdString(folder)));
+  }
+
+  // The real opener believes the launcher's exit status, not its start.
+  void theDesktopOpenerTellsALauncherThatFailed() {
+    QVERIFY(ui::DesktopOpener("true").open("/tmp/x.xlsx"));
+    QVERIFY(!ui::DesktopOpener("false").open("/tmp/x.xlsx"));
+    QVERIFY(!ui::DesktopOpener("/no/such/launcher").open("/tmp/x.xlsx"));
+  }
+
+  // A click that arrives while a search runs starts no second search.
+  void aSecondClickDuringASearchIsIgnored() {
+    showActive();
+    QPushButton* search = button("searchButton");
+    form_->setExporter([&](const std::string& sql, exporting::ExportProgress*) {
+      exporter_.sqls.push_back(sql);
+      const QPoint centre = search->rect().center();
+      for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(search, new QMouseEvent(type, centre, search->mapToGlobal(centre),
+                                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+      return written("/tmp/doble.xlsx");
+    });
+    QTest::mouseClick(search, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(exporter_.sqls.size(), std::size_t(1));
+    QCOMPARE(opener_.paths, std::vector<std::string>{"/tmp/doble.xlsx"});
+  }
+
+  // "Cancelar" stops a query that would never end: no workbook, no message, and the window
+  // searches again.
+  void cancelStopsAnEndlessSearch() {
+    TempFolder endless;
+    std::string columns;
+    for (const char* name : store::kInitiativeColumns)
+      columns += std::string(columns.empty() ? "" : ", ") + "'LX-' || n AS " + name;
+    testing_support::writeSqlDatabase(
+        endless.file("Propuestario.mdb"),
+        "CREATE VIEW iniciativas AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+        "SELECT " + columns + " FROM r");
+    const std::string results = endless.file("resultados");
+    form_->setExporter([&](const std::string& sql, exporting::ExportProgress* progress) {
+      return exporting::exportToNewWorkbook(sql, results, endless.file("Propuestario.mdb"), endless.path(),
+                                            progress);
+    });
+    form_->show();
+    bool cancelShown = false;
+    std::function<void()> cancelWhenShown = [&] {
+      auto* progress = form_->findChild<QProgressDialog*>("exportProgress");
+      if (!progress || !progress->isVisible()) return QTimer::singleShot(10, cancelWhenShown);
+      auto* cancel = progress->findChild<QPushButton*>();
+      cancelShown = cancel->text() == "Cancelar" && cancel->isEnabled();
+      QTest::mouseClick(cancel, Qt::LeftButton);
+    };
+    QTimer::singleShot(0, cancelWhenShown);
+    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    QVERIFY(cancelShown);
+    QVERIFY(sink_.messages.empty());
+    QVERIFY(opener_.paths.empty());
+    QVERIFY(std::filesystem::is_empty(results));
+    QVERIFY(form_->isEnabled());
+    form_->setExporter(exporter_.callable());
+    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    QCOMPARE(exporter_.sqls.size(), std::size_t(1));
   }
 
   void aSearchShowsABusyCursorAndTheProgressOfALongExport() {

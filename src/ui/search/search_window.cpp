@@ -2,11 +2,14 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QPushButton>
+#include <filesystem>
 #include <vector>
 
 #include "export/results_folder.h"
@@ -82,8 +85,9 @@ MessageIcon messageIcon(exporting::SearchReport::Severity severity) {
 void selectFirst(QComboBox* list) { list->setCurrentIndex(0); }
 
 // While a search runs: a busy cursor, and the window takes no input (the progress dialog
-// lets events through, and a second search must not start inside the first). The focus
-// comes back where it was.
+// lets events through, and a second search must not start inside the first). Clicks and
+// keys that arrived meanwhile are dropped while the window is still disabled, so that a
+// double click on "&Buscar" runs one search. The focus comes back where it was.
 class SearchInProgress {
  public:
   explicit SearchInProgress(QWidget* window) : window_(window), focus_(window->focusWidget()) {
@@ -91,6 +95,7 @@ class SearchInProgress {
     window_->setEnabled(false);
   }
   ~SearchInProgress() {
+    QCoreApplication::processEvents();
     window_->setEnabled(true);
     if (focus_) focus_->setFocus();
     QGuiApplication::restoreOverrideCursor();
@@ -118,10 +123,8 @@ SearchWindow::SearchWindow(const ui::AppContext& context, QWidget* parent) : QWi
   setAutoFillBackground(true);
 
   exporter_ = [this](const std::string& sql, exporting::ExportProgress* progress) {
-    const std::string folder = context_.resultsFolder.empty() ? exporting::defaultResultsFolder()
-                                                              : context_.resultsFolder;
-    return exporting::exportToNewWorkbook(sql, folder, context_.dbPath(), context_.programFolder,
-                                          progress);
+    return exporting::exportToNewWorkbook(sql, resultsFolder(), context_.dbPath(),
+                                          context_.programFolder, progress);
   };
   createControls();
   setTabOrder();
@@ -175,6 +178,11 @@ void SearchWindow::createControls() {
             Qt::AlignCenter);
   endDateEdit = makeText(this, "endDateEdit", twipsRect(6840, 5160, 1455, 375));
   endDateCalendarButton = makeButton(this, "endDateCalendarButton", QString(), twipsRect(8400, 5040, 615, 615));
+  resultsNote = makeLabel(this, "resultsNote", QString(), twipsRect(120, 6915, 9000, 285),
+                          Qt::AlignLeft | Qt::AlignVCenter);
+  resultsNote->setWordWrap(false);
+  openResultsFolderButton = makeButton(this, "openResultsFolderButton",
+                                       QStringLiteral("Abrir la &carpeta"), twipsRect(9240, 6885, 2400, 330));
 
   for (QPushButton* picture : {startDateCalendarButton, endDateCalendarButton}) {
     picture->setIcon(calendarIcon());
@@ -188,6 +196,7 @@ void SearchWindow::createControls() {
   connect(clearButton, &QPushButton::clicked, this, &SearchWindow::resetCriteria);
   connect(backButton, &QPushButton::clicked, this, &SearchWindow::goBack);
   connect(exitButton, &QPushButton::clicked, this, &SearchWindow::exitProgram);
+  connect(openResultsFolderButton, &QPushButton::clicked, this, &SearchWindow::openResultsFolder);
 }
 
 void SearchWindow::setTabOrder() {
@@ -195,7 +204,8 @@ void SearchWindow::setTabOrder() {
   const QWidget* order[] = {legislaturaCbo, temaGralCbo, temaEspecificoCbo, instanciaCbo,
                             partidoCbo,     legislacionCbo, palabraTxt,     legisladorTxt,
                             startDateEdit,  startDateCalendarButton, searchButton, clearButton,
-                            backButton,     exitButton,     endDateEdit,    endDateCalendarButton};
+                            backButton,     exitButton,     endDateEdit,    endDateCalendarButton,
+                            openResultsFolderButton};
   for (std::size_t k = 1; k < std::size(order); ++k)
     QWidget::setTabOrder(const_cast<QWidget*>(order[k - 1]), const_cast<QWidget*>(order[k]));
 }
@@ -210,6 +220,27 @@ void SearchWindow::setCaptions() {
       "Anote el nombre completo o uno de los nombres o apellidos de la persona que presentó "
       "alguna iniciativa de reforma."));
   loadSearchLists();
+  tellWhereResultsGo(QStringLiteral("Los libros de resultados se guardan en «%1»."), resultsFolder());
+}
+
+std::string SearchWindow::resultsFolder() const {
+  return context_.resultsFolder.empty() ? exporting::defaultResultsFolder() : context_.resultsFolder;
+}
+
+void SearchWindow::tellWhereResultsGo(const QString& sentence, const std::string& path) {
+  const QString text = sentence.arg(QString::fromStdString(path));
+  resultsNote->setText(resultsNote->fontMetrics().elidedText(text, Qt::ElideMiddle, resultsNote->width()));
+  resultsNote->setToolTip(text);
+}
+
+void SearchWindow::openResultsFolder() {
+  const std::string folder = resultsFolder();
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);  // the first search has not made it yet
+  if (context_.opener && context_.opener->open(folder)) return;
+  showMessage(this, MessageIcon::Warning,
+              QStringLiteral("No se pudo abrir la carpeta de resultados «%1».")
+                  .arg(QString::fromStdString(folder)));
 }
 
 void SearchWindow::showEvent(QShowEvent* event) {
@@ -306,6 +337,8 @@ void SearchWindow::onGeneralTopicChosen() {
 }
 
 void SearchWindow::search() {
+  if (searching_) return;  // a click while the workbook is being opened
+  const QScopedValueRollback<bool> searching(searching_, true);
   exporting::SearchOutcome outcome;
   {
     SearchInProgress busy(this);
@@ -318,7 +351,9 @@ void SearchWindow::search() {
   if (!report.text.empty()) showMessage(this, messageIcon(report.severity), QString::fromStdString(report.text));
   if (outcome.kind == exporting::SearchOutcome::Kind::InvalidDate)
     (outcome.invalidDate == store::InvalidDate::Hasta ? endDateEdit : startDateEdit)->setFocus();
-  if (outcome.kind == exporting::SearchOutcome::Kind::Written) openWorkbook(outcome.exported.workbookPath);
+  if (outcome.kind != exporting::SearchOutcome::Kind::Written) return;
+  tellWhereResultsGo(QStringLiteral("Último libro de resultados: «%1»."), outcome.exported.workbookPath);
+  openWorkbook(outcome.exported.workbookPath);
 }
 
 void SearchWindow::openWorkbook(const std::string& path) {

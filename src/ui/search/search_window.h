@@ -1,6 +1,7 @@
 #pragma once
 // The search window: six criteria lists, two free texts and a date range with calendar
-// drop-downs; "&Buscar" writes the matching records into a new workbook and opens it.
+// drop-downs; "&Buscar" writes the matching records into a new workbook, opens it and tells
+// under the buttons where it lies, with a button that opens the results folder.
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -57,10 +58,15 @@ class SearchWindow : public QWidget {
   void exitProgram();
   void selectGeneralTopic(int index);
   void openWorkbook(const std::string& path);
+  std::string resultsFolder() const;
+  // Shows `sentence` with `path` in place of %1 on the line under the buttons.
+  void tellWhereResultsGo(const QString& sentence, const std::string& path);
+  void openResultsFolder();
 
   AppContext context_;
   Exporter exporter_;
   bool centred_ = false;
+  bool searching_ = false;
 
   QComboBox* legislaturaCbo;
   QComboBox* temaGralCbo;
@@ -80,6 +86,8 @@ class SearchWindow : public QWidget {
   QLabel* subtitleLabel;
   QLineEdit* endDateEdit;
   QPushButton* endDateCalendarButton;
+  QLabel* resultsNote;
+  QPushButton* openResultsFolderButton;
 };
 
 }  // namespace ui
