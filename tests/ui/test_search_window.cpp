@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include "ui/datepicker/calendar_drop_down.h"
 #include "support/ui_fixtures.h"
 #include "ui/common/desktop_opener.h"
+#include "ui/common/qt_translations.h"
 #include "ui/search/search_window.h"
 #include "ui_test_helpers.h"
 
@@ -427,6 +429,12 @@ class SearchWindowTest : public QObject {
     QTest::mouseClick(button("openResultsFolderButton"), Qt::LeftButton);
     QCOMPARE(sink_.messages.size(), std::size_t(1));
     QVERIFY(sink_.messages[0].text.contains(QString::fromStdString(folder)));
+  }
+
+  void qtsOwnTextsAreSpanish() {
+    QVERIFY(ui::installQtTranslations(*QCoreApplication::instance()));
+    QMessageBox box(QMessageBox::Information, "", "", QMessageBox::Ok);
+    QCOMPARE(box.button(QMessageBox::Ok)->text().remove('&'), QString("Aceptar"));
   }
 
   // The real opener believes the launcher's exit status, not its start.
