@@ -79,7 +79,7 @@ EntryScreen::EntryScreen(const ui::AppContext& context, QWidget* parent)
   // Installed after the key preview, so that Enter on a button reaches the button first.
   ui::enterClicksFocusedButtons(this);
 
-  ui::centreInWorkArea(this);
+  ui::fitIntoWorkArea(this);
 }
 
 void EntryScreen::openMainMenu() {

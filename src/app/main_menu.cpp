@@ -103,7 +103,7 @@ MainMenu::MainMenu(const ui::AppContext& context, QWidget* parent) : QWidget(par
   ui::enterClicksFocusedButtons(this);
   searchButton->setFocus();
 
-  ui::centreInWorkArea(this);
+  ui::fitIntoWorkArea(this);
 }
 
 void MainMenu::openSearchWindow() {

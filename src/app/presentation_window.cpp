@@ -47,7 +47,7 @@ PresentationWindow::PresentationWindow(QWidget* parent) : QDialog(parent) {
   setTabOrder(closeButton, text);
   ui::enterClicksFocusedButtons(this);
   closeButton->setFocus();
-  ui::centreInWorkArea(this);
+  ui::fitIntoWorkArea(this);
 }
 
 }  // namespace app

@@ -9,7 +9,9 @@ namespace ui {
 // Arial, or the metric-compatible Liberation Sans where Arial is missing.
 QFont arialFont(double points, bool bold = false);
 
-// Places a top-level window in the middle of its screen's work area.
-void centreInWorkArea(QWidget* window);
+// Places a top-level window, laid out at its designed size, in the middle of its screen's work
+// area. A window larger than the work area (a small screen, a large scale) shrinks to fit, and
+// its controls, at their designed places, scroll inside it, so that every one can be reached.
+void fitIntoWorkArea(QWidget* window);
 
 }  // namespace ui

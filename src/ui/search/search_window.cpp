@@ -130,6 +130,7 @@ SearchWindow::SearchWindow(const ui::AppContext& context, QWidget* parent) : QWi
   setTabOrder();
   enterClicksFocusedButtons(this);
   setCaptions();
+  fitIntoWorkArea(this);
 }
 
 void SearchWindow::createControls() {
@@ -241,14 +242,6 @@ void SearchWindow::openResultsFolder() {
   showMessage(this, MessageIcon::Warning,
               QStringLiteral("No se pudo abrir la carpeta de resultados «%1».")
                   .arg(QString::fromStdString(folder)));
-}
-
-void SearchWindow::showEvent(QShowEvent* event) {
-  if (!centred_) {
-    centred_ = true;
-    centreInWorkArea(this);
-  }
-  QWidget::showEvent(event);
 }
 
 void SearchWindow::closeEvent(QCloseEvent* event) {

@@ -43,7 +43,6 @@ class SearchWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   void createControls();
@@ -65,7 +64,6 @@ class SearchWindow : public QWidget {
 
   AppContext context_;
   Exporter exporter_;
-  bool centred_ = false;
   bool searching_ = false;
 
   QComboBox* legislaturaCbo;
