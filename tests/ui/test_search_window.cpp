@@ -203,6 +203,22 @@ class SearchWindowTest : public QObject {
     QVERIFY(sink_.messages.empty());
   }
 
+  // A text cut in a closed list shows whole in its tool tip; an open list shows every entry whole.
+  void theListsShowTheirWholeText() {
+    showActive();
+    QComboBox* legislature = list("legislaturaCbo");
+    const QString all = QString::fromUtf8(store::kAllLegislatures);
+    // "Todas las legislaturas" does not fit its list, designed 113 pixels wide.
+    QCOMPARE(legislature->toolTip(), all);
+    pick(legislature, "LXI");
+    QCOMPARE(legislature->toolTip(), QString());
+    legislature->showPopup();
+    QAbstractItemView* view = legislature->view();
+    QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+    QVERIFY(view->viewport()->width() >= view->fontMetrics().horizontalAdvance(all));
+    legislature->hidePopup();
+  }
+
   void aMissingDatabaseIsReportedAndTheWindowOpensWithSentinelsOnly() {
     ui::AppContext missing = context();
     missing.databaseOverride = folder_.file("no_existe.mdb");

@@ -1,6 +1,7 @@
 #include "ui/search/search_window.h"
 
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -8,6 +9,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QPushButton>
 #include <filesystem>
 #include <vector>
@@ -38,6 +41,26 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, con
   return label;
 }
 
+// A list shows its whole text: closed, in a tool tip when the text does not fit; open, as wide
+// as its longest entry.
+void showWholeText(QComboBox* list) {
+  QObject::connect(list, &QComboBox::currentTextChanged, list, [list](const QString& text) {
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = list->isEditable();
+    const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, list);
+    list->setToolTip(list->fontMetrics().horizontalAdvance(text) > field.width() ? text : QString());
+  });
+}
+
+void fitOpenListToEntries(QComboBox* list) {
+  QAbstractItemView* view = list->view();
+  const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  view->setMinimumWidth(view->sizeHintForColumn(list->modelColumn()) + scrollBar +
+                        2 * view->frameWidth());
+}
+
 QComboBox* makeList(QWidget* parent, const char* name, bool editable, const QRect& geometry) {
   auto* list = new QComboBox(parent);
   list->setObjectName(name);
@@ -47,6 +70,7 @@ QComboBox* makeList(QWidget* parent, const char* name, bool editable, const QRec
     list->setInsertPolicy(QComboBox::NoInsert);  // typed text is a criterion, not an entry
     list->setCompleter(nullptr);
   }
+  showWholeText(list);
   return list;
 }
 
@@ -70,6 +94,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 void fillList(QComboBox* list, const std::vector<std::string>& entries) {
   list->clear();
   for (const std::string& entry : entries) list->addItem(QString::fromStdString(entry));
+  fitOpenListToEntries(list);
 }
 
 MessageIcon messageIcon(exporting::SearchReport::Severity severity) {
