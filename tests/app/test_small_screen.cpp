@@ -53,6 +53,7 @@ class SmallScreenTest : public QObject {
     shell.navigator.showMainMenu();
     QWidget* menu = ShellFixture::window("MainMenu");
     verifyEveryButtonReachable(menu);
+    QCOMPARE(menu->focusWidget(), menu->findChild<QWidget*>("searchButton"));
     QTest::mouseClick(menu->findChild<QWidget*>("moreInformationButton"), Qt::LeftButton);
     auto* list = menu->findChild<QListWidget*>("moreInformationList");
     QTimer::singleShot(0, [] {

@@ -1,5 +1,6 @@
 #include "ui_test_helpers.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QDate>
 #include <QTableView>
@@ -47,8 +48,11 @@ void clickDay(ui::CalendarDropDown* calendar, const QDate& date) {
   QTest::mouseClick(calendarGrid(calendar), Qt::LeftButton, {}, dayCell(calendar, date));
 }
 
+// As a user's key: to the widget with the focus, which must be in the drop-down.
 void pressKey(ui::CalendarDropDown* calendar, int key) {
-  QTest::keyClick(calendar->calendar()->findChild<QTableView*>(), static_cast<Qt::Key>(key));
+  QWidget* focus = QApplication::focusWidget();
+  QVERIFY(focus && calendar->isAncestorOf(focus));
+  QTest::keyClick(focus, static_cast<Qt::Key>(key));
 }
 
 }  // namespace ui_testing

@@ -31,6 +31,7 @@ std::vector<QWidget*> tabChain(QWidget* window) {
 // Moves the window's controls, as they are, onto a page that scrolls inside the window.
 void makeScrollable(QWidget* window) {
   const std::vector<QWidget*> chain = tabChain(window);
+  QWidget* focus = window->focusWidget();  // reparenting takes the focus away
   auto* page = new QWidget;
   page->setObjectName("scrolledPage");
   page->setFixedSize(window->size());
@@ -44,11 +45,13 @@ void makeScrollable(QWidget* window) {
   auto* scroller = new QScrollArea(window);
   scroller->setObjectName("windowScroller");
   scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setFocusPolicy(Qt::NoFocus);  // Tab goes from control to control, as designed
   scroller->setWidget(page);
   auto* layout = new QVBoxLayout(window);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scroller);
   for (std::size_t k = 1; k < chain.size(); ++k) QWidget::setTabOrder(chain[k - 1], chain[k]);
+  if (focus) focus->setFocus();
 }
 
 }  // namespace

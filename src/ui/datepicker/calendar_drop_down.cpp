@@ -104,6 +104,7 @@ bool CalendarDropDown::editDate(QLineEdit* field) {
   if (fieldDate.isValid() && fieldDate >= calendar_->minimumDate() &&
       fieldDate <= calendar_->maximumDate())
     calendar_->setSelectedDate(fieldDate);
+  calendar_->findChild<QTableView*>()->setFocus();  // the arrow keys move the day at once
   return exec() == QDialog::Accepted;
 }
 
