@@ -57,18 +57,17 @@ EntryScreen::EntryScreen(const ui::AppContext& context, QWidget* parent)
   subtitle->setFont(arialFont(15.75, true));
   subtitle->setGeometry(twipsRect(480, 1920, 6600, 420));
 
-  auto* enterButton = new QPushButton(QStringLiteral("&Entrar"), frame);
-  enterButton->setObjectName("enterButton");
-  enterButton->setFont(arialFont(8.25));
-  enterButton->setAutoDefault(false);
-  enterButton->setGeometry(twipsRect(4440, 3480, 1215, 375));
+  auto button = [frame](const char* name, const QString& caption, int left) {
+    auto* made = new QPushButton(caption, frame);
+    made->setObjectName(name);
+    made->setFont(arialFont(8.25));
+    made->setAutoDefault(false);
+    made->setGeometry(twipsRect(left, 3480, 1215, 375));
+    return made;
+  };
+  QPushButton* enterButton = button("enterButton", QStringLiteral("&Entrar"), 4440);
+  QPushButton* exitButton = button("exitButton", QStringLiteral("&Salir"), 5880);
   connect(enterButton, &QPushButton::clicked, this, &EntryScreen::openMainMenu);
-
-  auto* exitButton = new QPushButton(QStringLiteral("&Salir"), frame);
-  exitButton->setObjectName("exitButton");
-  exitButton->setFont(arialFont(8.25));
-  exitButton->setAutoDefault(false);
-  exitButton->setGeometry(twipsRect(5880, 3480, 1215, 375));
   connect(exitButton, &QPushButton::clicked, this, &EntryScreen::close);
 
   setTabOrder(enterButton, exitButton);
