@@ -2,24 +2,24 @@
 
 #include <QGuiApplication>
 
-#include "app/form3.h"
-#include "ui/search/form1.h"
+#include "app/main_menu.h"
+#include "ui/search/search_window.h"
 
 namespace app {
 
 void AppNavigator::showEntryScreen() {
-  entryScreen_ = new FrmSplash(context_);
+  entryScreen_ = new EntryScreen(context_);
   entryScreen_->show();
 }
 
-void AppNavigator::showMainMenu() { (new Form3(context_))->show(); }
+void AppNavigator::showMainMenu() { (new MainMenu(context_))->show(); }
 
 // Loading the search window may show a message (an unreadable database) while no other
 // window is open; closing that message must not end the program before the window appears.
 void AppNavigator::showSearchWindow() {
   const bool quitsWhenLastCloses = QGuiApplication::quitOnLastWindowClosed();
   QGuiApplication::setQuitOnLastWindowClosed(false);
-  (new ui::Form1(context_))->show();
+  (new ui::SearchWindow(context_))->show();
   QGuiApplication::setQuitOnLastWindowClosed(quitsWhenLastCloses);
 }
 

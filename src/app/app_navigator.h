@@ -3,7 +3,7 @@
 // the entry screen is shown once, at start, and never again.
 #include <QPointer>
 
-#include "app/frm_splash.h"
+#include "app/entry_screen.h"
 #include "ui/common/app_context.h"
 
 namespace app {
@@ -19,7 +19,7 @@ class AppNavigator : public ui::Navigator {
 
  private:
   const ui::AppContext& context_;
-  QPointer<FrmSplash> entryScreen_;
+  QPointer<EntryScreen> entryScreen_;
 };
 
 }  // namespace app

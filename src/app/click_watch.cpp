@@ -5,15 +5,14 @@
 
 namespace app {
 
-ClickWatch::ClickWatch(QWidget* watched, bool bareAreaOnly)
-    : QObject(watched), watched_(watched), bareAreaOnly_(bareAreaOnly) {
+ClickWatch::ClickWatch(QWidget* watched) : QObject(watched), watched_(watched) {
   watched->installEventFilter(this);
 }
 
 bool ClickWatch::counts(const QPointF& position) const {
   const QPoint point = position.toPoint();
   if (!watched_->rect().contains(point)) return false;
-  return !bareAreaOnly_ || watched_->childAt(point) == nullptr;
+  return watched_->childAt(point) == nullptr;
 }
 
 bool ClickWatch::eventFilter(QObject* object, QEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
-// Reports a click (press and release of the left button on the same widget) on a widget that
-// has no click of its own, such as a label or a frame.
+// Reports a click (press and release of the left button) on the bare area of a widget that has
+// no click of its own, such as a frame: where no child widget lies, since a click on a child
+// that the child ignores reaches the parent and must not count as the parent's.
 #include <QObject>
 
 class QWidget;
@@ -10,9 +11,7 @@ namespace app {
 class ClickWatch : public QObject {
   Q_OBJECT
  public:
-  // With bareAreaOnly, a click counts only where no child widget lies: a click on a child
-  // that the child ignores reaches the parent, and must not count as the parent's.
-  ClickWatch(QWidget* watched, bool bareAreaOnly);
+  explicit ClickWatch(QWidget* watched);
 
  signals:
   void clicked();
@@ -24,7 +23,6 @@ class ClickWatch : public QObject {
   bool counts(const QPointF& position) const;
 
   QWidget* watched_;
-  bool bareAreaOnly_;
   bool pressed_ = false;
 };
 

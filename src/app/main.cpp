@@ -7,11 +7,13 @@
 #include "platform/program_folder.h"
 #include "ui/common/app_context.h"
 #include "ui/common/desktop_opener.h"
+#include "ui/common/qt_translations.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Propuestario"));
   QApplication::setDesktopFileName(QStringLiteral("propuestario"));
+  ui::installQtTranslations(application);
 
   ui::DesktopOpener opener;
   ui::AppContext context;

@@ -49,4 +49,23 @@ std::string reserveNewWorkbookPath(const std::string& folder) {
   throw std::runtime_error("No se encontró un nombre libre para el libro en «" + folder + "».");
 }
 
+ExportResult exportToNewWorkbook(const std::string& sql, const std::string& folder,
+                                 const std::string& dbPath, const std::string& programFolder,
+                                 ExportProgress* progress) {
+  std::string path;
+  try {
+    path = reserveNewWorkbookPath(folder);
+  } catch (const std::exception& error) {
+    ExportResult failed;
+    failed.message = error.what();
+    return failed;
+  }
+  ExportResult result = exportSearchResults(sql, {dbPath, programFolder, path}, progress);
+  if (result.status != ExportResult::Status::Written) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+  return result;
+}
+
 }  // namespace exporting

@@ -3,6 +3,8 @@
 // program folder, with a new file for every search.
 #include <string>
 
+#include "export/export.h"
+
 namespace exporting {
 
 // $XDG_DOCUMENTS_DIR-independent: ${XDG_DATA_HOME:-~/.local/share}/propuestario/resultados
@@ -12,5 +14,11 @@ std::string defaultResultsFolder();
 // "busqueda_2026-12-07_19-56-41.xlsx" (then "_2", "_3", ...). Throws std::runtime_error with a
 // Spanish message when the folder cannot be created or written.
 std::string reserveNewWorkbookPath(const std::string& folder);
+
+// Writes the records of `sql` into a new workbook reserved in `folder`. When no workbook is
+// written (no records, a failure, a cancelled search) the reserved file is removed again.
+ExportResult exportToNewWorkbook(const std::string& sql, const std::string& folder,
+                                 const std::string& dbPath, const std::string& programFolder,
+                                 ExportProgress* progress);
 
 }  // namespace exporting

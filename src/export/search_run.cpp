@@ -6,6 +6,33 @@ std::string SearchOutcome::message() const {
   return kind == Kind::InvalidDate ? dateMessage : exported.message;
 }
 
+bool SearchOutcome::cancelled() const {
+  return kind == Kind::Failed && exported.message == kSearchCancelledMessage;
+}
+
+SearchReport reportOf(const SearchOutcome& outcome) {
+  using Severity = SearchReport::Severity;
+  switch (outcome.kind) {
+    case SearchOutcome::Kind::InvalidDate: return {Severity::Critical, outcome.message()};
+    case SearchOutcome::Kind::NoRecords: return {Severity::Information, outcome.message()};
+    case SearchOutcome::Kind::Failed:
+      if (outcome.cancelled()) return {};
+      return {Severity::Critical,
+              outcome.message().empty() ? "No se pudo completar la búsqueda." : outcome.message()};
+    case SearchOutcome::Kind::Written: break;
+  }
+  std::string warnings;
+  for (const std::string& warning : outcome.exported.warnings)
+    warnings += (warnings.empty() ? "" : "\n") + warning;
+  return {Severity::Warning, warnings};
+}
+
+std::string workbookNotOpenedMessage(const std::string& path) {
+  return "El libro con los resultados se guardó en «" + path +
+         "», pero no se pudo abrir: el escritorio no tiene una aplicación de hojas de cálculo "
+         "para él, o la aplicación no arrancó. Ábralo desde su carpeta.";
+}
+
 SearchOutcome runSearch(const store::SearchCriteria& criteria, const Exporter& exporter) {
   SearchOutcome outcome;
   const store::BuiltQuery built = store::buildSearchQuery(criteria);

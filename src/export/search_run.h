@@ -18,7 +18,21 @@ struct SearchOutcome {
   // The message to show: what is wrong with the dates, the empty-result text or the
   // failure's cause.
   std::string message() const;
+  // The user stopped the search: nothing was written, and there is nothing to tell.
+  bool cancelled() const;
 };
+
+// What a window tells the user once a search has ended: the date, empty-result or failure
+// message, or the warnings about a written workbook joined one a line. Empty text: nothing.
+struct SearchReport {
+  enum class Severity { Information, Warning, Critical };
+  Severity severity = Severity::Information;
+  std::string text;
+};
+SearchReport reportOf(const SearchOutcome& outcome);
+
+// The message when a written workbook could not be opened, naming the file.
+std::string workbookNotOpenedMessage(const std::string& path);
 
 using Exporter = std::function<ExportResult(const std::string& sql)>;
 

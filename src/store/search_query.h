@@ -18,8 +18,8 @@ struct SearchCriteria {
   std::string legislacion = kAllLaws;                // legislacionCbo
   std::string palabra;                               // palabraTxt
   std::string legislador;                            // legisladorTxt
-  std::string desde;                                 // Text1
-  std::string hasta;                                 // Text2
+  std::string desde;                                 // startDateEdit
+  std::string hasta;                                 // endDateEdit
 };
 
 inline constexpr const char* kInvalidDateMessage = "Fecha inválida, verifique por favor";

@@ -8,30 +8,13 @@
 #include <vector>
 
 #include "app/app_navigator.h"
+#include "support/ui_fixtures.h"
 #include "ui/common/app_context.h"
-#include "ui/messages/message_sink.h"
-
-// Messages are recorded, never shown as blocking boxes.
-class RecordingSink : public ui::MessageSink {
- public:
-  void showMessage(QWidget*, ui::MessageIcon, const QString& text) override { texts << text; }
-  QStringList texts;
-};
-
-class RecordingOpener : public platform::DocumentOpener {
- public:
-  bool open(const std::string& path) override {
-    paths.push_back(path);
-    return answer;
-  }
-  std::vector<std::string> paths;
-  bool answer = true;
-};
 
 struct ShellFixture {
-  RecordingSink messages;
+  ui_testing::RecordingSink messages;  // never shown as blocking boxes
   ui::ScopedMessageSink messageScope{messages};
-  RecordingOpener opener;
+  ui_testing::RecordingOpener opener;
   ui::AppContext context;
   app::AppNavigator navigator{context};
 

@@ -35,12 +35,12 @@ class MainMenuTest : public QObject {
  private:
   QWidget* menu(ShellFixture& shell) {
     shell.navigator.showMainMenu();
-    return ShellFixture::window("Form3");
+    return ShellFixture::window("MainMenu");
   }
 
   QListWidget* unfold(QWidget* menu) {
-    QTest::mouseClick(menu->findChild<QWidget*>("Label2"), Qt::LeftButton);
-    return menu->findChild<QListWidget*>("List1");
+    QTest::mouseClick(menu->findChild<QWidget*>("moreInformationButton"), Qt::LeftButton);
+    return menu->findChild<QListWidget*>("moreInformationList");
   }
 
   // Reads the presentation window that is open as a modal, then closes it with its button.
@@ -48,8 +48,8 @@ class MainMenuTest : public QObject {
     auto* presentation = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (!presentation) return;
     *texts << presentation->objectName() << presentation->windowTitle()
-           << presentation->findChild<QTextBrowser*>("OLE1")->toPlainText();
-    QTest::mouseClick(presentation->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+           << presentation->findChild<QTextBrowser*>("presentationText")->toPlainText();
+    QTest::mouseClick(presentation->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
   }
 
  private slots:
@@ -60,9 +60,9 @@ class MainMenuTest : public QObject {
     QCOMPARE(form->windowTitle(), QString("Seleccione una opción"));
     QCOMPARE(form->size(), QSize(696, 320));
     QVERIFY(form->maximumSize().width() > 696);  // sizable
-    QCOMPARE(form->findChild<QLabel*>("Label1")->text(), QString(kDescription));
+    QCOMPARE(form->findChild<QLabel*>("descriptionLabel")->text(), QString(kDescription));
     const QStringList captions = {"&Buscador de Iniciativas", "&Abrir base de datos", "&Salir"};
-    const QStringList names = {"Command2", "Command1", "Command3"};
+    const QStringList names = {"searchButton", "openDatabaseButton", "exitButton"};
     int left = -1;
     for (int i = 0; i < 3; ++i) {
       auto* button = form->findChild<QToolButton*>(names[i]);
@@ -72,24 +72,24 @@ class MainMenuTest : public QObject {
       QVERIFY(button->x() > left);
       left = button->x();
     }
-    QCOMPARE(form->focusWidget(), form->findChild<QWidget*>("Command2"));
-    auto* label2 = form->findChild<QLabel*>("Label2");
-    QCOMPARE(label2->text(), QString("Información adicional"));
-    QVERIFY(label2->font().underline());
-    QCOMPARE(label2->palette().color(QPalette::WindowText), QColor(0, 128, 0));
-    QVERIFY(form->findChild<QListWidget*>("List1")->isHidden());
+    QCOMPARE(form->focusWidget(), form->findChild<QWidget*>("searchButton"));
+    auto* moreInformation = form->findChild<QToolButton*>("moreInformationButton");
+    QCOMPARE(moreInformation->text(), QString("Información adicional"));
+    QVERIFY(moreInformation->font().underline());
+    QCOMPARE(moreInformation->palette().color(QPalette::ButtonText), QColor(0, 128, 0));
+    QVERIFY(form->findChild<QListWidget*>("moreInformationList")->isHidden());
   }
 
   void informationListIsRebuiltUnderTheLabelOnEveryClick() {
     ShellFixture shell;
     QWidget* form = menu(shell);
-    auto* label2 = form->findChild<QLabel*>("Label2");
+    auto* moreInformation = form->findChild<QWidget*>("moreInformationButton");
     for (int click = 0; click < 3; ++click) {
       QListWidget* list = unfold(form);
       QVERIFY(list->isVisible());
       QCOMPARE(entries(list), (QStringList{"Presentación", "Glosario", "Tipología de variables"}));
       QVERIFY(list->selectedItems().isEmpty());
-      QCOMPARE(list->pos(), QPoint(label2->x() + 7, label2->y() + label2->height()));
+      QCOMPARE(list->pos(), QPoint(moreInformation->x() + 7, moreInformation->y() + moreInformation->height()));
     }
     QVERIFY(shell.opener.paths.empty());
   }
@@ -98,7 +98,7 @@ class MainMenuTest : public QObject {
     ShellFixture shell;
     QWidget* form = menu(shell);
     const std::string folder = shell.context.programFolder;
-    QTest::mouseClick(form->findChild<QWidget*>("Command1"), Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QWidget*>("openDatabaseButton"), Qt::LeftButton);
     QListWidget* list = unfold(form);
     clickEntry(list, 1);
     clickEntry(list, 2);
@@ -125,11 +125,11 @@ class MainMenuTest : public QObject {
 
   void missingDocumentGivesNoMessage() {
     ShellFixture shell;
-    shell.opener.answer = false;
+    shell.opener.accepts = false;
     QWidget* form = menu(shell);
-    QTest::mouseClick(form->findChild<QWidget*>("Command1"), Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QWidget*>("openDatabaseButton"), Qt::LeftButton);
     QCOMPARE(shell.opener.paths.size(), std::size_t(1));
-    QCOMPARE(ShellFixture::openWindows(), QStringList{"Form3"});
+    QCOMPARE(ShellFixture::openWindows(), QStringList{"MainMenu"});
     QVERIFY(!QApplication::activeModalWidget());
   }
 
@@ -143,20 +143,16 @@ class MainMenuTest : public QObject {
       QTimer::singleShot(0, [&] {
         // While the presentation is open, the menu's own "&Salir" does nothing.
         // The click goes through the window system, where modality applies.
-        QWidget* salir = form->findChild<QWidget*>("Command3");
+        QWidget* salir = form->findChild<QWidget*>("exitButton");
         QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {},
                           salir->mapTo(form, salir->rect().center()));
         menuBlocked = QApplication::activeModalWidget() != nullptr && form->isVisible();
         readAndClosePresentation(&seen);
       });
-      if (opening == 0) clickEntry(list, 0);
-      else {  // the entry is still selected: choose another one, then the presentation again
-        clickEntry(list, 1);
-        clickEntry(list, 0);
-      }
+      clickEntry(list, 0);  // the second time, on the entry still selected
       QVERIFY(menuBlocked);
       QCOMPARE(seen.size(), 3);
-      QCOMPARE(seen[0], QString("Form4"));
+      QCOMPARE(seen[0], QString("PresentationWindow"));
       QCOMPARE(seen[1], QString("Acerca de la base de datos"));
       const QString text = seen[2];
       for (const char* sentence :
@@ -170,17 +166,52 @@ class MainMenuTest : public QObject {
             "También se consultó el Sistema de Información Legislativa de la Secretaría de Gobernación, "
             "únicamente para obtener el estado de las iniciativas presentadas ante la Cámara de Senadores."})
         QVERIFY2(text.contains(QString::fromUtf8(sentence)), sentence);
-      QCOMPARE(ShellFixture::openWindows(), QStringList{"Form3"});
+      QCOMPARE(ShellFixture::openWindows(), QStringList{"MainMenu"});
       QVERIFY(list->isVisible());
       QCOMPARE(list->selectedItems().size(), 1);
       QCOMPARE(list->selectedItems().front()->text(), QString("Presentación"));
     }
-    // The glossary, chosen once before the second opening, is the only document opened.
-    QCOMPARE(shell.opener.paths.size(), std::size_t(1));
+    QVERIFY(shell.opener.paths.empty());
     // With the presentation closed, the same click as above reaches the menu again.
-    QWidget* salir = form->findChild<QWidget*>("Command3");
+    QWidget* salir = form->findChild<QWidget*>("exitButton");
     QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, salir->mapTo(form, salir->rect().center()));
     QVERIFY(ShellFixture::openWindows().isEmpty());
+  }
+
+  // Enter clicks the focused button; "Información adicional" and its list are reached with
+  // Tab, and Enter opens the current entry, again and again.
+  void theKeyboardReachesEveryEntry() {
+    ShellFixture shell;
+    QWidget* form = menu(shell);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    for (int k = 0; k < 3; ++k) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("moreInformationButton"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    auto* list = form->findChild<QListWidget*>("moreInformationList");
+    QVERIFY(list->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), list);
+    list->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+    const std::string glossary = shell.context.programFolder + "/Glosario de términos.pdf";
+    QCOMPARE(shell.opener.paths, (std::vector<std::string>{glossary, glossary}));
+
+    // The presentation's button and the menu's own.
+    QStringList closedByEnter;
+    QTimer::singleShot(0, [&] {
+      QWidget* presentation = QApplication::activeModalWidget();
+      closedByEnter << presentation->objectName();
+      QTest::keyClick(presentation->findChild<QWidget*>("closeButton"), Qt::Key_Return);
+    });
+    list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(closedByEnter, QStringList{"PresentationWindow"});
+    QCOMPARE(ShellFixture::openWindows(), QStringList{"MainMenu"});
+    form->findChild<QWidget*>("searchButton")->setFocus();
+    QTest::keyClick(form->findChild<QWidget*>("searchButton"), Qt::Key_Return);
+    QCOMPARE(ShellFixture::openWindows(), QStringList{"SearchWindow"});
   }
 
   void presentationWindowLayout() {
@@ -193,12 +224,12 @@ class MainMenuTest : public QObject {
     QTimer::singleShot(0, [&] {
       QWidget* presentation = QApplication::activeModalWidget();
       size = presentation->size();
-      view = presentation->findChild<QWidget*>("OLE1")->geometry();
-      auto* close = presentation->findChild<QPushButton*>("Command1");
+      view = presentation->findChild<QWidget*>("presentationText")->geometry();
+      auto* close = presentation->findChild<QPushButton*>("closeButton");
       button = close->geometry();
       buttonText = close->text();
-      title = presentation->findChild<QTextBrowser*>("OLE1")->documentTitle();
-      QVERIFY(presentation->findChild<QTextBrowser*>("OLE1")->isReadOnly());
+      title = presentation->findChild<QTextBrowser*>("presentationText")->documentTitle();
+      QVERIFY(presentation->findChild<QTextBrowser*>("presentationText")->isReadOnly());
       presentation->close();  // the close box: the same as the button
     });
     clickEntry(list, 0);
@@ -209,20 +240,20 @@ class MainMenuTest : public QObject {
     QCOMPARE(button.center().x(), view.center().x());
     QVERIFY(button.top() > view.bottom());
     QCOMPARE(title, QString("Presentación"));
-    QCOMPARE(ShellFixture::openWindows(), QStringList{"Form3"});
+    QCOMPARE(ShellFixture::openWindows(), QStringList{"MainMenu"});
   }
 
   void searchAndBackGivesAFreshMenu() {
     ShellFixture shell;
     QWidget* form = menu(shell);
     unfold(form);
-    QTest::mouseClick(form->findChild<QWidget*>("Command2"), Qt::LeftButton);
-    QCOMPARE(ShellFixture::openWindows(), QStringList{"Form1"});
-    QWidget* search = ShellFixture::window("Form1");
+    QTest::mouseClick(form->findChild<QWidget*>("searchButton"), Qt::LeftButton);
+    QCOMPARE(ShellFixture::openWindows(), QStringList{"SearchWindow"});
+    QWidget* search = ShellFixture::window("SearchWindow");
     QCOMPARE(search->windowTitle(), QString("Búsqueda de iniciativas"));
-    QTest::mouseClick(search->findChild<QWidget*>("Command2"), Qt::LeftButton);
-    QCOMPARE(ShellFixture::openWindows(), QStringList{"Form3"});
-    auto* list = ShellFixture::window("Form3")->findChild<QListWidget*>("List1");
+    QTest::mouseClick(search->findChild<QWidget*>("backButton"), Qt::LeftButton);
+    QCOMPARE(ShellFixture::openWindows(), QStringList{"MainMenu"});
+    auto* list = ShellFixture::window("MainMenu")->findChild<QListWidget*>("moreInformationList");
     QVERIFY(list->isHidden());
     QCOMPARE(list->count(), 0);
   }
@@ -230,17 +261,17 @@ class MainMenuTest : public QObject {
   void waysOutLeaveNoWindow_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("button");  // empty: the close box
-    QTest::newRow("menu Salir") << "Form3" << "Command3";
-    QTest::newRow("menu close box") << "Form3" << "";
-    QTest::newRow("search Salir") << "Form1" << "SalirCmd";
-    QTest::newRow("search close box") << "Form1" << "";
+    QTest::newRow("menu exit") << "MainMenu" << "exitButton";
+    QTest::newRow("menu close box") << "MainMenu" << "";
+    QTest::newRow("search exit") << "SearchWindow" << "exitButton";
+    QTest::newRow("search close box") << "SearchWindow" << "";
   }
 
   void waysOutLeaveNoWindow() {
     QFETCH(QString, window);
     QFETCH(QString, button);
     ShellFixture shell;
-    if (window == "Form3") shell.navigator.showMainMenu();
+    if (window == "MainMenu") shell.navigator.showMainMenu();
     else shell.navigator.showSearchWindow();
     QWidget* form = ShellFixture::window(window);
     if (button.isEmpty()) form->close();

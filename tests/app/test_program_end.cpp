@@ -55,17 +55,17 @@ class ProgramEndTest : public QObject {
     QTest::addColumn<int>("path");
     QTest::addColumn<bool>("ends");
     QTest::addColumn<QStringList>("windowsAfter");
-    QTest::newRow("entry: Entrar (menu shown, then entry closed)") << 0 << false << QStringList{"Form3"};
-    QTest::newRow("entry: key (entry closed, then search shown)") << 1 << false << QStringList{"Form1"};
-    QTest::newRow("entry: frame click") << 2 << false << QStringList{"Form1"};
-    QTest::newRow("entry: Salir") << 3 << true << QStringList{};
-    QTest::newRow("menu: Buscador") << 4 << false << QStringList{"Form1"};
-    QTest::newRow("menu: Salir") << 5 << true << QStringList{};
+    QTest::newRow("entry: enter button (menu shown, then entry closed)") << 0 << false << QStringList{"MainMenu"};
+    QTest::newRow("entry: key (entry closed, then search shown)") << 1 << false << QStringList{"SearchWindow"};
+    QTest::newRow("entry: frame click") << 2 << false << QStringList{"SearchWindow"};
+    QTest::newRow("entry: exit button") << 3 << true << QStringList{};
+    QTest::newRow("menu: search") << 4 << false << QStringList{"SearchWindow"};
+    QTest::newRow("menu: exit") << 5 << true << QStringList{};
     QTest::newRow("menu: close box") << 6 << true << QStringList{};
-    QTest::newRow("search: Atras") << 7 << false << QStringList{"Form3"};
-    QTest::newRow("search: Salir") << 8 << true << QStringList{};
+    QTest::newRow("search: back") << 7 << false << QStringList{"MainMenu"};
+    QTest::newRow("search: exit") << 8 << true << QStringList{};
     QTest::newRow("search: close box") << 9 << true << QStringList{};
-    QTest::newRow("presentation closed") << 10 << false << QStringList{"Form3"};
+    QTest::newRow("presentation closed") << 10 << false << QStringList{"MainMenu"};
   }
 
   void leavingWindowEndsOrContinuesTheProgram() {
@@ -77,29 +77,29 @@ class ProgramEndTest : public QObject {
     if (path <= 3) shell.navigator.showEntryScreen();
     else if (path <= 6 || path == 10) shell.navigator.showMainMenu();
     else shell.navigator.showSearchWindow();
-    if (path == 10) QTest::mouseClick(ShellFixture::window("Form3")->findChild<QWidget*>("Label2"), Qt::LeftButton);
+    if (path == 10) QTest::mouseClick(ShellFixture::window("MainMenu")->findChild<QWidget*>("moreInformationButton"), Qt::LeftButton);
 
     const LoopOutcome outcome = runInEventLoop([path] {
       switch (path) {
-        case 0: click("frmSplash", "EntrarCmd"); break;
-        case 1: QTest::keyClick(ShellFixture::window("frmSplash"), Qt::Key_X); break;
+        case 0: click("EntryScreen", "enterButton"); break;
+        case 1: QTest::keyClick(ShellFixture::window("EntryScreen"), Qt::Key_X); break;
         case 2:
-          QTest::mouseClick(ShellFixture::window("frmSplash")->findChild<QWidget*>("Frame1"), Qt::LeftButton, {},
+          QTest::mouseClick(ShellFixture::window("EntryScreen")->findChild<QWidget*>("frame"), Qt::LeftButton, {},
                             QPoint(20, 240));
           break;
-        case 3: click("frmSplash", "Command1"); break;
-        case 4: click("Form3", "Command2"); break;
-        case 5: click("Form3", "Command3"); break;
-        case 6: ShellFixture::window("Form3")->close(); break;
-        case 7: click("Form1", "Command2"); break;
-        case 8: click("Form1", "SalirCmd"); break;
-        case 9: ShellFixture::window("Form1")->close(); break;
+        case 3: click("EntryScreen", "exitButton"); break;
+        case 4: click("MainMenu", "searchButton"); break;
+        case 5: click("MainMenu", "exitButton"); break;
+        case 6: ShellFixture::window("MainMenu")->close(); break;
+        case 7: click("SearchWindow", "backButton"); break;
+        case 8: click("SearchWindow", "exitButton"); break;
+        case 9: ShellFixture::window("SearchWindow")->close(); break;
         case 10: {
           QTimer::singleShot(0, [] {
             QWidget* presentation = QApplication::activeModalWidget();
-            if (presentation) QTest::mouseClick(presentation->findChild<QWidget*>("Command1"), Qt::LeftButton);
+            if (presentation) QTest::mouseClick(presentation->findChild<QWidget*>("closeButton"), Qt::LeftButton);
           });
-          auto* list = ShellFixture::window("Form3")->findChild<QListWidget*>("List1");
+          auto* list = ShellFixture::window("MainMenu")->findChild<QListWidget*>("moreInformationList");
           QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
           break;
         }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "export/results_folder.h"
 #include "export/search_run.h"
+#include "support/temp_database.h"
 
 using exporting::ExportResult;
 using exporting::SearchOutcome;
@@ -48,4 +52,63 @@ TEST(SearchRun, EmptyAndFailedResultsCarryTheirMessages) {
                                                                       : SearchOutcome::Kind::Failed);
     EXPECT_EQ(outcome.message(), "mensaje");
   }
+}
+
+TEST(SearchRun, EachOutcomeIsToldWithItsSeverityAndACancelledSearchWithNothing) {
+  using Severity = exporting::SearchReport::Severity;
+  auto outcomeOf = [](ExportResult::Status status, const std::string& message,
+                      std::vector<std::string> warnings = {}) {
+    return exporting::runSearch({}, [&](const std::string&) {
+      ExportResult result;
+      result.status = status;
+      result.message = message;
+      result.warnings = warnings;
+      return result;
+    });
+  };
+  store::SearchCriteria badDate;
+  badDate.hasta = "31/02/2009";
+  const auto invalid = exporting::reportOf(exporting::runSearch(badDate, {}));
+  EXPECT_EQ(invalid.severity, Severity::Critical);
+  EXPECT_EQ(invalid.text, "Fecha inválida, verifique por favor");
+
+  const auto empty = exporting::reportOf(outcomeOf(ExportResult::Status::NoRecords, exporting::kNoRecordsMessage));
+  EXPECT_EQ(empty.severity, Severity::Information);
+  EXPECT_EQ(empty.text, exporting::kNoRecordsMessage);
+
+  const auto failed = exporting::reportOf(outcomeOf(ExportResult::Status::Failed, ""));
+  EXPECT_EQ(failed.severity, Severity::Critical);
+  EXPECT_EQ(failed.text, "No se pudo completar la búsqueda.");
+
+  const auto cancelled = outcomeOf(ExportResult::Status::Failed, exporting::kSearchCancelledMessage);
+  EXPECT_TRUE(cancelled.cancelled());
+  EXPECT_EQ(exporting::reportOf(cancelled).text, "");
+
+  const auto warned = exporting::reportOf(outcomeOf(ExportResult::Status::Written, "", {"Una.", "Otra."}));
+  EXPECT_EQ(warned.severity, Severity::Warning);
+  EXPECT_EQ(warned.text, "Una.\nOtra.");
+  EXPECT_EQ(exporting::reportOf(outcomeOf(ExportResult::Status::Written, "")).text, "");
+}
+
+TEST(ResultsFolder, OnlyAWrittenWorkbookStaysInTheFolder) {
+  testing_support::TempFolder folder;
+  testing_support::writeInitiativesDatabase(folder.file("db.mdb"), {{{"codigo", "1-LX"}, {"folio", "1"}}});
+  const std::string results = folder.file("resultados");
+  auto search = [&](const std::string& where) {
+    return exporting::exportToNewWorkbook("SELECT * FROM iniciativas " + where, results,
+                                          folder.file("db.mdb"), folder.path(), nullptr);
+  };
+  const ExportResult written = search("");
+  ASSERT_EQ(written.status, ExportResult::Status::Written) << written.message;
+  EXPECT_EQ(std::filesystem::path(written.workbookPath).parent_path(), results);
+  EXPECT_EQ(search("WHERE codigo = 'nada'").status, ExportResult::Status::NoRecords);
+  EXPECT_EQ(search("WHERE no_such_column = 1").status, ExportResult::Status::Failed);
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(results)) files.push_back(entry.path());
+  EXPECT_EQ(files, std::vector<std::filesystem::path>{written.workbookPath});
+
+  const auto unwritable = exporting::exportToNewWorkbook("SELECT * FROM iniciativas", folder.file("db.mdb") + "/x",
+                                                         folder.file("db.mdb"), folder.path(), nullptr);
+  EXPECT_EQ(unwritable.status, ExportResult::Status::Failed);
+  EXPECT_NE(unwritable.message.find("carpeta de resultados"), std::string::npos) << unwritable.message;
 }

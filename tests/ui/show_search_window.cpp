@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "ui/datepicker/calendar_drop_down.h"
-#include "ui/search/form1.h"
+#include "ui/search/search_window.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   ui::AppContext context;
   context.databaseOverride = argv[1];
   const QString out = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-  auto* form = new ui::Form1(context);
+  auto* form = new ui::SearchWindow(context);
   form->show();
   if (out.isEmpty()) return app.exec();
 
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
       }
       QTimer::singleShot(100, [form] { form->close(); });
     });
-    form->findChild<QPushButton*>("Command1")->click();
+    form->findChild<QPushButton*>("startDateCalendarButton")->click();
   });
   return app.exec();
 }

@@ -1,8 +1,14 @@
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
 #include <QTest>
+#include <functional>
 
 #include "ui/datepicker/calendar_drop_down.h"
+#include "support/ui_fixtures.h"
 #include "ui_test_helpers.h"
 
 using ui::CalendarDropDown;
@@ -25,6 +31,22 @@ CalendarDropDown::WorkAreaReading workArea(const QRect& pixels) {
   return {true, pixels, 0};
 }
 
+QWidget* part(CalendarDropDown* calendar, const char* name) {
+  return calendar->calendar()->findChild<QWidget*>(name);
+}
+
+// Opens the month menu with a click and runs `driver` on it while it is open.
+void withMonthMenu(CalendarDropDown* calendar, const std::function<void(QMenu*)>& driver) {
+  auto* button = qobject_cast<QToolButton*>(part(calendar, "qt_calendar_monthbutton"));
+  QTimer::singleShot(0, [button, driver] { driver(button->menu()); });
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QSpinBox* openYearEditor(CalendarDropDown* calendar) {
+  QTest::mouseClick(part(calendar, "qt_calendar_yearbutton"), Qt::LeftButton);
+  return calendar->calendar()->findChild<QSpinBox*>();
+}
+
 }  // namespace
 
 class CalendarDropDownTest : public QObject {
@@ -32,18 +54,16 @@ class CalendarDropDownTest : public QObject {
  private slots:
   void init() { sink_.messages.clear(); }
 
-  void theTwoWindowsAreBorderlessAndTheCalendarsSize() {
-    CalendarDropDown form2(CalendarDropDown::Window::Form2);
-    CalendarDropDown form5(CalendarDropDown::Window::Form5);
-    QCOMPARE(form2.objectName(), QString("Form2"));
-    QCOMPARE(form2.windowTitle(), QString());
-    QCOMPARE(form5.objectName(), QString("Form5"));
-    QCOMPARE(form5.windowTitle(), QString("Form5"));
-    for (CalendarDropDown* form : {&form2, &form5}) {
-      QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
-      QCOMPARE(form->size(), QSize(173, 158));
-      QCOMPARE(form->calendario()->geometry(), QRect(0, 0, 173, 158));
-      QCOMPARE(form->calendario()->objectName(), QString("calendario"));
+  void theTwoDropDownsAreBorderlessAndTheCalendarsSize() {
+    CalendarDropDown startCalendar(CalendarDropDown::Role::StartDate);
+    CalendarDropDown endCalendar(CalendarDropDown::Role::EndDate);
+    QCOMPARE(startCalendar.objectName(), QString("startDateCalendar"));
+    QCOMPARE(endCalendar.objectName(), QString("endDateCalendar"));
+    for (CalendarDropDown* dropDown : {&startCalendar, &endCalendar}) {
+      QVERIFY(dropDown->windowFlags() & Qt::FramelessWindowHint);
+      QCOMPARE(dropDown->size(), QSize(173, 158));
+      QCOMPARE(dropDown->calendar()->geometry(), QRect(0, 0, 173, 158));
+      QCOMPARE(dropDown->calendar()->objectName(), QString("calendar"));
     }
   }
 
@@ -62,41 +82,115 @@ class CalendarDropDownTest : public QObject {
     QFETCH(QDate, shown);
     FieldWindow w;
     w.field->setText(text);
-    CalendarDropDown form2(CalendarDropDown::Window::Form2, &w.window);
+    CalendarDropDown startCalendar(CalendarDropDown::Role::StartDate, &w.window);
     QDate seen;
     ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
-      seen = calendar->calendario()->selectedDate();
-      QCOMPARE(calendar->calendario()->yearShown(), shown.year());
-      QCOMPARE(calendar->calendario()->monthShown(), shown.month());
+      seen = calendar->calendar()->selectedDate();
+      QCOMPARE(calendar->calendar()->yearShown(), shown.year());
+      QCOMPARE(calendar->calendar()->monthShown(), shown.month());
       ui_testing::pressKey(calendar, Qt::Key_Return);
     });
-    form2.Campo(w.field);
+    startCalendar.editDate(w.field);
     QCOMPARE(seen, shown);
-    QCOMPARE(form2.isVisible(), false);
+    QCOMPARE(startCalendar.isVisible(), false);
     QCOMPARE(w.field->text(), shown.toString("d/MM/yyyy"));
   }
 
   void enterOnAnEmptyFieldWritesTheLoadDate() {
     FieldWindow w;
-    CalendarDropDown form5(CalendarDropDown::Window::Form5, &w.window);
+    CalendarDropDown endCalendar(CalendarDropDown::Role::EndDate, &w.window);
     ui_testing::whenCalendarOpens(&w.window, [](CalendarDropDown* calendar) {
       ui_testing::pressKey(calendar, Qt::Key_Enter);  // the keypad's Enter
     });
-    form5.Campo(w.field);
+    endCalendar.editDate(w.field);
     QCOMPARE(w.field->text(), QString("14/03/2007"));
   }
 
   void arrowKeysMoveTheDateBeforeEnter() {
     FieldWindow w;
     w.field->setText("7/03/2009");
-    CalendarDropDown form2(CalendarDropDown::Window::Form2, &w.window);
+    CalendarDropDown startCalendar(CalendarDropDown::Role::StartDate, &w.window);
     ui_testing::whenCalendarOpens(&w.window, [](CalendarDropDown* calendar) {
       ui_testing::pressKey(calendar, Qt::Key_Right);
       ui_testing::pressKey(calendar, Qt::Key_Down);
       ui_testing::pressKey(calendar, Qt::Key_Return);
     });
-    form2.Campo(w.field);
+    startCalendar.editDate(w.field);
     QCOMPARE(w.field->text(), QString("15/03/2009"));
+  }
+
+  // However the user reaches a date, Enter writes the one shown and selected.
+  void enterWritesTheDateShownHoweverItWasReached_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("two months on by the arrow") << "" << "next next" << "14/05/2007";
+    QTest::newRow("a month back, Enter on the arrow") << "" << "prev enter-on-arrow" << "14/02/2007";
+    QTest::newRow("31st to a shorter month") << "31/01/2009" << "next" << "28/02/2009";
+    QTest::newRow("month menu") << "" << "menu" << "14/07/2007";
+    QTest::newRow("year editor") << "7/03/2009" << "year" << "7/03/2010";
+    QTest::newRow("blanks around the slashes") << "01 / 03 / 2009" << "" << "1/03/2009";
+  }
+  void enterWritesTheDateShownHoweverItWasReached() {
+    QFETCH(QString, text);
+    QFETCH(QString, how);
+    QFETCH(QString, written);
+    FieldWindow w;
+    w.field->setText(text);
+    CalendarDropDown startCalendar(CalendarDropDown::Role::StartDate, &w.window);
+    bool openAfterYearEnter = false;
+    ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
+      QWidget* enterTarget = ui_testing::calendarGrid(calendar)->parentWidget();
+      for (const QString& step : how.split(' ', Qt::SkipEmptyParts)) {
+        if (step == "next" || step == "prev") {
+          enterTarget = part(calendar, step == "next" ? "qt_calendar_nextmonth" : "qt_calendar_prevmonth");
+          QTest::mouseClick(enterTarget, Qt::LeftButton);
+        } else if (step == "menu") {
+          withMonthMenu(calendar, [](QMenu* menu) {
+            QAction* july = menu->actions().at(6);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(july).center());
+          });
+        } else if (step == "year") {
+          QSpinBox* year = openYearEditor(calendar);
+          QTest::keyClicks(year, "2010");
+          QTest::keyClick(year, Qt::Key_Return);  // takes the year, leaves the drop-down open
+          openAfterYearEnter = calendar->isVisible() && !year->isVisible();
+        }
+      }
+      if (how.contains("enter-on-arrow")) QTest::keyClick(enterTarget, Qt::Key_Return);
+      else ui_testing::pressKey(calendar, Qt::Key_Return);
+    });
+    QVERIFY(startCalendar.editDate(w.field));
+    QCOMPARE(w.field->text(), written);
+    QCOMPARE(openAfterYearEnter, how == "year");
+  }
+
+  // Esc in the month menu or the year editor closes only that; a click outside the
+  // drop-down closes it without writing.
+  void escInsideAnEditorOrAClickOutsideWritesNothing() {
+    FieldWindow w;
+    w.field->setText("7/03/2009");
+    CalendarDropDown startCalendar(CalendarDropDown::Role::StartDate, &w.window);
+    bool menuClosedAlone = false, editorClosedAlone = false;
+    ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
+      QMenu* menu = nullptr;
+      withMonthMenu(calendar, [&](QMenu* open) {
+        menu = open;
+        QTest::keyClick(open, Qt::Key_Escape);
+      });
+      menuClosedAlone = menu && !menu->isVisible() && calendar->isVisible();
+      QSpinBox* year = openYearEditor(calendar);
+      QTest::keyClicks(year, "2011");
+      QTest::keyClick(year, Qt::Key_Escape);
+      editorClosedAlone = !year->isVisible() && calendar->isVisible() &&
+                          calendar->calendar()->yearShown() == 2009;
+      QTest::mouseClick(w.window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    });
+    QVERIFY(!startCalendar.editDate(w.field));
+    QVERIFY(menuClosedAlone);
+    QVERIFY(editorClosedAlone);
+    QVERIFY(!startCalendar.isVisible());
+    QCOMPARE(w.field->text(), QString("7/03/2009"));
   }
 
   void aClickedDayIsWrittenDayMonthYear_data() {
@@ -110,13 +204,13 @@ class CalendarDropDownTest : public QObject {
     QFETCH(QDate, day);
     QFETCH(QString, written);
     FieldWindow w;
-    CalendarDropDown form2(CalendarDropDown::Window::Form2, &w.window);
+    CalendarDropDown startCalendar(CalendarDropDown::Role::StartDate, &w.window);
     ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
       ui_testing::clickDay(calendar, day);
     });
-    form2.Campo(w.field);
+    startCalendar.editDate(w.field);
     QCOMPARE(w.field->text(), written);
-    QVERIFY(!form2.isVisible());
+    QVERIFY(!startCalendar.isVisible());
   }
 
   void escAndTheRightButtonCloseWithoutWriting_data() {
@@ -132,7 +226,7 @@ class CalendarDropDownTest : public QObject {
     QFETCH(QString, text);
     FieldWindow w;
     w.field->setText(text);
-    CalendarDropDown form5(CalendarDropDown::Window::Form5, &w.window);
+    CalendarDropDown endCalendar(CalendarDropDown::Role::EndDate, &w.window);
     ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
       ui_testing::pressKey(calendar, Qt::Key_Right);  // the calendar's own date moves
       if (rightClick)
@@ -141,42 +235,42 @@ class CalendarDropDownTest : public QObject {
       else
         ui_testing::pressKey(calendar, Qt::Key_Escape);
     });
-    form5.Campo(w.field);
-    QVERIFY(!form5.isVisible());
+    endCalendar.editDate(w.field);
+    QVERIFY(!endCalendar.isVisible());
     QCOMPARE(w.field->text(), text);
   }
 
   void opensUnderTheFieldInsideTheWorkArea() {
     FieldWindow w;
     const QPoint fieldOrigin = w.field->mapToGlobal(QPoint(0, 0));
-    CalendarDropDown below(CalendarDropDown::Window::Form2, &w.window);
+    CalendarDropDown below(CalendarDropDown::Role::StartDate, &w.window);
     below.setWorkAreaSource([](const QWidget*) { return workArea(QRect(0, 0, 1000, 700)); });
     QPoint at;
     ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
       at = calendar->pos();
       ui_testing::pressKey(calendar, Qt::Key_Escape);
     });
-    below.Campo(w.field);
+    below.editDate(w.field);
     // 25 pixels of field (375 twips) plus 4 twips below its top: 29 / 15 rounds to nothing.
     QCOMPARE(at, fieldOrigin + QPoint(0, 25));
 
     // A work area ending just under the field: pushed up to end at its bottom.
-    CalendarDropDown pushed(CalendarDropDown::Window::Form2, &w.window);
+    CalendarDropDown pushed(CalendarDropDown::Role::StartDate, &w.window);
     const int bottom = fieldOrigin.y() + 160;  // 25 + 158 would pass it
     pushed.setWorkAreaSource([bottom](const QWidget*) { return workArea(QRect(0, 0, 1000, bottom)); });
     ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
       at = calendar->pos();
       ui_testing::pressKey(calendar, Qt::Key_Escape);
     });
-    pushed.Campo(w.field);
+    pushed.editDate(w.field);
     QCOMPARE(at, QPoint(fieldOrigin.x(), bottom - 158));
     QVERIFY(sink_.messages.empty());
   }
 
   void anUnreadableWorkAreaIsReportedAndTheDropDownGoesToTheCorner() {
     FieldWindow w;
-    CalendarDropDown form2(CalendarDropDown::Window::Form2, &w.window);
-    form2.setWorkAreaSource([](const QWidget*) {
+    CalendarDropDown startCalendar(CalendarDropDown::Role::StartDate, &w.window);
+    startCalendar.setWorkAreaSource([](const QWidget*) {
       return CalendarDropDown::WorkAreaReading{false, {}, CalendarDropDown::kNoScreen};
     });
     QPoint at(-1, -1);
@@ -184,7 +278,7 @@ class CalendarDropDownTest : public QObject {
       at = calendar->pos();
       ui_testing::clickDay(calendar, QDate(2007, 3, 20));
     });
-    form2.Campo(w.field);
+    startCalendar.editDate(w.field);
     QCOMPARE(at, QPoint(0, 0));
     QCOMPARE(sink_.messages.size(), std::size_t(1));
     QCOMPARE(sink_.messages[0].text,
@@ -203,7 +297,7 @@ class CalendarDropDownTest : public QObject {
     QFETCH(Qt::KeyboardModifiers, keys);
     FieldWindow w;
     w.field->setText("7/03/2009");
-    CalendarDropDown form2(CalendarDropDown::Window::Form2, &w.window);
+    CalendarDropDown startCalendar(CalendarDropDown::Role::StartDate, &w.window);
     QPoint before, afterMove, afterPlainPress;
     ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
       QWidget* grid = ui_testing::calendarGrid(calendar);
@@ -222,7 +316,7 @@ class CalendarDropDownTest : public QObject {
       afterPlainPress = calendar->pos();
       QTest::mouseRelease(grid, Qt::LeftButton, {}, other + QPoint(2, 1));
     });
-    form2.Campo(w.field);
+    startCalendar.editDate(w.field);
     QCOMPARE(afterMove, before + QPoint(30, 20));
     QCOMPARE(afterPlainPress, afterMove);
     QCOMPARE(w.field->text(), QString("10/03/2009"));
@@ -231,21 +325,21 @@ class CalendarDropDownTest : public QObject {
   void eachOpeningStartsAfresh() {
     FieldWindow w;
     {
-      CalendarDropDown first(CalendarDropDown::Window::Form2, &w.window);
+      CalendarDropDown first(CalendarDropDown::Role::StartDate, &w.window);
       ui_testing::whenCalendarOpens(&w.window, [](CalendarDropDown* calendar) {
         ui_testing::clickDay(calendar, QDate(2010, 3, 5));
       });
-      first.Campo(w.field);
+      first.editDate(w.field);
     }
     QCOMPARE(w.field->text(), QString("5/03/2010"));
     w.field->setText("1/12/2009");
-    CalendarDropDown second(CalendarDropDown::Window::Form2, &w.window);
+    CalendarDropDown second(CalendarDropDown::Role::StartDate, &w.window);
     QDate shown;
     ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
-      shown = calendar->calendario()->selectedDate();
+      shown = calendar->calendar()->selectedDate();
       ui_testing::pressKey(calendar, Qt::Key_Escape);
     });
-    second.Campo(w.field);
+    second.editDate(w.field);
     QCOMPARE(shown, QDate(2009, 12, 1));  // the field's date, not the one picked before
   }
 

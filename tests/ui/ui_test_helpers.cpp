@@ -1,5 +1,6 @@
 #include "ui_test_helpers.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QDate>
 #include <QTableView>
@@ -25,11 +26,11 @@ void whenCalendarOpens(QWidget* parent, std::function<void(ui::CalendarDropDown*
 }
 
 QWidget* calendarGrid(ui::CalendarDropDown* calendar) {
-  return calendar->calendario()->findChild<QTableView*>()->viewport();
+  return calendar->calendar()->findChild<QTableView*>()->viewport();
 }
 
 QPoint dayCell(ui::CalendarDropDown* calendar, const QDate& date) {
-  auto* view = calendar->calendario()->findChild<QTableView*>();
+  auto* view = calendar->calendar()->findChild<QTableView*>();
   const QAbstractItemModel* model = view->model();
   // Row 0 holds the day names. Days of the previous month can only be in the first week row
   // and are high numbers; days of the next month only in the last rows and are low numbers.
@@ -43,12 +44,15 @@ QPoint dayCell(ui::CalendarDropDown* calendar, const QDate& date) {
 }
 
 void clickDay(ui::CalendarDropDown* calendar, const QDate& date) {
-  calendar->calendario()->setCurrentPage(date.year(), date.month());
+  calendar->calendar()->setCurrentPage(date.year(), date.month());
   QTest::mouseClick(calendarGrid(calendar), Qt::LeftButton, {}, dayCell(calendar, date));
 }
 
+// As a user's key: to the widget with the focus, which must be in the drop-down.
 void pressKey(ui::CalendarDropDown* calendar, int key) {
-  QTest::keyClick(calendar->calendario()->findChild<QTableView*>(), static_cast<Qt::Key>(key));
+  QWidget* focus = QApplication::focusWidget();
+  QVERIFY(focus && calendar->isAncestorOf(focus));
+  QTest::keyClick(focus, static_cast<Qt::Key>(key));
 }
 
 }  // namespace ui_testing

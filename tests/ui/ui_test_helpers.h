@@ -1,13 +1,7 @@
 #pragma once
-// What the window tests share: a message sink that records instead of blocking, and a user's
-// hand on the calendar drop-down.
+// A user's hand on the calendar drop-down.
 #include <QPoint>
-#include <QString>
-#include <QStringList>
 #include <functional>
-#include <vector>
-
-#include "ui/messages/message_sink.h"
 
 class QDate;
 class QWidget;
@@ -17,19 +11,6 @@ class CalendarDropDown;
 }
 
 namespace ui_testing {
-
-struct RecordedMessage {
-  ui::MessageIcon icon;
-  QString text;
-};
-
-class RecordingSink : public ui::MessageSink {
- public:
-  void showMessage(QWidget*, ui::MessageIcon icon, const QString& text) override {
-    messages.push_back({icon, text});
-  }
-  std::vector<RecordedMessage> messages;
-};
 
 // Runs `driver` on the calendar drop-down as soon as one of `parent`'s is shown;
 // schedule it before the click that opens the drop-down.

@@ -13,9 +13,9 @@ namespace ui {
 class Navigator {
  public:
   virtual ~Navigator() = default;
-  virtual void showMainMenu() = 0;       // Form3, freshly loaded, modeless
-  virtual void showSearchWindow() = 0;   // Form1, freshly loaded, modeless
-  virtual void unloadEntryScreen() = 0;  // frmSplash; does nothing once it is closed
+  virtual void showMainMenu() = 0;       // freshly loaded, modeless
+  virtual void showSearchWindow() = 0;   // freshly loaded, modeless
+  virtual void unloadEntryScreen() = 0;  // does nothing once it is closed
 };
 
 struct AppContext {

@@ -5,8 +5,11 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSpinBox>
+#include <QTableView>
 #include <QTextCharFormat>
 #include <QWindow>
+#include <algorithm>
 
 #include "platform/dates.h"
 #include "ui/messages/message_sink.h"
@@ -26,39 +29,69 @@ QDate dateInField(const QLineEdit* field) {
 
 }  // namespace
 
-CalendarDropDown::CalendarDropDown(Window window, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
-      calendario_(new QCalendarWidget(this)) {
-  setObjectName(window == Window::Form2 ? "Form2" : "Form5");
-  setWindowTitle(window == Window::Form2 ? QString() : QStringLiteral("Form5"));
+CalendarDropDown::CalendarDropDown(Role role, QWidget* parent)
+    : QDialog(parent, Qt::Popup | Qt::FramelessWindowHint),
+      calendar_(new QCalendarWidget(this)) {
+  setObjectName(role == Role::StartDate ? "startDateCalendar" : "endDateCalendar");
   setAttribute(Qt::WA_WindowPropagation);  // the calendar takes the search window's font
   setModal(true);
+  setAttribute(Qt::WA_NoMouseReplay);  // a click outside only closes the drop-down
 
-  calendario_->setObjectName("calendario");
+  calendar_->setObjectName("calendar");
   // Month and day names in Spanish, weeks from Monday, whatever the desktop's language.
-  calendario_->setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
-  calendario_->setFirstDayOfWeek(Qt::Monday);
+  calendar_->setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+  calendar_->setFirstDayOfWeek(Qt::Monday);
   // Slightly smaller day names, so that all seven fit the designed width.
-  QTextCharFormat dayNames = calendario_->headerTextFormat();
+  QTextCharFormat dayNames = calendar_->headerTextFormat();
   QFont dayNamesFont = font();
   dayNamesFont.setPointSizeF(dayNamesFont.pointSizeF() * 0.85);
   dayNames.setFont(dayNamesFont);
-  calendario_->setHeaderTextFormat(dayNames);
-  calendario_->setDateRange(QDate(1753, 1, 1), QDate(9999, 12, 31));
-  calendario_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-  calendario_->setGridVisible(false);
-  calendario_->setGeometry(0, 0, kCalendarWidth, kCalendarHeight);
-  setFixedSize(calendario_->size());
-  calendario_->setSelectedDate(loadDate());
+  calendar_->setHeaderTextFormat(dayNames);
+  calendar_->setDateRange(QDate(1753, 1, 1), QDate(9999, 12, 31));
+  calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  calendar_->setGridVisible(false);
+  calendar_->setGeometry(0, 0, kCalendarWidth, kCalendarHeight);
+  setFixedSize(calendar_->size());
+  calendar_->setSelectedDate(loadDate());
+  yearEditor_ = calendar_->findChild<QSpinBox*>();
 
-  // Keys and presses reach the calendar's inner widgets first; watch them all.
-  calendario_->installEventFilter(this);
-  for (QWidget* child : calendario_->findChildren<QWidget*>()) child->installEventFilter(this);
-  connect(calendario_, &QCalendarWidget::clicked, this, &CalendarDropDown::calendario_DateClick);
+  // Presses reach the calendar's inner widgets first; watch them all.
+  calendar_->installEventFilter(this);
+  for (QWidget* child : calendar_->findChildren<QWidget*>()) child->installEventFilter(this);
+  // A click on a day, or Enter in the month grid.
+  connect(calendar_, &QCalendarWidget::clicked, this, &CalendarDropDown::writeAndClose);
+  connect(calendar_, &QCalendarWidget::activated, this, &CalendarDropDown::writeAndClose);
+  connect(calendar_, &QCalendarWidget::currentPageChanged, this,
+          &CalendarDropDown::keepSelectionOnShownPage);
 }
 
-void CalendarDropDown::Campo(QLineEdit* field) {
-  campo_ = field;
+// The month arrows, the month menu and the year editor show another page but only frame a
+// day on it; the selection follows, so that the date shown is the date Enter writes.
+void CalendarDropDown::keepSelectionOnShownPage(int year, int month) {
+  const QDate selected = calendar_->selectedDate();
+  if (selected.year() == year && selected.month() == month) return;
+  const QDate first(year, month, 1);
+  calendar_->setSelectedDate(first.addDays(std::min(selected.day(), first.daysInMonth()) - 1));
+}
+
+bool CalendarDropDown::isInYearEditor(const QObject* object) const {
+  for (; object; object = object->parent())
+    if (object == yearEditor_) return true;
+  return false;
+}
+
+// Enter with the focus on a month arrow, the month button or the year button: the calendar
+// lets it through to the drop-down. Esc closes it (QDialog's own).
+void CalendarDropDown::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    writeAndClose(calendar_->selectedDate());
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool CalendarDropDown::editDate(QLineEdit* field) {
+  field_ = field;
   const QPoint origin = field->mapToGlobal(QPoint(0, 0));
   WorkArea area;
   readWorkArea(area);
@@ -68,14 +101,15 @@ void CalendarDropDown::Campo(QLineEdit* field) {
   move(qRound(position.left / kTwipsPerPixel), qRound(position.top / kTwipsPerPixel));
 
   const QDate fieldDate = dateInField(field);
-  if (fieldDate.isValid() && fieldDate >= calendario_->minimumDate() &&
-      fieldDate <= calendario_->maximumDate())
-    calendario_->setSelectedDate(fieldDate);
-  exec();
+  if (fieldDate.isValid() && fieldDate >= calendar_->minimumDate() &&
+      fieldDate <= calendar_->maximumDate())
+    calendar_->setSelectedDate(fieldDate);
+  calendar_->findChild<QTableView*>()->setFocus();  // the arrow keys move the day at once
+  return exec() == QDialog::Accepted;
 }
 
 void CalendarDropDown::readWorkArea(WorkArea& area) {
-  const WorkAreaReading reading = workAreaSource_(campo_);
+  const WorkAreaReading reading = workAreaSource_(field_);
   if (!reading.ok) {
     showMessage(this, MessageIcon::None, kWorkAreaErrorMessage + QString::number(reading.code));
     return;
@@ -103,11 +137,9 @@ CalendarDropDown::WorkAreaReading CalendarDropDown::screenWorkArea(const QWidget
   return reading;
 }
 
-void CalendarDropDown::calendario_DateClick(const QDate& date) { writeAndClose(date); }
-
 void CalendarDropDown::writeAndClose(const QDate& date) {
-  if (campo_)
-    campo_->setText(QString::fromStdString(
+  if (field_)
+    field_->setText(QString::fromStdString(
         platform::formatDayMonthYear({date.year(), date.month(), date.day()})));
   accept();
 }
@@ -122,13 +154,11 @@ void CalendarDropDown::startMove(const QPoint& globalPos) {
 bool CalendarDropDown::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: {
+      // Enter in the year editor takes the year typed and leaves the editor for the month
+      // grid, where the next Enter writes the date; the drop-down stays open.
       const int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Escape) {
-        reject();
-        return true;
-      }
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        writeAndClose(calendario_->selectedDate());
+      if ((key == Qt::Key_Return || key == Qt::Key_Enter) && isInYearEditor(watched)) {
+        calendar_->findChild<QTableView*>()->setFocus();
         return true;
       }
       break;

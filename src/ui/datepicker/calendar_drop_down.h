@@ -1,7 +1,9 @@
 #pragma once
-// The calendar drop-down: a borderless modal window holding one month calendar, placed just
-// below a date field. A picked day (click, or Enter on the current day) is written into the
-// field as "d/mm/yyyy"; Esc and the right mouse button close it without writing.
+// The calendar drop-down: a borderless pop-up holding one month calendar, placed just below a
+// date field. The date shown and selected (a clicked day, or Enter, however the user reached
+// it: arrow keys, the month arrows, the month menu or the year editor) is written into the
+// field as "d/mm/yyyy"; Esc, the right mouse button and a click outside close it without
+// writing.
 #include <QDate>
 #include <QDialog>
 #include <QPoint>
@@ -21,9 +23,8 @@ inline constexpr const char* kWorkAreaErrorMessage =
 class CalendarDropDown : public QDialog {
   Q_OBJECT
  public:
-  // The two windows behave alike: Form2 serves the start date (caption empty), Form5 the end
-  // date (caption "Form5").
-  enum class Window { Form2, Form5 };
+  // The start-date and the end-date drop-downs behave alike; only their names differ.
+  enum class Role { StartDate, EndDate };
 
   // What a read of the work area gave: the rectangle in screen pixels, or a failure code.
   struct WorkAreaReading {
@@ -37,11 +38,11 @@ class CalendarDropDown : public QDialog {
   static constexpr int kNoScreen = 1;
   static constexpr int kEmptyWorkArea = 2;
 
-  explicit CalendarDropDown(Window window, QWidget* parent = nullptr);
+  explicit CalendarDropDown(Role role, QWidget* parent = nullptr);
 
-  // Opens the drop-down under `field`, modally; returns when it has closed. The caller then
-  // reads the field's text.
-  void Campo(QLineEdit* field);
+  // Opens the drop-down under `field`, modally; returns when it has closed: true when a date
+  // was written into the field, false when the drop-down was dismissed.
+  bool editDate(QLineEdit* field);
 
   // Reads the work area into `area`, in twips. On failure shows the message with the failure
   // code and leaves `area` unchanged.
@@ -53,19 +54,22 @@ class CalendarDropDown : public QDialog {
   // Replaces the work-area reading (the field's screen by default), for tests.
   void setWorkAreaSource(WorkAreaSource source) { workAreaSource_ = std::move(source); }
 
-  QCalendarWidget* calendario() const { return calendario_; }
+  QCalendarWidget* calendar() const { return calendar_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void calendario_DateClick(const QDate& date);
+  void keepSelectionOnShownPage(int year, int month);
+  bool isInYearEditor(const QObject* object) const;
   void writeAndClose(const QDate& date);
   void startMove(const QPoint& globalPos);
   static WorkAreaReading screenWorkArea(const QWidget* field);
 
-  QCalendarWidget* calendario_;
-  QLineEdit* campo_ = nullptr;
+  QCalendarWidget* calendar_;
+  QWidget* yearEditor_;  // the calendar's own editor, shown by a click on the year
+  QLineEdit* field_ = nullptr;
   WorkAreaSource workAreaSource_ = &CalendarDropDown::screenWorkArea;
   bool following_ = false;  // moving the window with the mouse ourselves
   QPoint grabOffset_;

@@ -1,9 +1,9 @@
 #pragma once
 // Where the calendar drop-down goes: just below its field, kept inside the work area.
 // Pure arithmetic in twips, so that every edge case is tested without a screen.
-namespace ui {
+#include "ui/common/twips.h"
 
-inline constexpr int kTwipsPerPixel = 15;  // 96 dpi; Qt scales on other screens
+namespace ui {
 
 // The work area in twips. All zero when it could not be read.
 struct WorkArea {

@@ -1,5 +1,6 @@
 #include "ui/search/export_progress_dialog.h"
 
+#include <QCoreApplication>
 #include <QProgressDialog>
 
 namespace ui {
@@ -8,25 +9,37 @@ ExportProgressDialog::ExportProgressDialog(QWidget* parent) : parent_(parent) {}
 
 ExportProgressDialog::~ExportProgressDialog() = default;
 
-void ExportProgressDialog::exportProgress(long long written, long long total) {
+QProgressDialog& ExportProgressDialog::dialog() {
   if (!dialog_) {
     dialog_ = std::make_unique<QProgressDialog>(parent_);
+    dialog_->setObjectName("exportProgress");
     dialog_->setWindowTitle(QStringLiteral("Búsqueda de iniciativas"));
-    dialog_->setLabelText(QStringLiteral("Escribiendo los registros encontrados en el libro…"));
-    dialog_->setCancelButton(nullptr);
+    dialog_->setLabelText(QStringLiteral("Buscando las iniciativas…"));
+    dialog_->setCancelButtonText(QStringLiteral("Cancelar"));
     dialog_->setWindowModality(Qt::WindowModal);
     dialog_->setMinimumDuration(500);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
-    dialog_->setRange(0, 1000);
-    dialog_->setValue(0);
+    dialog_->setRange(0, 0);  // a busy bar until the records are counted
+    QObject::connect(dialog_.get(), &QProgressDialog::canceled, [this] { cancelled_ = true; });
   }
+  return *dialog_;
+}
+
+void ExportProgressDialog::queryStillRunning() {
+  if (!dialog().isVisible()) dialog().show();
+  QCoreApplication::processEvents();
+}
+
+void ExportProgressDialog::exportProgress(long long written, long long total) {
+  QProgressDialog& shown = dialog();
+  if (shown.maximum() == 0) shown.setRange(0, 1000);
   // Permille, so that counts beyond an int's range still show.
   const int value = total > 0 ? static_cast<int>(written * 1000 / total) : 1000;
-  dialog_->setLabelText(QStringLiteral("Escribiendo los registros encontrados en el libro… %1 de %2")
-                            .arg(written)
-                            .arg(total));
-  dialog_->setValue(value);
+  shown.setLabelText(QStringLiteral("Escribiendo los registros encontrados en el libro… %1 de %2")
+                         .arg(written)
+                         .arg(total));
+  shown.setValue(value);
 }
 
 }  // namespace ui

@@ -6,9 +6,8 @@
 
 #include "ui/common/app_context.h"
 
-class QLabel;
-class QListWidget;
 class QToolButton;
+class QListWidget;
 
 namespace app {
 
@@ -16,27 +15,28 @@ inline constexpr const char* kSpreadsheetDocument = "/Base_iniciativas_electoral
 inline constexpr const char* kGlossaryDocument = "/Glosario de términos.pdf";
 inline constexpr const char* kTypologyDocument = "/Tipología de Variables.pdf";
 
-class Form3 : public QWidget {
+class MainMenu : public QWidget {
   Q_OBJECT
  public:
-  explicit Form3(const ui::AppContext& context, QWidget* parent = nullptr);
+  explicit MainMenu(const ui::AppContext& context, QWidget* parent = nullptr);
+
+ protected:
+  // A click on the entry already selected, and Enter on the current entry, open it again.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Form_Load();
-  void Command2_Click();
-  void Command1_Click();
-  void Command3_Click();
-  void Label2_Click();
-  void List1_Click();
+  void openSearchWindow();
+  void exitProgram();
+  void unfoldMoreInformation();
+  void openChosenInformation();
+  void openInformation(const QString& entry);
   void openDocument(const char* name);
 
+
   const ui::AppContext& context_;
-  QLabel* Label1;
-  QToolButton* Command2;
-  QToolButton* Command1;
-  QToolButton* Command3;
-  QLabel* Label2;
-  QListWidget* List1;
+  QToolButton* moreInformationButton;
+  QListWidget* moreInformationList;
+  bool pressedOnSelectedEntry_ = false;
 };
 
 }  // namespace app

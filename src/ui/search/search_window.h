@@ -1,6 +1,7 @@
 #pragma once
 // The search window: six criteria lists, two free texts and a date range with calendar
-// drop-downs; "&Buscar" writes the matching records into a new workbook and opens it.
+// drop-downs; "&Buscar" writes the matching records into a new workbook, opens it and tells
+// under the buttons where it lies, with a button that opens the results folder.
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -19,14 +20,14 @@ struct SearchCriteria;
 
 namespace ui {
 
-class Form1 : public QWidget {
+class SearchWindow : public QWidget {
   Q_OBJECT
  public:
   // Runs one accepted search query; reports progress of long exports.
   using Exporter =
       std::function<exporting::ExportResult(const std::string& sql, exporting::ExportProgress*)>;
 
-  explicit Form1(const ui::AppContext& context, QWidget* parent = nullptr);
+  explicit SearchWindow(const ui::AppContext& context, QWidget* parent = nullptr);
 
   // Replaces the export of "&Buscar" (the workbook in the results folder by default).
   void setExporter(Exporter exporter) { exporter_ = std::move(exporter); }
@@ -42,30 +43,29 @@ class Form1 : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   void createControls();
   void setTabOrder();
-  void Form_Load();
-  void temaGralCbo_Click();
-  void Buscar_Click();
-  void Command1_Click();
-  void Command3_Click();
-  void limpiarCmd_Click();
-  void Command2_Click();
-  void SalirCmd_Click();
-  void runSearch();
+  void setCaptions();
+  void onGeneralTopicChosen();
+  void search();
+  void chooseStartDate();
+  void chooseEndDate();
+  void resetCriteria();
+  void goBack();
+  void exitProgram();
   void selectGeneralTopic(int index);
-  exporting::ExportResult exportToNewWorkbook(const std::string& sql,
-                                              exporting::ExportProgress* progress) const;
   void openWorkbook(const std::string& path);
+  std::string resultsFolder() const;
+  // Shows `sentence` with `path` in place of %1 on the line under the buttons.
+  void tellWhereResultsGo(const QString& sentence, const std::string& path);
+  void openResultsFolder();
 
   AppContext context_;
   Exporter exporter_;
-  bool centred_ = false;
+  bool searching_ = false;
 
-  QLabel* Label8;
   QComboBox* legislaturaCbo;
   QComboBox* temaGralCbo;
   QComboBox* temaEspecificoCbo;
@@ -74,16 +74,18 @@ class Form1 : public QWidget {
   QComboBox* legislacionCbo;
   QLineEdit* palabraTxt;
   QLineEdit* legisladorTxt;
-  QLineEdit* Text1;
-  QPushButton* Command1;
-  QPushButton* Buscar;
-  QPushButton* limpiarCmd;
-  QPushButton* Command2;
-  QPushButton* SalirCmd;
-  QLabel* Label10;
-  QLabel* Label12;
-  QLineEdit* Text2;
-  QPushButton* Command3;
+  QLineEdit* startDateEdit;
+  QPushButton* startDateCalendarButton;
+  QPushButton* searchButton;
+  QPushButton* clearButton;
+  QPushButton* backButton;
+  QPushButton* exitButton;
+  QLabel* titleLabel;
+  QLabel* subtitleLabel;
+  QLineEdit* endDateEdit;
+  QPushButton* endDateCalendarButton;
+  QLabel* resultsNote;
+  QPushButton* openResultsFolderButton;
 };
 
 }  // namespace ui

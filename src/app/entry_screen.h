@@ -6,16 +6,12 @@
 
 #include "ui/common/app_context.h"
 
-class QFrame;
-class QLabel;
-class QPushButton;
-
 namespace app {
 
-class FrmSplash : public QWidget {
+class EntryScreen : public QWidget {
   Q_OBJECT
  public:
-  explicit FrmSplash(const ui::AppContext& context, QWidget* parent = nullptr);
+  explicit EntryScreen(const ui::AppContext& context, QWidget* parent = nullptr);
 
  protected:
   // Key preview: the window sees every character key before the control with the focus.
@@ -23,19 +19,10 @@ class FrmSplash : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void Form_Load();
-  void EntrarCmd_Click();
-  void Command1_Click();
-  void Form_KeyPress();
-  void Frame1_Click();
+  void openMainMenu();
+  void openSearchWindow();
 
   const ui::AppContext& context_;
-  QFrame* Frame1;
-  QLabel* imgLogo;
-  QLabel* Label1;
-  QLabel* Label2;
-  QPushButton* EntrarCmd;
-  QPushButton* Command1;
 };
 
 }  // namespace app

@@ -3,21 +3,12 @@
 // shown read-only, with a button that closes the window.
 #include <QDialog>
 
-class QPushButton;
-class QTextBrowser;
-
 namespace app {
 
-class Form4 : public QDialog {
+class PresentationWindow : public QDialog {
   Q_OBJECT
  public:
-  explicit Form4(QWidget* parent = nullptr);
-
- private:
-  void Command1_Click();
-
-  QTextBrowser* OLE1;
-  QPushButton* Command1;
+  explicit PresentationWindow(QWidget* parent = nullptr);
 };
 
 }  // namespace app

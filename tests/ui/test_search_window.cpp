@@ -4,52 +4,44 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <filesystem>
 
+#include "export/results_folder.h"
 #include "store/choice_lists.h"
+#include "store/store.h"
 #include "store/search_query.h"
 #include "store/sentinels.h"
 #include "support/temp_database.h"
 #include "ui/datepicker/calendar_drop_down.h"
-#include "ui/search/form1.h"
+#include "support/ui_fixtures.h"
+#include "ui/common/desktop_opener.h"
+#include "ui/common/qt_translations.h"
+#include "ui/search/search_window.h"
 #include "ui_test_helpers.h"
 
 using testing_support::Record;
 using testing_support::TempFolder;
 using ui::CalendarDropDown;
-using ui::Form1;
+using ui::SearchWindow;
+using ui_testing::RecordingNavigator;
+using ui_testing::RecordingOpener;
 using ui_testing::RecordingSink;
 
 namespace {
-
-class RecordingOpener : public platform::DocumentOpener {
- public:
-  bool open(const std::string& path) override {
-    paths.push_back(path);
-    return accepts;
-  }
-  bool accepts = true;
-  std::vector<std::string> paths;
-};
-
-class RecordingNavigator : public ui::Navigator {
- public:
-  void showMainMenu() override { calls << "showMainMenu"; }
-  void showSearchWindow() override { calls << "showSearchWindow"; }
-  void unloadEntryScreen() override { calls << "unloadEntryScreen"; }
-  QStringList calls;
-};
 
 // Stands in for the export: records each SQL text and answers with a set result.
 struct RecordingExporter {
   std::vector<std::string> sqls;
   exporting::ExportResult answer;
-  Form1::Exporter callable() {
+  SearchWindow::Exporter callable() {
     return [this](const std::string& sql, exporting::ExportProgress*) {
       sqls.push_back(sql);
       return answer;
@@ -141,24 +133,24 @@ class SearchWindowTest : public QObject {
     navigator_ = RecordingNavigator{};
     exporter_ = RecordingExporter{};
     exporter_.answer = written("/tmp/resultado.xlsx");
-    form_ = new Form1(context(), nullptr);
+    form_ = new SearchWindow(context(), nullptr);
     form_->setExporter(exporter_.callable());
   }
 
   void cleanup() { delete form_.data(); }
 
   void theWindowIsLaidOutAsDesigned() {
-    QCOMPARE(form_->objectName(), QString("Form1"));
+    QCOMPARE(form_->objectName(), QString("SearchWindow"));
     QCOMPARE(form_->windowTitle(), QString::fromUtf8("Búsqueda de iniciativas"));
     QCOMPARE(form_->size(), QSize(792, 483));
     QCOMPARE(form_->palette().color(QPalette::Window), QColor(128, 128, 128));
     QCOMPARE(form_->font().pointSizeF(), 8.25);
     QVERIFY(form_->font().families().contains("Arial"));
-    QCOMPARE(label("Label10")->text(), QString("Iniciativas de reforma electoral federal"));
-    QCOMPARE(label("Label12")->text(), QString("      (legislaturas LVII, LVIII, LIX, LX y LXI)"));
-    QCOMPARE(label("Label6")->text(),
+    QCOMPARE(label("titleLabel")->text(), QString("Iniciativas de reforma electoral federal"));
+    QCOMPARE(label("subtitleLabel")->text(), QString("      (legislaturas LVII, LVIII, LIX, LX y LXI)"));
+    QCOMPARE(label("instanciaLabel")->text(),
              QString::fromUtf8("Tipo de instancia  u órgano que presentó la iniciativa:"));
-    QCOMPARE(label("Label11")->text(), QString("dd / mm / yyyy"));
+    QCOMPARE(label("startDateHint")->text(), QString("dd / mm / yyyy"));
     QCOMPARE(text("palabraTxt")->toolTip(),
              QString::fromUtf8("Anote la(s) palabra(s) clave que espera encontrar en la síntesis de "
                                "las iniciativas de su interés."));
@@ -168,21 +160,21 @@ class SearchWindowTest : public QObject {
     // Twips over 15.
     QCOMPARE(list("legislaturaCbo")->geometry(), QRect(16, 104, 113, 21));
     QCOMPARE(list("legislacionCbo")->geometry(), QRect(384, 200, 393, 21));
-    QCOMPARE(text("Text1")->geometry(), QRect(208, 344, 97, 25));
-    QCOMPARE(text("Text2")->geometry(), QRect(456, 344, 97, 25));
-    QCOMPARE(button("Command1")->geometry(), QRect(312, 336, 41, 41));
-    QCOMPARE(button("Command3")->geometry(), QRect(560, 336, 41, 41));
-    QCOMPARE(button("SalirCmd")->geometry(), QRect(552, 424, 81, 33));
+    QCOMPARE(text("startDateEdit")->geometry(), QRect(208, 344, 97, 25));
+    QCOMPARE(text("endDateEdit")->geometry(), QRect(456, 344, 97, 25));
+    QCOMPARE(button("startDateCalendarButton")->geometry(), QRect(312, 336, 41, 41));
+    QCOMPARE(button("endDateCalendarButton")->geometry(), QRect(560, 336, 41, 41));
+    QCOMPARE(button("exitButton")->geometry(), QRect(552, 424, 81, 33));
     // Selection-only lists and the two editable ones.
     for (const char* name : {"legislaturaCbo", "temaGralCbo", "instanciaCbo", "partidoCbo"})
       QVERIFY2(!list(name)->isEditable(), name);
     QVERIFY(list("temaEspecificoCbo")->isEditable());
     QVERIFY(list("legislacionCbo")->isEditable());
-    QCOMPARE(button("Buscar")->text(), QString("&Buscar"));
-    QCOMPARE(button("limpiarCmd")->text(), QString("&Limpiar"));
-    QCOMPARE(button("Command2")->text(), QString("&Atras"));
-    QCOMPARE(button("SalirCmd")->text(), QString("&Salir"));
-    for (const char* name : {"Command1", "Command3"}) {
+    QCOMPARE(button("searchButton")->text(), QString("&Buscar"));
+    QCOMPARE(button("clearButton")->text(), QString("&Limpiar"));
+    QCOMPARE(button("backButton")->text(), QString("&Atras"));
+    QCOMPARE(button("exitButton")->text(), QString("&Salir"));
+    for (const char* name : {"startDateCalendarButton", "endDateCalendarButton"}) {
       QVERIFY(button(name)->text().isEmpty());
       QVERIFY(!button(name)->icon().pixmap(32, 32).isNull());
     }
@@ -206,15 +198,31 @@ class SearchWindowTest : public QObject {
       QCOMPARE(list(name)->currentIndex(), 0);
     QCOMPARE(list("temaEspecificoCbo")->count(), 0);
     QCOMPARE(list("temaEspecificoCbo")->currentText(), QString::fromUtf8(store::kAllSpecificTopics));
-    QVERIFY(text("Text1")->text().isEmpty());
-    QVERIFY(text("Text2")->text().isEmpty());
+    QVERIFY(text("startDateEdit")->text().isEmpty());
+    QVERIFY(text("endDateEdit")->text().isEmpty());
     QVERIFY(sink_.messages.empty());
+  }
+
+  // A text cut in a closed list shows whole in its tool tip; an open list shows every entry whole.
+  void theListsShowTheirWholeText() {
+    showActive();
+    QComboBox* legislature = list("legislaturaCbo");
+    const QString all = QString::fromUtf8(store::kAllLegislatures);
+    // "Todas las legislaturas" does not fit its list, designed 113 pixels wide.
+    QCOMPARE(legislature->toolTip(), all);
+    pick(legislature, "LXI");
+    QCOMPARE(legislature->toolTip(), QString());
+    legislature->showPopup();
+    QAbstractItemView* view = legislature->view();
+    QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+    QVERIFY(view->viewport()->width() >= view->fontMetrics().horizontalAdvance(all));
+    legislature->hidePopup();
   }
 
   void aMissingDatabaseIsReportedAndTheWindowOpensWithSentinelsOnly() {
     ui::AppContext missing = context();
     missing.databaseOverride = folder_.file("no_existe.mdb");
-    QPointer<Form1> form = new Form1(missing);
+    QPointer<SearchWindow> form = new SearchWindow(missing);
     QCOMPARE(sink_.messages.size(), std::size_t(1));
     QCOMPARE(sink_.messages[0].icon, ui::MessageIcon::Critical);
     QVERIFY2(sink_.messages[0].text.contains(QString::fromStdString(missing.databaseOverride)),
@@ -266,16 +274,16 @@ class SearchWindowTest : public QObject {
     showActive();
     list("legislaturaCbo")->setFocus();
     QStringList order{focusName()};
-    for (int k = 0; k < 16; ++k) {
+    for (int k = 0; k < 17; ++k) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       order << focusName();
     }
     QCOMPARE(order, (QStringList{"legislaturaCbo", "temaGralCbo", "temaEspecificoCbo", "instanciaCbo",
-                                 "partidoCbo", "legislacionCbo", "palabraTxt", "legisladorTxt", "Text1",
-                                 "Command1", "Buscar", "limpiarCmd", "Command2", "SalirCmd", "Text2",
-                                 "Command3", "legislaturaCbo"}));
+                                 "partidoCbo", "legislacionCbo", "palabraTxt", "legisladorTxt", "startDateEdit",
+                                 "startDateCalendarButton", "searchButton", "clearButton", "backButton", "exitButton", "endDateEdit",
+                                 "endDateCalendarButton", "openResultsFolderButton", "legislaturaCbo"}));
 
-    // Enter and Esc trigger no button.
+    // Enter and Esc in a text field trigger no button; Enter on a focused button clicks it.
     text("palabraTxt")->setFocus();
     type(text("palabraTxt"), "urna");
     QTest::keyClick(text("palabraTxt"), Qt::Key_Return);
@@ -288,6 +296,9 @@ class SearchWindowTest : public QObject {
     QTest::keyClick(text("palabraTxt"), Qt::Key_B, Qt::AltModifier);
     QTRY_COMPARE(exporter_.sqls.size(), std::size_t(1));
     QVERIFY(exporter_.sqls[0].find("urna") != std::string::npos);
+    button("searchButton")->setFocus();
+    QTest::keyClick(button("searchButton"), Qt::Key_Return);
+    QCOMPARE(exporter_.sqls.size(), std::size_t(2));
     QTest::keyClick(text("palabraTxt"), Qt::Key_L, Qt::AltModifier);
     QTRY_VERIFY(text("palabraTxt")->text().isEmpty());
     QTest::keyClick(text("palabraTxt"), Qt::Key_A, Qt::AltModifier);
@@ -305,9 +316,9 @@ class SearchWindowTest : public QObject {
     type(list("legislacionCbo")->lineEdit(), "COFIPE");
     type(text("palabraTxt"), QString::fromUtf8("reforma topes año"));
     type(text("legisladorTxt"), QString::fromUtf8("Pérez"));
-    type(text("Text1"), "1/03/2010");
-    type(text("Text2"), "20/11/2011");
-    QTest::mouseClick(button("Buscar"), Qt::LeftButton);
+    type(text("startDateEdit"), "1/03/2010");
+    type(text("endDateEdit"), "20/11/2011");
+    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
 
     store::SearchCriteria expected;
     expected.legislatura = "LXI";
@@ -328,7 +339,7 @@ class SearchWindowTest : public QObject {
 
     // "&Limpiar" puts every criterion back to no restriction, without reading the database.
     std::filesystem::rename(dbPath(), dbPath() + ".lejos");
-    QTest::mouseClick(button("limpiarCmd"), Qt::LeftButton);
+    QTest::mouseClick(button("clearButton"), Qt::LeftButton);
     std::filesystem::rename(dbPath() + ".lejos", dbPath());
     for (const char* name : {"legislaturaCbo", "temaGralCbo", "partidoCbo", "instanciaCbo", "legislacionCbo"})
       QCOMPARE(list(name)->currentIndex(), 0);
@@ -336,23 +347,23 @@ class SearchWindowTest : public QObject {
     QCOMPARE(list("temaEspecificoCbo")->count(), 0);
     QCOMPARE(list("temaEspecificoCbo")->currentText(), QString::fromUtf8(store::kAllSpecificTopics));
     QCOMPARE(list("partidoCbo")->count(), 4);  // the lists keep their entries
-    for (const char* name : {"palabraTxt", "legisladorTxt", "Text1", "Text2"})
+    for (const char* name : {"palabraTxt", "legisladorTxt", "startDateEdit", "endDateEdit"})
       QVERIFY2(text(name)->text().isEmpty(), name);
     QVERIFY(sink_.messages.empty());
 
-    QTest::mouseClick(button("Buscar"), Qt::LeftButton);
+    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
     QCOMPARE(exporter_.sqls.size(), std::size_t(2));
     QCOMPARE(exporter_.sqls[1], store::buildSearchQuery(store::SearchCriteria{}).sql);
   }
 
-  void limpiarResetsTypedTextsInTheEditableLists() {
+  void clearResetsTypedTextsInTheEditableLists() {
     form_->show();
     list("temaEspecificoCbo")->lineEdit()->selectAll();
     type(list("temaEspecificoCbo")->lineEdit(), "Topes");
     list("legislacionCbo")->lineEdit()->selectAll();
     type(list("legislacionCbo")->lineEdit(), QString::fromUtf8("Ley de Partidos Políticos"));
     QCOMPARE(list("legislacionCbo")->currentIndex(), 0);  // typed, not an entry
-    QTest::mouseClick(button("limpiarCmd"), Qt::LeftButton);
+    QTest::mouseClick(button("clearButton"), Qt::LeftButton);
     QCOMPARE(list("temaEspecificoCbo")->currentText(), QString::fromUtf8(store::kAllSpecificTopics));
     QCOMPARE(list("legislacionCbo")->currentText(), QString::fromUtf8(store::kAllLaws));
     QCOMPARE(list("legislacionCbo")->count(), 3);  // the typed text did not become an entry
@@ -364,11 +375,11 @@ class SearchWindowTest : public QObject {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("message");
     const QString invalid = QString::fromUtf8("Fecha inválida, verifique por favor");
-    QTest::newRow("start not a date") << "abc" << "20/11/2011" << "Text1" << invalid;
-    QTest::newRow("start with no such day") << "30/02/2010" << "" << "Text1" << invalid;
-    QTest::newRow("end not a date") << "5/03/2010" << "mañana" << "Text2" << invalid;
-    QTest::newRow("end alone with no such day") << "" << "31/02/2009" << "Text2" << invalid;
-    QTest::newRow("reversed range") << "6/03/2010" << "5/03/2010" << "Text1"
+    QTest::newRow("start not a date") << "abc" << "20/11/2011" << "startDateEdit" << invalid;
+    QTest::newRow("start with no such day") << "30/02/2010" << "" << "startDateEdit" << invalid;
+    QTest::newRow("end not a date") << "5/03/2010" << "mañana" << "endDateEdit" << invalid;
+    QTest::newRow("end alone with no such day") << "" << "31/02/2009" << "endDateEdit" << invalid;
+    QTest::newRow("reversed range") << "6/03/2010" << "5/03/2010" << "startDateEdit"
                                     << "La fecha inicial es posterior a la fecha final.";
   }
   void anInvalidDateStopsTheSearchWithItsMessage() {
@@ -377,16 +388,16 @@ class SearchWindowTest : public QObject {
     QFETCH(QString, focus);
     QFETCH(QString, message);
     showActive();
-    text("Text1")->setText(desde);
-    text("Text2")->setText(hasta);
-    QTest::mouseClick(button("Buscar"), Qt::LeftButton);
+    text("startDateEdit")->setText(desde);
+    text("endDateEdit")->setText(hasta);
+    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
     QVERIFY(exporter_.sqls.empty());
     QVERIFY(opener_.paths.empty());
     QCOMPARE(sink_.messages.size(), std::size_t(1));
     QCOMPARE(sink_.messages[0].icon, ui::MessageIcon::Critical);
     QCOMPARE(sink_.messages[0].text, message);
     QCOMPARE(focusName(), focus);
-    QCOMPARE(text("Text1")->text(), desde);
+    QCOMPARE(text("startDateEdit")->text(), desde);
   }
 
   void theOutcomesOfASearchAreToldInMessages() {
@@ -394,14 +405,14 @@ class SearchWindowTest : public QObject {
     exporter_.answer = exporting::ExportResult{};
     exporter_.answer.status = exporting::ExportResult::Status::NoRecords;
     exporter_.answer.message = exporting::kNoRecordsMessage;
-    QTest::mouseClick(button("Buscar"), Qt::LeftButton);
+    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
     QCOMPARE(sink_.messages.back().icon, ui::MessageIcon::Information);
     QCOMPARE(sink_.messages.back().text,
              QString::fromUtf8("No se encontrarón registros con los criterios seleccionados"));
 
     exporter_.answer.status = exporting::ExportResult::Status::Failed;
     exporter_.answer.message = "No se pudo escribir el libro «x.xlsx»: disco lleno";
-    QTest::mouseClick(button("Buscar"), Qt::LeftButton);
+    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
     QCOMPARE(sink_.messages.back().icon, ui::MessageIcon::Critical);
     QCOMPARE(sink_.messages.back().text, QString::fromUtf8("No se pudo escribir el libro «x.xlsx»: disco lleno"));
     QVERIFY(opener_.paths.empty());
@@ -409,13 +420,99 @@ class SearchWindowTest : public QObject {
     exporter_.answer = written("/tmp/grande.xlsx");
     exporter_.answer.warnings = {"Primera advertencia.", "Segunda advertencia."};
     opener_.accepts = false;
-    QTest::mouseClick(button("Buscar"), Qt::LeftButton);
+    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
     QCOMPARE(sink_.messages.size(), std::size_t(4));
     QCOMPARE(sink_.messages[2].icon, ui::MessageIcon::Warning);
     QCOMPARE(sink_.messages[2].text, QString("Primera advertencia.\nSegunda advertencia."));
     QCOMPARE(opener_.paths, std::vector<std::string>{"/tmp/grande.xlsx"});
     QVERIFY2(sink_.messages[3].text.contains("/tmp/grande.xlsx"), qPrintable(sink_.messages[3].text));
     QVERIFY(sink_.messages[3].text.contains("no se pudo abrir"));
+  }
+
+  // The window tells where the results go and opens their folder; an opener that fails is
+  // told, naming the file or folder.
+  void theWindowTellsWhereTheWorkbookIs() {
+    form_->show();
+    const std::string folder = folder_.path() + "/resultados";
+    QVERIFY(label("resultsNote")->toolTip().contains(QString::fromStdString(folder)));
+    QTest::mouseClick(button("openResultsFolderButton"), Qt::LeftButton);
+    QCOMPARE(opener_.paths, std::vector<std::string>{folder});
+    QVERIFY(std::filesystem::is_directory(folder));
+
+    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    QVERIFY(label("resultsNote")->toolTip().contains("/tmp/resultado.xlsx"));
+    opener_.accepts = false;
+    QTest::mouseClick(button("openResultsFolderButton"), Qt::LeftButton);
+    QCOMPARE(sink_.messages.size(), std::size_t(1));
+    QVERIFY(sink_.messages[0].text.contains(QString::fromStdString(folder)));
+  }
+
+  void qtsOwnTextsAreSpanish() {
+    QVERIFY(ui::installQtTranslations(*QCoreApplication::instance()));
+    QMessageBox box(QMessageBox::Information, "", "", QMessageBox::Ok);
+    QCOMPARE(box.button(QMessageBox::Ok)->text().remove('&'), QString("Aceptar"));
+  }
+
+  // The real opener believes the launcher's exit status, not its start.
+  void theDesktopOpenerTellsALauncherThatFailed() {
+    QVERIFY(ui::DesktopOpener("true").open("/tmp/x.xlsx"));
+    QVERIFY(!ui::DesktopOpener("false").open("/tmp/x.xlsx"));
+    QVERIFY(!ui::DesktopOpener("/no/such/launcher").open("/tmp/x.xlsx"));
+  }
+
+  // A click that arrives while a search runs starts no second search.
+  void aSecondClickDuringASearchIsIgnored() {
+    showActive();
+    QPushButton* search = button("searchButton");
+    form_->setExporter([&](const std::string& sql, exporting::ExportProgress*) {
+      exporter_.sqls.push_back(sql);
+      const QPoint centre = search->rect().center();
+      for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(search, new QMouseEvent(type, centre, search->mapToGlobal(centre),
+                                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+      return written("/tmp/doble.xlsx");
+    });
+    QTest::mouseClick(search, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(exporter_.sqls.size(), std::size_t(1));
+    QCOMPARE(opener_.paths, std::vector<std::string>{"/tmp/doble.xlsx"});
+  }
+
+  // "Cancelar" stops a query that would never end: no workbook, no message, and the window
+  // searches again.
+  void cancelStopsAnEndlessSearch() {
+    TempFolder endless;
+    std::string columns;
+    for (const char* name : store::kInitiativeColumns)
+      columns += std::string(columns.empty() ? "" : ", ") + "'LX-' || n AS " + name;
+    testing_support::writeSqlDatabase(
+        endless.file("Propuestario.mdb"),
+        "CREATE VIEW iniciativas AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+        "SELECT " + columns + " FROM r");
+    const std::string results = endless.file("resultados");
+    form_->setExporter([&](const std::string& sql, exporting::ExportProgress* progress) {
+      return exporting::exportToNewWorkbook(sql, results, endless.file("Propuestario.mdb"), endless.path(),
+                                            progress);
+    });
+    form_->show();
+    bool cancelShown = false;
+    std::function<void()> cancelWhenShown = [&] {
+      auto* progress = form_->findChild<QProgressDialog*>("exportProgress");
+      if (!progress || !progress->isVisible()) return QTimer::singleShot(10, cancelWhenShown);
+      auto* cancel = progress->findChild<QPushButton*>();
+      cancelShown = cancel->text() == "Cancelar" && cancel->isEnabled();
+      QTest::mouseClick(cancel, Qt::LeftButton);
+    };
+    QTimer::singleShot(0, cancelWhenShown);
+    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    QVERIFY(cancelShown);
+    QVERIFY(sink_.messages.empty());
+    QVERIFY(opener_.paths.empty());
+    QVERIFY(std::filesystem::is_empty(results));
+    QVERIFY(form_->isEnabled());
+    form_->setExporter(exporter_.callable());
+    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    QCOMPARE(exporter_.sqls.size(), std::size_t(1));
   }
 
   void aSearchShowsABusyCursorAndTheProgressOfALongExport() {
@@ -432,24 +529,24 @@ class SearchWindowTest : public QObject {
       progressValue = dialog ? dialog->value() * 100 / dialog->maximum() : -1;
       return written("/tmp/largo.xlsx");
     });
-    QTest::mouseClick(button("Buscar"), Qt::LeftButton);
+    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
     QCOMPARE(busyShape, int(Qt::WaitCursor));
     QVERIFY(!enabledDuring);  // no second search can start inside the first
     QVERIFY(form_->isEnabled());
     QCOMPARE(progressValue, 100);
     QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(!form_->findChild<QProgressDialog*>());  // gone with the search
-    QCOMPARE(focusName(), QString("Buscar"));  // where the click left it
+    QCOMPARE(focusName(), QString("searchButton"));  // where the click left it
   }
 
   void theRealExportWritesAWorkbookAndOpensIt() {
     TempFolder results;
     ui::AppContext real = context();
     real.resultsFolder = results.path() + "/resultados";
-    QPointer<Form1> form = new Form1(real);
+    QPointer<SearchWindow> form = new SearchWindow(real);
     form->show();
     type(form->findChild<QLineEdit*>("palabraTxt"), "topes");
-    QTest::mouseClick(form->findChild<QPushButton*>("Buscar"), Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
     QCOMPARE(opener_.paths.size(), std::size_t(1));
     QVERIFY(opener_.paths[0].starts_with(real.resultsFolder + "/"));
     QVERIFY(opener_.paths[0].ends_with(".xlsx"));
@@ -457,7 +554,7 @@ class SearchWindowTest : public QObject {
 
     // An empty result leaves no empty file behind.
     form->findChild<QLineEdit*>("palabraTxt")->setText("zzzz");
-    QTest::mouseClick(form->findChild<QPushButton*>("Buscar"), Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
     QCOMPARE(sink_.messages.back().text,
              QString::fromUtf8("No se encontrarón registros con los criterios seleccionados"));
     int files = 0;
@@ -469,25 +566,39 @@ class SearchWindowTest : public QObject {
   // The date buttons and what they copy after their calendar has closed.
   void theStartDateCalendarCopiesIntoTheEndDate() {
     showActive();
-    text("Text1")->setText("1/03/2010");
-    text("Text2")->setText("20/11/2011");
+    text("startDateEdit")->setText("1/03/2010");
+    text("endDateEdit")->setText("20/11/2011");
     ui_testing::whenCalendarOpens(form_, [](CalendarDropDown* calendar) {
-      QCOMPARE(calendar->objectName(), QString("Form2"));
+      QCOMPARE(calendar->objectName(), QString("startDateCalendar"));
       ui_testing::clickDay(calendar, QDate(2010, 3, 5));
     });
-    QTest::mouseClick(button("Command1"), Qt::LeftButton);
-    QCOMPARE(text("Text1")->text(), QString("5/03/2010"));
-    QCOMPARE(text("Text2")->text(), QString("5/03/2010"));
+    QTest::mouseClick(button("startDateCalendarButton"), Qt::LeftButton);
+    QCOMPARE(text("startDateEdit")->text(), QString("5/03/2010"));
+    QCOMPARE(text("endDateEdit")->text(), QString("5/03/2010"));
     QVERIFY(!form_->findChild<CalendarDropDown*>());  // unloaded
 
-    // Dismissed with Esc: the start date's text, even empty, still goes into the end date.
-    text("Text1")->clear();
+    // Dismissed with Esc: no field changes, a typed end date included.
+    text("startDateEdit")->clear();
+    text("endDateEdit")->setText("20/11/2011");
     ui_testing::whenCalendarOpens(form_, [](CalendarDropDown* calendar) {
       ui_testing::pressKey(calendar, Qt::Key_Escape);
     });
-    QTest::mouseClick(button("Command1"), Qt::LeftButton);
-    QCOMPARE(text("Text1")->text(), QString());
-    QCOMPARE(text("Text2")->text(), QString());
+    QTest::mouseClick(button("startDateCalendarButton"), Qt::LeftButton);
+    QCOMPARE(text("startDateEdit")->text(), QString());
+    QCOMPARE(text("endDateEdit")->text(), QString("20/11/2011"));
+
+    // A start date typed with blanks around the slashes, as the hint shows it, is a date:
+    // the calendar opens on it and the search accepts it.
+    text("startDateEdit")->clear();
+    type(text("startDateEdit"), "01 / 03 / 2009");
+    ui_testing::whenCalendarOpens(form_, [](CalendarDropDown* calendar) {
+      QCOMPARE(calendar->calendar()->selectedDate(), QDate(2009, 3, 1));
+      ui_testing::pressKey(calendar, Qt::Key_Escape);
+    });
+    QTest::mouseClick(button("startDateCalendarButton"), Qt::LeftButton);
+    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    QCOMPARE(exporter_.sqls.size(), std::size_t(1));
+    QVERIFY(sink_.messages.empty());
   }
 
   void theEndDateCalendarFillsAnEmptyStartDateOnly() {
@@ -495,15 +606,15 @@ class SearchWindowTest : public QObject {
     // The calendar opens under its field.
     QPoint calendarAt;
     ui_testing::whenCalendarOpens(form_, [&](CalendarDropDown* calendar) {
-      QCOMPARE(calendar->objectName(), QString("Form5"));
+      QCOMPARE(calendar->objectName(), QString("endDateCalendar"));
       calendarAt = calendar->pos();
       ui_testing::clickDay(calendar, QDate(2009, 12, 31));
     });
-    QTest::mouseClick(button("Command3"), Qt::LeftButton);
-    QCOMPARE(text("Text2")->text(), QString("31/12/2009"));
-    QCOMPARE(text("Text1")->text(), QString("31/12/2009"));
+    QTest::mouseClick(button("endDateCalendarButton"), Qt::LeftButton);
+    QCOMPARE(text("endDateEdit")->text(), QString("31/12/2009"));
+    QCOMPARE(text("startDateEdit")->text(), QString("31/12/2009"));
     // Under its field, kept inside the screen's work area.
-    const QPoint field = text("Text2")->mapToGlobal(QPoint(0, 0));
+    const QPoint field = text("endDateEdit")->mapToGlobal(QPoint(0, 0));
     const QRect area = form_->screen()->availableGeometry();
     const ui::DropDownPosition expected = ui::placeDropDown(
         field.x(), field.y(), 25 * 15, 173 * 15, 158 * 15,
@@ -512,30 +623,31 @@ class SearchWindowTest : public QObject {
     QCOMPARE(calendarAt, QPoint(qRound(expected.left / 15), qRound(expected.top / 15)));
 
     ui_testing::whenCalendarOpens(form_, [](CalendarDropDown* calendar) {
-      QCOMPARE(calendar->calendario()->selectedDate(), QDate(2009, 12, 31));  // the field's date
+      QCOMPARE(calendar->calendar()->selectedDate(), QDate(2009, 12, 31));  // the field's date
       ui_testing::pressKey(calendar, Qt::Key_Left);
       ui_testing::pressKey(calendar, Qt::Key_Return);
     });
-    QTest::mouseClick(button("Command3"), Qt::LeftButton);
-    QCOMPARE(text("Text2")->text(), QString("30/12/2009"));
-    QCOMPARE(text("Text1")->text(), QString("31/12/2009"));
+    QTest::mouseClick(button("endDateCalendarButton"), Qt::LeftButton);
+    QCOMPARE(text("endDateEdit")->text(), QString("30/12/2009"));
+    QCOMPARE(text("startDateEdit")->text(), QString("31/12/2009"));
 
-    // A right click changes nothing.
+    // A right click changes nothing, an empty start date included.
+    text("startDateEdit")->clear();
     ui_testing::whenCalendarOpens(form_, [](CalendarDropDown* calendar) {
       QTest::mouseClick(ui_testing::calendarGrid(calendar), Qt::RightButton, {},
                         ui_testing::dayCell(calendar, QDate(2009, 12, 3)));
     });
-    QTest::mouseClick(button("Command3"), Qt::LeftButton);
-    QCOMPARE(text("Text2")->text(), QString("30/12/2009"));
-    QCOMPARE(text("Text1")->text(), QString("31/12/2009"));
+    QTest::mouseClick(button("endDateCalendarButton"), Qt::LeftButton);
+    QCOMPARE(text("endDateEdit")->text(), QString("30/12/2009"));
+    QCOMPARE(text("startDateEdit")->text(), QString());
     QVERIFY(sink_.messages.empty());
   }
 
   void leavingTheWindow_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QStringList>("calls");
-    QTest::newRow("Atras") << "Command2" << QStringList{"unloadEntryScreen", "showMainMenu"};
-    QTest::newRow("Salir") << "SalirCmd" << QStringList{"unloadEntryScreen", "unloadEntryScreen"};
+    QTest::newRow("back") << "backButton" << QStringList{"unloadEntryScreen", "showMainMenu"};
+    QTest::newRow("exit") << "exitButton" << QStringList{"unloadEntryScreen", "unloadEntryScreen"};
     QTest::newRow("close box") << "" << QStringList{"unloadEntryScreen"};
   }
   void leavingTheWindow() {
@@ -581,8 +693,8 @@ class SearchWindowTest : public QObject {
   RecordingOpener opener_;
   RecordingNavigator navigator_;
   RecordingExporter exporter_;
-  QPointer<Form1> form_;
+  QPointer<SearchWindow> form_;
 };
 
 QTEST_MAIN(SearchWindowTest)
-#include "test_form1.moc"
+#include "test_search_window.moc"

@@ -1,0 +1,418 @@
+#include "ui/search/search_window.h"
+
+#include <QCloseEvent>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScopedValueRollback>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QPushButton>
+#include <filesystem>
+#include <vector>
+
+#include "export/results_folder.h"
+#include "export/search_run.h"
+#include "store/choice_lists.h"
+#include "store/search_query.h"
+#include "store/sentinels.h"
+#include "ui/common/button_keys.h"
+#include "ui/common/twips.h"
+#include "ui/common/window_layout.h"
+#include "ui/datepicker/calendar_drop_down.h"
+#include "ui/messages/message_sink.h"
+#include "ui/search/calendar_icon.h"
+#include "ui/search/export_progress_dialog.h"
+
+namespace ui {
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, const QRect& geometry,
+                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignBottom) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(name);
+  label->setGeometry(geometry);
+  label->setAlignment(alignment);
+  label->setWordWrap(true);
+  return label;
+}
+
+// A list shows its whole text: closed, in a tool tip when the text does not fit; open, as wide
+// as its longest entry.
+void showWholeText(QComboBox* list) {
+  QObject::connect(list, &QComboBox::currentTextChanged, list, [list](const QString& text) {
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = list->isEditable();
+    const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, list);
+    list->setToolTip(list->fontMetrics().horizontalAdvance(text) > field.width() ? text : QString());
+  });
+}
+
+void fitOpenListToEntries(QComboBox* list) {
+  QAbstractItemView* view = list->view();
+  const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  view->setMinimumWidth(view->sizeHintForColumn(list->modelColumn()) + scrollBar +
+                        2 * view->frameWidth());
+}
+
+QComboBox* makeList(QWidget* parent, const char* name, bool editable, const QRect& geometry) {
+  auto* list = new QComboBox(parent);
+  list->setObjectName(name);
+  list->setGeometry(geometry);
+  list->setEditable(editable);
+  if (editable) {
+    list->setInsertPolicy(QComboBox::NoInsert);  // typed text is a criterion, not an entry
+    list->setCompleter(nullptr);
+  }
+  showWholeText(list);
+  return list;
+}
+
+QLineEdit* makeText(QWidget* parent, const char* name, const QRect& geometry) {
+  auto* text = new QLineEdit(parent);
+  text->setObjectName(name);
+  text->setGeometry(geometry);
+  return text;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption,
+                        const QRect& geometry) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setGeometry(geometry);
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+void fillList(QComboBox* list, const std::vector<std::string>& entries) {
+  list->clear();
+  for (const std::string& entry : entries) list->addItem(QString::fromStdString(entry));
+  fitOpenListToEntries(list);
+}
+
+MessageIcon messageIcon(exporting::SearchReport::Severity severity) {
+  switch (severity) {
+    case exporting::SearchReport::Severity::Information: return MessageIcon::Information;
+    case exporting::SearchReport::Severity::Warning: return MessageIcon::Warning;
+    case exporting::SearchReport::Severity::Critical: break;
+  }
+  return MessageIcon::Critical;
+}
+
+// Shows the first entry; an editable list's typed text gives way to it too.
+void selectFirst(QComboBox* list) { list->setCurrentIndex(0); }
+
+// While a search runs: a busy cursor, and the window takes no input (the progress dialog
+// lets events through, and a second search must not start inside the first). Clicks and
+// keys that arrived meanwhile are dropped while the window is still disabled, so that a
+// double click on "&Buscar" runs one search. The focus comes back where it was.
+class SearchInProgress {
+ public:
+  explicit SearchInProgress(QWidget* window) : window_(window), focus_(window->focusWidget()) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    window_->setEnabled(false);
+  }
+  ~SearchInProgress() {
+    QCoreApplication::processEvents();
+    window_->setEnabled(true);
+    if (focus_) focus_->setFocus();
+    QGuiApplication::restoreOverrideCursor();
+  }
+  SearchInProgress(const SearchInProgress&) = delete;
+  SearchInProgress& operator=(const SearchInProgress&) = delete;
+
+ private:
+  QWidget* window_;
+  QPointer<QWidget> focus_;
+};
+
+}  // namespace
+
+SearchWindow::SearchWindow(const ui::AppContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+  setObjectName("SearchWindow");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("Búsqueda de iniciativas"));
+  resize(pixels(11880), pixels(7245));
+  setFont(arialFont(8.25));
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, QColor(128, 128, 128));
+  colours.setColor(QPalette::WindowText, Qt::black);
+  setPalette(colours);
+  setAutoFillBackground(true);
+
+  exporter_ = [this](const std::string& sql, exporting::ExportProgress* progress) {
+    return exporting::exportToNewWorkbook(sql, resultsFolder(), context_.dbPath(),
+                                          context_.programFolder, progress);
+  };
+  createControls();
+  setTabOrder();
+  enterClicksFocusedButtons(this);
+  setCaptions();
+  fitIntoWorkArea(this);
+}
+
+void SearchWindow::createControls() {
+  makeLabel(this, "dateRangeHeading", QStringLiteral("Fecha de presentación de la iniciativa"),
+                     twipsRect(3120, 4560, 5895, 255), Qt::AlignCenter);
+  legislaturaCbo = makeList(this, "legislaturaCbo", false, twipsRect(240, 1560, 1695, 315));
+  temaGralCbo = makeList(this, "temaGralCbo", false, twipsRect(2160, 1560, 3255, 315));
+  temaEspecificoCbo = makeList(this, "temaEspecificoCbo", true, twipsRect(5640, 1560, 5895, 315));
+  instanciaCbo = makeList(this, "instanciaCbo", false, twipsRect(120, 3000, 3375, 315));
+  partidoCbo = makeList(this, "partidoCbo", false, twipsRect(3720, 3000, 1815, 315));
+  legislacionCbo = makeList(this, "legislacionCbo", true, twipsRect(5760, 3000, 5895, 315));
+  palabraTxt = makeText(this, "palabraTxt", twipsRect(1920, 3720, 3137, 315));
+  legisladorTxt = makeText(this, "legisladorTxt", twipsRect(7560, 3720, 3017, 315));
+  startDateEdit = makeText(this, "startDateEdit", twipsRect(3120, 5160, 1455, 375));
+  startDateCalendarButton = makeButton(this, "startDateCalendarButton", QString(), twipsRect(4680, 5040, 615, 615));
+  searchButton = makeButton(this, "searchButton", QStringLiteral("&Buscar"), twipsRect(3240, 6360, 1215, 495));
+  clearButton = makeButton(this, "clearButton", QStringLiteral("&Limpiar"), twipsRect(4920, 6360, 1215, 495));
+  backButton = makeButton(this, "backButton", QStringLiteral("&Atras"), twipsRect(6600, 6360, 1215, 495));
+  exitButton = makeButton(this, "exitButton", QStringLiteral("&Salir"), twipsRect(8280, 6360, 1215, 495));
+  makeLabel(this, "legislaturaLabel", QStringLiteral("Legislatura:"), twipsRect(240, 1200, 1695, 315));
+  makeLabel(this, "temaGralLabel", QStringLiteral("Tema general:"), twipsRect(2160, 1200, 3255, 315));
+  makeLabel(this, "temaEspecificoLabel", QStringLiteral("Tema específico:"), twipsRect(5640, 1200, 5895, 315));
+  makeLabel(this, "palabraLabel", QStringLiteral("Búsqueda por palabra:"), twipsRect(120, 3720, 1740, 315),
+            Qt::AlignRight | Qt::AlignVCenter);
+  makeLabel(this, "partidoLabel",
+            QStringLiteral("Nombre del partido político que presentó la iniciativa:"),
+            twipsRect(3720, 2160, 1815, 795));
+  makeLabel(this, "instanciaLabel", QStringLiteral("Tipo de instancia  u órgano que presentó la iniciativa:"),
+            twipsRect(120, 2520, 3375, 435));
+  makeLabel(this, "legisladorLabel", QStringLiteral("Nombre de quien presentó la iniciativa:"),
+            twipsRect(5520, 3660, 1980, 435), Qt::AlignRight | Qt::AlignVCenter);
+  makeLabel(this, "legislacionLabel", QStringLiteral("Legislación que se propone modificar:"),
+            twipsRect(5760, 2640, 5895, 315));
+  titleLabel = makeLabel(this, "titleLabel", QString(), twipsRect(3360, 120, 6735, 435), Qt::AlignLeft | Qt::AlignVCenter);
+  titleLabel->setFont(arialFont(14.25, true));
+  makeLabel(this, "startDateHint", QStringLiteral("dd / mm / yyyy"), twipsRect(3120, 4920, 1455, 240),
+            Qt::AlignCenter);
+  subtitleLabel = makeLabel(this, "subtitleLabel", QString(), twipsRect(3600, 600, 5415, 375), Qt::AlignLeft | Qt::AlignVCenter);
+  subtitleLabel->setFont(arialFont(12, true));
+  subtitleLabel->setWordWrap(false);  // its leading blanks are part of the caption
+  makeLabel(this, "startDateLabel", QStringLiteral("Desde:"), twipsRect(2280, 5160, 780, 375),
+            Qt::AlignRight | Qt::AlignVCenter);
+  makeLabel(this, "endDateLabel", QStringLiteral("Hasta:"), twipsRect(6000, 5160, 780, 375),
+            Qt::AlignRight | Qt::AlignVCenter);
+  makeLabel(this, "endDateHint", QStringLiteral("dd / mm / yyyy"), twipsRect(6840, 4920, 1455, 240),
+            Qt::AlignCenter);
+  endDateEdit = makeText(this, "endDateEdit", twipsRect(6840, 5160, 1455, 375));
+  endDateCalendarButton = makeButton(this, "endDateCalendarButton", QString(), twipsRect(8400, 5040, 615, 615));
+  resultsNote = makeLabel(this, "resultsNote", QString(), twipsRect(120, 6915, 9000, 285),
+                          Qt::AlignLeft | Qt::AlignVCenter);
+  resultsNote->setWordWrap(false);
+  openResultsFolderButton = makeButton(this, "openResultsFolderButton",
+                                       QStringLiteral("Abrir la &carpeta"), twipsRect(9240, 6885, 2400, 330));
+
+  for (QPushButton* picture : {startDateCalendarButton, endDateCalendarButton}) {
+    picture->setIcon(calendarIcon());
+    picture->setIconSize(QSize(32, 32));
+  }
+
+  connect(temaGralCbo, &QComboBox::activated, this, &SearchWindow::onGeneralTopicChosen);
+  connect(searchButton, &QPushButton::clicked, this, &SearchWindow::search);
+  connect(startDateCalendarButton, &QPushButton::clicked, this, &SearchWindow::chooseStartDate);
+  connect(endDateCalendarButton, &QPushButton::clicked, this, &SearchWindow::chooseEndDate);
+  connect(clearButton, &QPushButton::clicked, this, &SearchWindow::resetCriteria);
+  connect(backButton, &QPushButton::clicked, this, &SearchWindow::goBack);
+  connect(exitButton, &QPushButton::clicked, this, &SearchWindow::exitProgram);
+  connect(openResultsFolderButton, &QPushButton::clicked, this, &SearchWindow::openResultsFolder);
+}
+
+void SearchWindow::setTabOrder() {
+  // The end date and its button come last, after "&Salir".
+  const QWidget* order[] = {legislaturaCbo, temaGralCbo, temaEspecificoCbo, instanciaCbo,
+                            partidoCbo,     legislacionCbo, palabraTxt,     legisladorTxt,
+                            startDateEdit,  startDateCalendarButton, searchButton, clearButton,
+                            backButton,     exitButton,     endDateEdit,    endDateCalendarButton,
+                            openResultsFolderButton};
+  for (std::size_t k = 1; k < std::size(order); ++k)
+    QWidget::setTabOrder(const_cast<QWidget*>(order[k - 1]), const_cast<QWidget*>(order[k]));
+}
+
+void SearchWindow::setCaptions() {
+  titleLabel->setText(QStringLiteral("Iniciativas de reforma electoral federal"));
+  subtitleLabel->setText(QStringLiteral("      (legislaturas LVII, LVIII, LIX, LX y LXI)"));
+  palabraTxt->setToolTip(QStringLiteral(
+      "Anote la(s) palabra(s) clave que espera encontrar en la síntesis de las iniciativas de su "
+      "interés."));
+  legisladorTxt->setToolTip(QStringLiteral(
+      "Anote el nombre completo o uno de los nombres o apellidos de la persona que presentó "
+      "alguna iniciativa de reforma."));
+  loadSearchLists();
+  tellWhereResultsGo(QStringLiteral("Los libros de resultados se guardan en «%1»."), resultsFolder());
+}
+
+std::string SearchWindow::resultsFolder() const {
+  return context_.resultsFolder.empty() ? exporting::defaultResultsFolder() : context_.resultsFolder;
+}
+
+void SearchWindow::tellWhereResultsGo(const QString& sentence, const std::string& path) {
+  const QString text = sentence.arg(QString::fromStdString(path));
+  resultsNote->setText(resultsNote->fontMetrics().elidedText(text, Qt::ElideMiddle, resultsNote->width()));
+  resultsNote->setToolTip(text);
+}
+
+void SearchWindow::openResultsFolder() {
+  const std::string folder = resultsFolder();
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);  // the first search has not made it yet
+  if (context_.opener && context_.opener->open(folder)) return;
+  showMessage(this, MessageIcon::Warning,
+              QStringLiteral("No se pudo abrir la carpeta de resultados «%1».")
+                  .arg(QString::fromStdString(folder)));
+}
+
+void SearchWindow::closeEvent(QCloseEvent* event) {
+  if (context_.navigator) context_.navigator->unloadEntryScreen();
+  event->accept();
+}
+
+void SearchWindow::loadSearchLists() {
+  clearSearchCriteria();
+  fillCriteriaLists();
+}
+
+void SearchWindow::clearSearchCriteria() {
+  for (QComboBox* list : {legislaturaCbo, temaGralCbo, temaEspecificoCbo, instanciaCbo,
+                          partidoCbo, legislacionCbo})
+    list->clear();
+  startDateEdit->clear();
+  endDateEdit->clear();
+}
+
+void SearchWindow::fillCriteriaLists() {
+  store::CriteriaLists lists;
+  try {
+    lists = store::fillCriteriaLists(context_.dbPath());
+  } catch (const std::exception& error) {
+    // The window still opens, every list offering only "no restriction".
+    showMessage(this, MessageIcon::Critical, QString::fromStdString(error.what()));
+    lists = {{store::kAllLegislatures}, {store::kAllGeneralTopics}, {store::kAllParties},
+             {store::kAllBodies},       {store::kAllLaws}};
+  }
+  fillList(legislaturaCbo, lists.legislaturas);
+  selectFirst(legislaturaCbo);
+  fillList(temaGralCbo, lists.temasGenerales);
+  selectGeneralTopic(0);
+  fillList(partidoCbo, lists.partidos);
+  selectFirst(partidoCbo);
+  fillList(instanciaCbo, lists.instancias);
+  selectFirst(instanciaCbo);
+  fillList(legislacionCbo, lists.legislaciones);
+  selectFirst(legislacionCbo);
+  exporting::signalRunningSpreadsheet();
+}
+
+void SearchWindow::fillSpecificTopics(const QString& generalTopic) {
+  std::vector<std::string> entries;
+  try {
+    entries = store::fillSpecificTopics(context_.dbPath(), generalTopic.toStdString());
+  } catch (const std::exception& error) {
+    showMessage(this, MessageIcon::Critical, QString::fromStdString(error.what()));
+    entries = {store::kAllSpecificTopics};
+  }
+  fillList(temaEspecificoCbo, entries);
+  if (temaEspecificoCbo->count() > 0) selectFirst(temaEspecificoCbo);
+}
+
+store::SearchCriteria SearchWindow::criteria() const {
+  store::SearchCriteria criteria;
+  criteria.legislatura = legislaturaCbo->currentText().toStdString();
+  criteria.temaGeneral = temaGralCbo->currentText().toStdString();
+  criteria.temaEspecifico = temaEspecificoCbo->currentText().toStdString();
+  criteria.instancia = instanciaCbo->currentText().toStdString();
+  criteria.partido = partidoCbo->currentText().toStdString();
+  criteria.legislacion = legislacionCbo->currentText().toStdString();
+  criteria.palabra = palabraTxt->text().toStdString();
+  criteria.legislador = legisladorTxt->text().toStdString();
+  criteria.desde = startDateEdit->text().toStdString();
+  criteria.hasta = endDateEdit->text().toStdString();
+  return criteria;
+}
+
+// Code that selects a general topic runs the selection handler, as a pick by the user does.
+void SearchWindow::selectGeneralTopic(int index) {
+  temaGralCbo->setCurrentIndex(index);
+  onGeneralTopicChosen();
+}
+
+void SearchWindow::onGeneralTopicChosen() {
+  const QString topic = temaGralCbo->currentText();
+  if (topic != QString::fromUtf8(store::kAllGeneralTopics)) {
+    temaGralCbo->setFocus();
+    fillSpecificTopics(topic);
+  } else {
+    temaEspecificoCbo->clear();
+    temaEspecificoCbo->setEditText(QString::fromUtf8(store::kAllSpecificTopics));
+  }
+}
+
+void SearchWindow::search() {
+  if (searching_) return;  // a click while the workbook is being opened
+  const QScopedValueRollback<bool> searching(searching_, true);
+  exporting::SearchOutcome outcome;
+  {
+    SearchInProgress busy(this);
+    ExportProgressDialog progress(this);
+    outcome = exporting::runSearch(criteria(), [&](const std::string& sql) {
+      return exporter_(sql, &progress);
+    });
+  }
+  const exporting::SearchReport report = exporting::reportOf(outcome);
+  if (!report.text.empty()) showMessage(this, messageIcon(report.severity), QString::fromStdString(report.text));
+  if (outcome.kind == exporting::SearchOutcome::Kind::InvalidDate)
+    (outcome.invalidDate == store::InvalidDate::Hasta ? endDateEdit : startDateEdit)->setFocus();
+  if (outcome.kind != exporting::SearchOutcome::Kind::Written) return;
+  tellWhereResultsGo(QStringLiteral("Último libro de resultados: «%1»."), outcome.exported.workbookPath);
+  openWorkbook(outcome.exported.workbookPath);
+}
+
+void SearchWindow::openWorkbook(const std::string& path) {
+  if (context_.opener && context_.opener->open(path)) return;
+  showMessage(this, MessageIcon::Warning,
+              QString::fromStdString(exporting::workbookNotOpenedMessage(path)));
+}
+
+// A chosen start date also becomes the end date; a dismissed calendar changes nothing.
+void SearchWindow::chooseStartDate() {
+  CalendarDropDown calendar(CalendarDropDown::Role::StartDate, this);
+  if (calendar.editDate(startDateEdit)) endDateEdit->setText(startDateEdit->text());
+}
+
+// A chosen end date also fills an empty start date; a dismissed calendar changes nothing.
+void SearchWindow::chooseEndDate() {
+  CalendarDropDown calendar(CalendarDropDown::Role::EndDate, this);
+  if (calendar.editDate(endDateEdit) && startDateEdit->text().isEmpty())
+    startDateEdit->setText(endDateEdit->text());
+}
+
+void SearchWindow::resetCriteria() {
+  selectFirst(legislaturaCbo);
+  selectGeneralTopic(0);  // empties the specific topics and shows their sentinel
+  selectFirst(partidoCbo);
+  selectFirst(instanciaCbo);
+  selectFirst(legislacionCbo);
+  palabraTxt->clear();
+  legisladorTxt->clear();
+  startDateEdit->clear();
+  endDateEdit->clear();
+}
+
+void SearchWindow::goBack() {
+  close();
+  if (context_.navigator) context_.navigator->showMainMenu();
+}
+
+void SearchWindow::exitProgram() {
+  close();
+  if (context_.navigator) context_.navigator->unloadEntryScreen();
+}
+
+}  // namespace ui

@@ -1,0 +1,47 @@
+#pragma once
+// Stand-ins that the window tests share: a message sink that records instead of blocking, a
+// document opener that records instead of starting an application, and a navigator that
+// records the windows asked for.
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+#include "platform/document_opener.h"
+#include "ui/common/app_context.h"
+#include "ui/messages/message_sink.h"
+
+namespace ui_testing {
+
+struct RecordedMessage {
+  ui::MessageIcon icon;
+  QString text;
+};
+
+class RecordingSink : public ui::MessageSink {
+ public:
+  void showMessage(QWidget*, ui::MessageIcon icon, const QString& text) override {
+    messages.push_back({icon, text});
+  }
+  std::vector<RecordedMessage> messages;
+};
+
+class RecordingOpener : public platform::DocumentOpener {
+ public:
+  bool open(const std::string& path) override {
+    paths.push_back(path);
+    return accepts;
+  }
+  std::vector<std::string> paths;
+  bool accepts = true;
+};
+
+class RecordingNavigator : public ui::Navigator {
+ public:
+  void showMainMenu() override { calls << "showMainMenu"; }
+  void showSearchWindow() override { calls << "showSearchWindow"; }
+  void unloadEntryScreen() override { calls << "unloadEntryScreen"; }
+  QStringList calls;
+};
+
+}  // namespace ui_testing
