@@ -1,7 +1,7 @@
 #pragma once
 // Outside libraries that print English warnings and errors on the standard error, while the
 // program tells the user the cause in Spanish: their output goes to /dev/null for as long as
-// an object of this class lives.
+// an object of this class lives (while any one lives, when several threads use them).
 
 namespace platform {
 
@@ -11,9 +11,6 @@ class StandardErrorSilenced {
   ~StandardErrorSilenced();
   StandardErrorSilenced(const StandardErrorSilenced&) = delete;
   StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
-
- private:
-  int saved_ = -1;  // the real standard error, restored at the end
 };
 
 }  // namespace platform
