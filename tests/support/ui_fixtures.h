@@ -1,15 +1,17 @@
 #pragma once
 // Stand-ins that the window tests share: a message sink that records instead of blocking, a
 // document opener that records instead of starting an application, and a navigator that
-// records the windows asked for.
+// records the windows asked for; and a wait for the search window's lists.
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <string>
 #include <vector>
 
 #include "platform/document_opener.h"
 #include "ui/common/app_context.h"
 #include "ui/messages/message_sink.h"
+#include "ui/search/search_window.h"
 
 namespace ui_testing {
 
@@ -43,5 +45,10 @@ class RecordingNavigator : public ui::Navigator {
   void unloadEntryScreen() override { calls << "unloadEntryScreen"; }
   QStringList calls;
 };
+
+// The search window reads its lists off the user-interface thread: true once they are there.
+[[nodiscard]] inline bool listsLoaded(const ui::SearchWindow* window) {
+  return QTest::qWaitFor([window] { return !window->listsLoading(); });
+}
 
 }  // namespace ui_testing

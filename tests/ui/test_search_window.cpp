@@ -135,6 +135,7 @@ class SearchWindowTest : public QObject {
     exporter_.answer = written("/tmp/resultado.xlsx");
     form_ = new SearchWindow(context(), nullptr);
     form_->setExporter(exporter_.callable());
+    QVERIFY(ui_testing::listsLoaded(form_));
   }
 
   void cleanup() { delete form_.data(); }
@@ -223,6 +224,7 @@ class SearchWindowTest : public QObject {
     ui::AppContext missing = context();
     missing.databaseOverride = folder_.file("no_existe.mdb");
     QPointer<SearchWindow> form = new SearchWindow(missing);
+    QVERIFY(ui_testing::listsLoaded(form));
     QCOMPARE(sink_.messages.size(), std::size_t(1));
     QCOMPARE(sink_.messages[0].icon, ui::MessageIcon::Critical);
     QVERIFY2(sink_.messages[0].text.contains(QString::fromStdString(missing.databaseOverride)),
@@ -240,6 +242,7 @@ class SearchWindowTest : public QObject {
     QComboBox* general = list("temaGralCbo");
     QComboBox* specific = list("temaEspecificoCbo");
     pick(general, "Financiamiento");
+    QVERIFY(ui_testing::listsLoaded(form_));
     QCOMPARE(entries(specific), (QStringList{QString::fromUtf8(store::kAllSpecificTopics),
                                              "Topes de gasto", QString::fromUtf8("Fiscalización")}));
     QCOMPARE(specific->currentIndex(), 0);
@@ -247,6 +250,7 @@ class SearchWindowTest : public QObject {
 
     // A topic with quotes is searched safely.
     pick(general, "Candidatos 'independientes'");
+    QVERIFY(ui_testing::listsLoaded(form_));
     QCOMPARE(entries(specific),
              (QStringList{QString::fromUtf8(store::kAllSpecificTopics), "Registro"}));
     QVERIFY(sink_.messages.empty());
@@ -264,6 +268,7 @@ class SearchWindowTest : public QObject {
     form_->show();
     std::filesystem::rename(dbPath(), dbPath() + ".lejos");
     pick(list("temaGralCbo"), "Financiamiento");
+    QVERIFY(ui_testing::listsLoaded(form_));
     std::filesystem::rename(dbPath() + ".lejos", dbPath());
     QCOMPARE(sink_.messages.size(), std::size_t(1));
     QVERIFY(sink_.messages[0].text.contains(QString::fromStdString(dbPath())));
@@ -309,6 +314,7 @@ class SearchWindowTest : public QObject {
     form_->show();
     pick(list("legislaturaCbo"), "LXI");
     pick(list("temaGralCbo"), "Financiamiento");
+    QVERIFY(ui_testing::listsLoaded(form_));
     pick(list("temaEspecificoCbo"), QString::fromUtf8("Fiscalización"));
     pick(list("instanciaCbo"), "Senador");
     pick(list("partidoCbo"), "PVEM");
@@ -544,6 +550,7 @@ class SearchWindowTest : public QObject {
     ui::AppContext real = context();
     real.resultsFolder = results.path() + "/resultados";
     QPointer<SearchWindow> form = new SearchWindow(real);
+    QVERIFY(ui_testing::listsLoaded(form));
     form->show();
     type(form->findChild<QLineEdit*>("palabraTxt"), "topes");
     QTest::mouseClick(form->findChild<QPushButton*>("searchButton"), Qt::LeftButton);

@@ -12,12 +12,13 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 #include <vector>
 
 #include "export/results_folder.h"
 #include "export/search_run.h"
-#include "store/choice_lists.h"
+#include "store/search_count.h"
 #include "store/search_query.h"
 #include "store/sentinels.h"
 #include "ui/common/button_keys.h"
@@ -27,6 +28,7 @@
 #include "ui/messages/message_sink.h"
 #include "ui/search/calendar_icon.h"
 #include "ui/search/export_progress_dialog.h"
+#include "ui/search/match_count_text.h"
 
 namespace ui {
 namespace {
@@ -109,6 +111,16 @@ MessageIcon messageIcon(exporting::SearchReport::Severity severity) {
 // Shows the first entry; an editable list's typed text gives way to it too.
 void selectFirst(QComboBox* list) { list->setCurrentIndex(0); }
 
+// The count starts this long after the last change of a criterion, so that typing is not
+// slowed by counts that the next key makes useless.
+constexpr int kCountDelayMs = 100;
+// A loading that lasts longer than this is told on the count line.
+constexpr int kLoadingNoteDelayMs = 2000;
+
+const store::CriteriaLists kSentinelsOnly = {{store::kAllLegislatures}, {store::kAllGeneralTopics},
+                                             {store::kAllParties},      {store::kAllBodies},
+                                             {store::kAllLaws}};
+
 // While a search runs: a busy cursor, and the window takes no input (the progress dialog
 // lets events through, and a second search must not start inside the first). Clicks and
 // keys that arrived meanwhile are dropped while the window is still disabled, so that a
@@ -151,6 +163,15 @@ SearchWindow::SearchWindow(const ui::AppContext& context, QWidget* parent) : QWi
     return exporting::exportToNewWorkbook(sql, resultsFolder(), context_.dbPath(),
                                           context_.programFolder, progress);
   };
+  countDelay = new QTimer(this);
+  countDelay->setSingleShot(true);
+  countDelay->setInterval(kCountDelayMs);
+  connect(countDelay, &QTimer::timeout, this, &SearchWindow::countMatches);
+  loadingNoteDelay = new QTimer(this);
+  loadingNoteDelay->setSingleShot(true);
+  loadingNoteDelay->setInterval(kLoadingNoteDelayMs);
+  connect(loadingNoteDelay, &QTimer::timeout, this,
+          [this] { showCount(QStringLiteral("Cargando las listas…")); });
   createControls();
   setTabOrder();
   enterClicksFocusedButtons(this);
@@ -210,6 +231,11 @@ void SearchWindow::createControls() {
   openResultsFolderButton = makeButton(this, "openResultsFolderButton",
                                        QStringLiteral("Abrir la &carpeta"), twipsRect(9240, 6885, 2400, 330));
 
+  matchCountNote = makeLabel(this, "matchCountNote", QString(), twipsRect(120, 5820, 11640, 285),
+                             Qt::AlignCenter);
+  matchCountNote->setWordWrap(false);
+  matchCountNote->setFont(arialFont(8.25, true));
+
   for (QPushButton* picture : {startDateCalendarButton, endDateCalendarButton}) {
     picture->setIcon(calendarIcon());
     picture->setIconSize(QSize(32, 32));
@@ -223,6 +249,14 @@ void SearchWindow::createControls() {
   connect(backButton, &QPushButton::clicked, this, &SearchWindow::goBack);
   connect(exitButton, &QPushButton::clicked, this, &SearchWindow::exitProgram);
   connect(openResultsFolderButton, &QPushButton::clicked, this, &SearchWindow::openResultsFolder);
+
+  // Every change of a criterion, typed or picked, counts again.
+  const auto criteriaChanged = [this] { countDelay->start(); };
+  for (QComboBox* list : {legislaturaCbo, temaGralCbo, temaEspecificoCbo, instanciaCbo, partidoCbo,
+                          legislacionCbo})
+    connect(list, &QComboBox::currentTextChanged, this, criteriaChanged);
+  for (QLineEdit* text : {palabraTxt, legisladorTxt, startDateEdit, endDateEdit})
+    connect(text, &QLineEdit::textChanged, this, criteriaChanged);
 }
 
 void SearchWindow::setTabOrder() {
@@ -270,6 +304,7 @@ void SearchWindow::openResultsFolder() {
 }
 
 void SearchWindow::closeEvent(QCloseEvent* event) {
+  cancelDatabaseWork();
   if (context_.navigator) context_.navigator->unloadEntryScreen();
   event->accept();
 }
@@ -288,15 +323,30 @@ void SearchWindow::clearSearchCriteria() {
 }
 
 void SearchWindow::fillCriteriaLists() {
-  store::CriteriaLists lists;
-  try {
-    lists = store::fillCriteriaLists(context_.dbPath());
-  } catch (const std::exception& error) {
-    // The window still opens, every list offering only "no restriction".
-    showMessage(this, MessageIcon::Critical, QString::fromStdString(error.what()));
-    lists = {{store::kAllLegislatures}, {store::kAllGeneralTopics}, {store::kAllParties},
-             {store::kAllBodies},       {store::kAllLaws}};
-  }
+  const std::string dbPath = context_.dbPath();
+  criteriaListsJob_.start([this, dbPath](platform::QueryWatch* watch) -> BackgroundJob::Delivery {
+    try {
+      return [this, lists = store::fillCriteriaLists(dbPath, watch)] {
+        showCriteriaLists(lists);
+        exporting::signalRunningSpreadsheet();
+      };
+    } catch (const platform::QueryCancelled&) {
+      return {};
+    } catch (const std::exception& error) {
+      // The window still works, every list offering only "no restriction".
+      return [this, message = QString::fromStdString(error.what())] {
+        showMessage(this, MessageIcon::Critical, message);
+        showCriteriaLists(kSentinelsOnly);
+        exporting::signalRunningSpreadsheet();
+      };
+    }
+  });
+  if (!focusBeforeLoading_) focusBeforeLoading_ = focusWidget() ? focusWidget() : legislaturaCbo;
+  loadingNoteDelay->start();
+  showCriteriaLists(kSentinelsOnly);  // until the entries arrive
+}
+
+void SearchWindow::showCriteriaLists(const store::CriteriaLists& lists) {
   fillList(legislaturaCbo, lists.legislaturas);
   selectFirst(legislaturaCbo);
   fillList(temaGralCbo, lists.temasGenerales);
@@ -307,19 +357,91 @@ void SearchWindow::fillCriteriaLists() {
   selectFirst(instanciaCbo);
   fillList(legislacionCbo, lists.legislaciones);
   selectFirst(legislacionCbo);
-  exporting::signalRunningSpreadsheet();
+  showLoadingState();
 }
 
 void SearchWindow::fillSpecificTopics(const QString& generalTopic) {
-  std::vector<std::string> entries;
-  try {
-    entries = store::fillSpecificTopics(context_.dbPath(), generalTopic.toStdString());
-  } catch (const std::exception& error) {
-    showMessage(this, MessageIcon::Critical, QString::fromStdString(error.what()));
-    entries = {store::kAllSpecificTopics};
-  }
+  const std::string dbPath = context_.dbPath();
+  specificTopicsJob_.start([this, dbPath, topic = generalTopic.toStdString()](
+                               platform::QueryWatch* watch) -> BackgroundJob::Delivery {
+    try {
+      return [this, entries = store::fillSpecificTopics(dbPath, topic, watch)] {
+        showSpecificTopics(entries);
+      };
+    } catch (const platform::QueryCancelled&) {
+      return {};
+    } catch (const std::exception& error) {
+      return [this, message = QString::fromStdString(error.what())] {
+        showMessage(this, MessageIcon::Critical, message);
+        showSpecificTopics({store::kAllSpecificTopics});
+      };
+    }
+  });
+  showSpecificTopics({store::kAllSpecificTopics});  // until the entries arrive
+}
+
+void SearchWindow::showSpecificTopics(const std::vector<std::string>& entries) {
   fillList(temaEspecificoCbo, entries);
   if (temaEspecificoCbo->count() > 0) selectFirst(temaEspecificoCbo);
+  showLoadingState();
+}
+
+// Lists that are being read wait disabled, and so does "&Buscar". Once everything is there
+// the count follows, and the focus goes back where the loading found it.
+void SearchWindow::showLoadingState() {
+  const bool criteriaLoading = criteriaListsJob_.running();
+  for (QComboBox* list : {legislaturaCbo, temaGralCbo, instanciaCbo, partidoCbo, legislacionCbo})
+    list->setEnabled(!criteriaLoading);
+  temaEspecificoCbo->setEnabled(!criteriaLoading && !specificTopicsJob_.running());
+  searchButton->setEnabled(!listsLoading());
+  if (criteriaLoading) return;
+  loadingNoteDelay->stop();
+  if (focusBeforeLoading_) {
+    // Unless the user has moved on meanwhile (the lists were out of reach).
+    QWidget* focus = focusWidget();
+    if (!focus || (focus == palabraTxt && palabraTxt->text().isEmpty())) focusBeforeLoading_->setFocus();
+    focusBeforeLoading_ = nullptr;
+  }
+  if (!listsLoading()) countDelay->start();
+}
+
+void SearchWindow::cancelDatabaseWork() {
+  criteriaListsJob_.cancel();
+  specificTopicsJob_.cancel();
+  countJob_.cancel();
+  countDelay->stop();
+  loadingNoteDelay->stop();
+}
+
+// Counts with the very query that "&Buscar" would run; dates that stop a search are told
+// instead, with the search's own message.
+void SearchWindow::countMatches() {
+  if (listsLoading()) return;  // the end of the loading counts
+  const store::BuiltQuery query = store::buildSearchQuery(criteria());
+  if (!query.accepted()) {
+    countJob_.cancel();
+    showCount(QString::fromStdString(query.dateMessage));
+    return;
+  }
+  const std::string dbPath = context_.dbPath();
+  countJob_.start([this, dbPath, sql = query.sql](platform::QueryWatch* watch) -> BackgroundJob::Delivery {
+    try {
+      return [this, count = store::countSearchResults(dbPath, sql, watch)] {
+        showCount(matchCountText(count));
+      };
+    } catch (const platform::QueryCancelled&) {
+      return {};
+    } catch (const std::exception& error) {
+      return [this, detail = QString::fromStdString(error.what())] {
+        showCount(QStringLiteral("No se pudieron contar las iniciativas."), detail);
+      };
+    }
+  });
+}
+
+void SearchWindow::showCount(const QString& text, const QString& detail) {
+  matchCountNote->setText(text);
+  matchCountNote->setToolTip(detail);
 }
 
 store::SearchCriteria SearchWindow::criteria() const {
@@ -349,8 +471,10 @@ void SearchWindow::onGeneralTopicChosen() {
     temaGralCbo->setFocus();
     fillSpecificTopics(topic);
   } else {
+    specificTopicsJob_.cancel();
     temaEspecificoCbo->clear();
     temaEspecificoCbo->setEditText(QString::fromUtf8(store::kAllSpecificTopics));
+    showLoadingState();
   }
 }
 

@@ -1,0 +1,50 @@
+#pragma once
+// Database work of a window, run off its user-interface thread. A job's work runs on a worker
+// thread with a watch that can stop its query, and returns what to do with its result; that
+// runs later on the window's thread. Starting a job cancels the one before it, and the answer
+// of a cancelled or replaced job is dropped, so that a late answer never overwrites a newer one.
+#include <QObject>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "platform/query_watch.h"
+
+namespace ui {
+
+// A watch that the window's thread stops while the worker's query polls it.
+class StopFlag : public platform::QueryWatch {
+ public:
+  void stop() { stopped_.store(true, std::memory_order_relaxed); }
+  bool queryCancelled() override { return stopped_.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<bool> stopped_{false};
+};
+
+class BackgroundJob {
+ public:
+  // Runs on the window's thread with the work's result; an empty one does nothing.
+  using Delivery = std::function<void()>;
+  // Runs on a worker thread: must touch nothing of the window, and throw nothing.
+  using Work = std::function<Delivery(platform::QueryWatch*)>;
+
+  // `window` receives the deliveries; none arrives once it is destroyed.
+  explicit BackgroundJob(QObject* window) : window_(window) {}
+  ~BackgroundJob() { cancel(); }
+  BackgroundJob(const BackgroundJob&) = delete;
+  BackgroundJob& operator=(const BackgroundJob&) = delete;
+
+  void start(Work work);
+  // Stops the running query, if any; its answer is dropped.
+  void cancel();
+  // Started and neither delivered nor cancelled yet.
+  bool running() const { return stopFlag_ != nullptr; }
+
+ private:
+  QObject* window_;
+  std::shared_ptr<StopFlag> stopFlag_;
+  unsigned generation_ = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,11 @@
+#pragma once
+// How the search window tells the number of initiatives that the criteria match.
+#include <QString>
+
+namespace ui {
+
+// "Ninguna iniciativa coincide", "1 iniciativa", "2 278 iniciativas": thousands set apart by a
+// no-break space, as Spanish writes numbers.
+QString matchCountText(long long count);
+
+}  // namespace ui
