@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "support/ui_fixtures.h"
 #include "ui/common/desktop_opener.h"
 #include "ui/common/qt_translations.h"
+#include "ui/search/match_count_text.h"
 #include "ui/search/search_window.h"
 #include "ui_test_helpers.h"
 
@@ -72,6 +74,16 @@ std::vector<Record> initiatives() {
        {"partido_1", "No aplica"}, {"dia_presento", "1"}, {"mes_presento", "12"},
        {"anio_presento", "2009"}},
   };
+}
+
+// A view of every column over rows that never end: any query that reads it runs until stopped.
+void writeEndlessDatabase(const std::string& path) {
+  std::string columns;
+  for (const char* name : store::kInitiativeColumns)
+    columns += std::string(columns.empty() ? "" : ", ") + "'LX-' || n AS " + name;
+  testing_support::writeSqlDatabase(
+      path, "CREATE VIEW iniciativas AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+            "SELECT " + columns + " FROM r");
 }
 
 QStringList entries(const QComboBox* list) {
@@ -488,13 +500,7 @@ class SearchWindowTest : public QObject {
   // searches again.
   void cancelStopsAnEndlessSearch() {
     TempFolder endless;
-    std::string columns;
-    for (const char* name : store::kInitiativeColumns)
-      columns += std::string(columns.empty() ? "" : ", ") + "'LX-' || n AS " + name;
-    testing_support::writeSqlDatabase(
-        endless.file("Propuestario.mdb"),
-        "CREATE VIEW iniciativas AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
-        "SELECT " + columns + " FROM r");
+    writeEndlessDatabase(endless.file("Propuestario.mdb"));
     const std::string results = endless.file("resultados");
     form_->setExporter([&](const std::string& sql, exporting::ExportProgress* progress) {
       return exporting::exportToNewWorkbook(sql, results, endless.file("Propuestario.mdb"), endless.path(),
@@ -519,6 +525,84 @@ class SearchWindowTest : public QObject {
     form_->setExporter(exporter_.callable());
     QTest::mouseClick(button("searchButton"), Qt::LeftButton);
     QCOMPARE(exporter_.sqls.size(), std::size_t(1));
+  }
+
+  // The count line follows each kind of criterion and agrees with the records that the search
+  // then writes; dates that stop a search show the search's message there.
+  void theCountFollowsTheCriteriaAndAgreesWithTheSearch() {
+    TempFolder results;
+    long long written = -1;
+    form_->setExporter([&](const std::string& sql, exporting::ExportProgress* progress) {
+      const exporting::ExportResult result =
+          exporting::exportToNewWorkbook(sql, results.path(), dbPath(), folder_.path(), progress);
+      written = result.records;
+      return result;
+    });
+    showActive();
+    QLabel* count = label("matchCountNote");
+    const auto countAgreesWithTheSearch = [&] {
+      QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+      QTRY_COMPARE(count->text(), ui::matchCountText(written));
+    };
+    // Each step changes the number, so that a count left behind cannot pass.
+    countAgreesWithTheSearch();
+    pick(list("legislaturaCbo"), "LX");
+    countAgreesWithTheSearch();
+    type(text("legisladorTxt"), QString::fromUtf8("Pérez"));
+    countAgreesWithTheSearch();
+    text("legisladorTxt")->clear();
+    type(text("palabraTxt"), "zzzz");
+    countAgreesWithTheSearch();
+    QCOMPARE(written, 0);
+    text("palabraTxt")->clear();
+    type(text("startDateEdit"), "1/01/2011");
+    countAgreesWithTheSearch();
+
+    text("startDateEdit")->setText("30/02/2010");
+    QTRY_COMPARE(count->text(), QString::fromUtf8(store::kInvalidDateMessage));
+    text("startDateEdit")->setText("6/03/2010");
+    text("endDateEdit")->setText("5/03/2010");
+    QTRY_COMPARE(count->text(), QString::fromUtf8(store::kReversedRangeMessage));
+  }
+
+  void theCountIsWrittenAsSpanishWritesNumbers_data() {
+    QTest::addColumn<long long>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << 0LL << "Ninguna iniciativa coincide";
+    QTest::newRow("one") << 1LL << "1 iniciativa";
+    QTest::newRow("three digits") << 999LL << "999 iniciativas";
+    QTest::newRow("thousands") << 2278LL << QString::fromUtf8("2\u00a0278 iniciativas");
+    QTest::newRow("millions") << 1000000LL << QString::fromUtf8("1\u00a0000\u00a0000 iniciativas");
+  }
+  void theCountIsWrittenAsSpanishWritesNumbers() {
+    QFETCH(long long, count);
+    QFETCH(QString, text);
+    QCOMPARE(ui::matchCountText(count), text);
+  }
+
+  // Over a database whose lists never end, the window answers at once, says that the lists
+  // are loading and lets the user leave; leaving stops the reading.
+  void aWindowOverAnEndlessDatabaseStaysUsableAndLeavesPromptly() {
+    TempFolder endless;
+    writeEndlessDatabase(endless.file("Propuestario.mdb"));
+    ui::AppContext over = context();
+    over.databaseOverride = endless.file("Propuestario.mdb");
+    QPointer<SearchWindow> form = new SearchWindow(over);
+    form->show();
+    QVERIFY(form->listsLoading());
+    QVERIFY(!form->findChild<QComboBox*>("legislaturaCbo")->isEnabled());
+    QVERIFY(!form->findChild<QPushButton*>("searchButton")->isEnabled());
+    auto* keyword = form->findChild<QLineEdit*>("palabraTxt");
+    type(keyword, "urna");
+    QTest::mouseClick(form->findChild<QPushButton*>("clearButton"), Qt::LeftButton);
+    QVERIFY(keyword->text().isEmpty());
+    QTRY_COMPARE(form->findChild<QLabel*>("matchCountNote")->text(), QString::fromUtf8("Cargando las listas…"));
+    QTest::mouseClick(form->findChild<QPushButton*>("backButton"), Qt::LeftButton);
+    QCOMPARE(navigator_.calls, (QStringList{"unloadEntryScreen", "showMainMenu"}));
+    QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    QVERIFY(sink_.messages.empty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(form.isNull());
   }
 
   void aSearchShowsABusyCursorAndTheProgressOfALongExport() {
