@@ -32,23 +32,34 @@ FieldIndices locateFields(const platform::Recordset& records) {
   return indices;
 }
 
-std::string readValue(const std::string& raw, ReadRule rule) {
+std::string_view readValue(std::string_view raw, ReadRule rule) {
   switch (rule) {
-    case ReadRule::Trimmed: return platform::trimBlanks(raw);
-    case ReadRule::Title: return platform::firstCharacters(raw, kTitleCharacters);
+    case ReadRule::Trimmed: return platform::trimmedBlanks(raw);
+    case ReadRule::Title: return platform::leadingCharacters(raw, kTitleCharacters);
     case ReadRule::AsRead: break;
   }
   return raw;
 }
 
+// Fills `record` in place: its texts keep their storage from one record to the next.
 void readRecord(const platform::Recordset& records, const FieldIndices& indices,
                 InitiativeRecord& record) {
   for (int i = 0; i < kColumnCount; ++i) {
     const auto column = static_cast<std::size_t>(i);
-    record.values[column] = readValue(records.field(indices.columns[column]), kSheetColumns[column].rule);
+    record.values[column].assign(
+        readValue(records.field(indices.columns[column]), kSheetColumns[column].rule));
   }
-  record.fecha1 = records.field(indices.fecha1);
-  record.fecha2 = records.field(indices.fecha2);
+  record.fecha1.assign(records.field(indices.fecha1));
+  record.fecha2.assign(records.field(indices.fecha2));
+}
+
+// How often the walk reports progress and looks whether the search was cancelled.
+constexpr long long kProgressEvery = 256;
+
+void reportProgress(ExportProgress* progress, long long written, long long total) {
+  if (!progress) return;
+  if (progress->queryCancelled()) throw platform::QueryCancelled();
+  progress->exportProgress(written, total);
 }
 
 ExportResult failed(const std::string& message) {
@@ -75,23 +86,22 @@ ExportResult exportSearchResults(const std::string& sql, const ExportOptions& op
       return result;
     }
     const FieldIndices indices = locateFields(records);
-    const long long total = records.recordCount();
-    const long long written = std::min(total, ResultSheet::kMaxRecords);
-
-    ResultSheet sheet(options.workbookPath, options.dbPath, options.programFolder, written);
+    // The records are written as the query yields them: the result is never held whole.
+    ResultSheet sheet(options.workbookPath, options.dbPath, options.programFolder);
     InitiativeRecord record;
-    records.moveFirst();
-    for (long long k = 1; k <= written; ++k) {
-      readRecord(records, indices, record);
-      sheet.writeRecord(k, record);
-      records.moveNext();
-      if (progress && (k % 256 == 0 || k == written)) {
-        if (progress->queryCancelled()) throw platform::QueryCancelled();
-        progress->exportProgress(k, written);
+    long long total = 0, written = 0;
+    for (; !records.eof(); records.moveNext()) {
+      ++total;
+      if (total <= ResultSheet::kMaxRecords) {
+        readRecord(records, indices, record);
+        sheet.writeRecord(total, record);
+        written = total;
       }
+      if (total % kProgressEvery == 0) reportProgress(progress, written, kTotalNotYetKnown);
     }
+    reportProgress(progress, written, written);
     ExportResult result;
-    result.warnings = sheet.finish();
+    result.warnings = sheet.finish(written);
     if (written < total)
       result.warnings.insert(result.warnings.begin(),
                              "La búsqueda encontró " + std::to_string(total) +

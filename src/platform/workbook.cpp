@@ -35,14 +35,15 @@ struct Workbook::Impl {
   std::string quotedPath() const { return "«" + output.target() + "»"; }
 };
 
-Workbook::Workbook(const std::string& path, const std::string& database, bool streaming) {
+Workbook::Workbook(const std::string& path, const std::string& database) {
   try {
     impl_ = std::make_unique<Impl>(path, database);
   } catch (const OutputFileError& error) {
     throw WorkbookError(error.what());
   }
   lxw_workbook_options options{};
-  options.constant_memory = streaming ? LXW_TRUE : LXW_FALSE;
+  // Building the sheet in memory first is no faster, and its memory grows with every row.
+  options.constant_memory = LXW_TRUE;
   impl_->workbook = workbook_new_opt(impl_->output.temporaryPath().c_str(), &options);
   if (!impl_->workbook) throw WorkbookError("No se pudo crear el libro " + impl_->quotedPath() + ".");
   impl_->sheet = workbook_add_worksheet(impl_->workbook, nullptr);

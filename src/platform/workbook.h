@@ -39,9 +39,10 @@ class Workbook {
   static constexpr long long kMaxLinks = 65530;
 
   // Starts a workbook that close() writes to `path`, whole or not at all (see OutputFile): a
-  // regular file there is replaced, the file `database` never. In streaming mode rows must be
-  // written in order, and memory stays flat however many rows there are. Throws WorkbookError.
-  Workbook(const std::string& path, const std::string& database, bool streaming);
+  // regular file there is replaced, the file `database` never. Rows go to a work file as they
+  // are written, so they must come in order (the cells of a row in any order), and memory
+  // stays flat however many rows there are. Throws WorkbookError.
+  Workbook(const std::string& path, const std::string& database);
   ~Workbook();
   Workbook(const Workbook&) = delete;
   Workbook& operator=(const Workbook&) = delete;

@@ -295,6 +295,14 @@ HOSTILE = [b"elecci\xf3n", "a\ufffeb\uffffc".encode(), b"nul\x00cortado", b"\xed
            b"caf\xc3", b"_x000D_ y _x0041_", "ñandú\tcon\nsaltos".encode()]
 
 
+def as_spreadsheets_read(cell):
+    """A text cell as spreadsheet programs read it: openpyxl leaves the "_xHHHH_" escapes of a
+    text stored in the sheet itself undecoded."""
+    if not isinstance(cell, str):
+        return cell
+    return re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), cell)
+
+
 def shown(raw):
     """What a cell shows for a stored text: U+FFFD for what the file cannot hold, NUL dropped."""
     text = raw.decode("utf-8", "replace").replace("\0", "")
@@ -342,7 +350,7 @@ class WholeAndSafe(unittest.TestCase):
         changed = 0
         for cells, row in zip(written, rows):
             for cell, raw in zip(cells, row):
-                self.assertEqual(cell, shown(raw))
+                self.assertEqual(as_spreadsheets_read(cell), shown(raw))
                 changed += shown(raw) != raw.decode("utf-8", "surrogateescape")
         self.assertEqual(stderr.splitlines(), [
             "%d celdas tenían caracteres no válidos (texto mal codificado o caracteres que un libro no "
