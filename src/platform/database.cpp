@@ -369,6 +369,17 @@ const std::string& Recordset::field(int index) const {
   return values_[column];
 }
 
+Recordset::Value Recordset::value(int index) const {
+  checkCurrent(index);
+  sqlite3_value* value = sqlite3_column_value(statement_, index);  // one call on the statement
+  const int storageClass = sqlite3_value_type(value);
+  if (storageClass == SQLITE_TEXT) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return {storageClass, {text, static_cast<std::size_t>(sqlite3_value_bytes(value))}};
+  }
+  return {storageClass, field(index)};
+}
+
 bool Recordset::isNull(int index) const { return storageClass(index) == SQLITE_NULL; }
 
 int Recordset::storageClass(int index) const {

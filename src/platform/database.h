@@ -92,6 +92,13 @@ class Recordset {
   // The current row's value as SQLite holds it: SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT,
   // SQLITE_TEXT or SQLITE_BLOB.
   int storageClass(int index) const;
+  // Both at once, for walks that read many values: the text as field() gives it, valid until
+  // the walk moves, and read without a copy.
+  struct Value {
+    int storageClass;
+    std::string_view text;
+  };
+  Value value(int index) const;
   const std::vector<std::string>& fieldNames() const { return names_; }
 
  private:

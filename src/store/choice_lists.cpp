@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "store/distinct_values.h"
 #include "store/sentinels.h"
@@ -59,17 +61,13 @@ std::vector<std::string> walkIntoList(StoreOperation& operation, std::string_vie
 // byte. An index could change the order the engine reads in, so a table with one is listed by
 // its queries.
 
-// Printable ASCII: the code's part after its first hyphen is then the legislature that the
-// query computes; anything else is left to the query's own expression.
 constexpr const char* kScanQuery =
-    "SELECT codigo, CASE WHEN typeof(codigo) = 'text' AND NOT codigo GLOB '*[^ -~]*' THEN NULL ELSE "
-    "Right ((Mid([codigo],InStr([codigo],'-'))) , (Len((Mid([codigo], InStr([codigo], '-') ))))-1) "
-    "END AS computed_legislatura, tema_general, presentada_por, "
+    "SELECT codigo, tema_general, presentada_por, "
     "partido_1, partido_2, partido_3, partido_4, partido_5, "
     "normatividad_modificar, LEY_SECUNDARIA_MODIFICAR1, LEY_SECUNDARIA_MODIFICAR2, LEY_SECUNDARIA_MODIFICAR3, "
     "LEY_SECUNDARIA_MODIFICAR4, LEY_SECUNDARIA_MODIFICAR5, LEY_SECUNDARIA_MODIFICAR6, "
     "LEY_SECUNDARIA_MODIFICAR7 FROM iniciativas";
-enum ScanColumn { kCodigo, kComputedLegislatura, kGeneralTopic, kBody, kFirstParty };
+enum ScanColumn { kCodigo, kGeneralTopic, kBody, kFirstParty };
 constexpr int kParties = 5;
 constexpr int kFirstLaw = kFirstParty + kParties;
 constexpr int kLaws = 8;
@@ -81,32 +79,76 @@ bool isPrintableAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
 }
 
+// The code as an SQL literal of its own storage class.
+std::string codigoLiteral(const platform::Recordset::Value& codigo) {
+  switch (codigo.storageClass) {
+    case SQLITE_NULL: return "NULL";
+    case SQLITE_INTEGER: return std::string(codigo.text);
+    case SQLITE_FLOAT: {
+      char digits[40];
+      std::snprintf(digits, sizeof digits, "%.17g", std::strtod(std::string(codigo.text).c_str(), nullptr));
+      return digits;
+    }
+    case SQLITE_TEXT: {
+      // The functions read a text up to its first NUL, as an SQL text cannot hold one.
+      return "'" + sqlLiteralText(codigo.text.substr(0, codigo.text.find('\0'))) + "'";
+    }
+    default: {
+      static const char hex[] = "0123456789ABCDEF";
+      std::string literal = "X'";
+      for (const char c : codigo.text) {
+        literal += hex[static_cast<unsigned char>(c) >> 4];
+        literal += hex[static_cast<unsigned char>(c) & 15];
+      }
+      return literal + "'";
+    }
+  }
+}
+
+// The legislature of a code: for printable ASCII, the part after its first hyphen (none
+// without a hyphen), as the query computes it; any other code is handed to the query's own
+// expression.
+void addLegislature(ExactValues& legislatures, StoreOperation& operation, const platform::Recordset::Value& codigo,
+                    std::uint64_t row) {
+  if (codigo.storageClass == SQLITE_TEXT && isPrintableAscii(codigo.text)) {
+    const auto hyphen = codigo.text.find('-');
+    if (hyphen == std::string_view::npos)
+      legislatures.add(0, SQLITE_NULL, {}, row);
+    else
+      legislatures.add(0, SQLITE_TEXT, codigo.text.substr(hyphen + 1), row);
+    return;
+  }
+  std::string expression = kLegislaturesQuery;
+  expression.erase(expression.find(" FROM iniciativas"));
+  const std::string literal = codigoLiteral(codigo);
+  for (auto at = expression.find("[codigo]"); at != std::string::npos; at = expression.find("[codigo]", at + literal.size()))
+    expression.replace(at, 8, literal);
+  platform::Recordset computed;
+  computed.open(expression, operation.connection());
+  const platform::Recordset::Value value = computed.value(0);
+  legislatures.add(0, value.storageClass, value.text, row);
+}
+
 struct ScannedValues {
   ExactValues legislatures, generalTopics, bodies, parties, laws;
 };
 
-void addField(ExactValues& values, const platform::Recordset& records, int column, std::uint64_t at) {
-  values.add(records.storageClass(column), records.field(column), at);
+void addField(ExactValues& values, int listColumn, const platform::Recordset& records, int column,
+              std::uint64_t at) {
+  const platform::Recordset::Value value = records.value(column);
+  values.add(listColumn, value.storageClass, value.text, at);
 }
 
 ScannedValues scanTable(StoreOperation& operation) {
   ScannedValues scanned;
   platform::Recordset& records = operation.query(kScanQuery);
   for (std::uint64_t row = 0; !records.eof(); records.moveNext(), ++row) {
-    const std::string& codigo = records.field(kCodigo);
-    if (records.storageClass(kCodigo) == SQLITE_TEXT && isPrintableAscii(codigo)) {
-      const auto hyphen = codigo.find('-');
-      if (hyphen == std::string::npos)
-        scanned.legislatures.add(SQLITE_NULL, {}, row);
-      else
-        scanned.legislatures.add(SQLITE_TEXT, std::string_view(codigo).substr(hyphen + 1), row);
-    } else {
-      addField(scanned.legislatures, records, kComputedLegislatura, row);
-    }
-    addField(scanned.generalTopics, records, kGeneralTopic, row);
-    addField(scanned.bodies, records, kBody, row);
-    for (int p = 0; p < kParties; ++p) addField(scanned.parties, records, kFirstParty + p, position(p, row));
-    for (int l = 0; l < kLaws; ++l) addField(scanned.laws, records, kFirstLaw + l, position(l, row));
+    addLegislature(scanned.legislatures, operation, records.value(kCodigo), row);
+    addField(scanned.generalTopics, 0, records, kGeneralTopic, row);
+    addField(scanned.bodies, 0, records, kBody, row);
+    for (int p = 0; p < kParties; ++p)
+      addField(scanned.parties, p, records, kFirstParty + p, position(p, row));
+    for (int l = 0; l < kLaws; ++l) addField(scanned.laws, l, records, kFirstLaw + l, position(l, row));
   }
   records.close();
   return scanned;

@@ -7,7 +7,13 @@
 
 namespace store {
 
-void ExactValues::add(int storageClass, std::string_view text, std::uint64_t position) {
+void ExactValues::add(int column, int storageClass, std::string_view text, std::uint64_t position) {
+  std::size_t& previous = previous_[column];
+  if (previous < values_.size() && values_[previous].storageClass == storageClass &&
+      values_[previous].text == text) {
+    values_[previous].last = position;
+    return;
+  }
   std::string otherKey;
   if (storageClass != SQLITE_TEXT) {
     otherKey = static_cast<char>(storageClass);
@@ -16,10 +22,12 @@ void ExactValues::add(int storageClass, std::string_view text, std::uint64_t pos
   auto& index = storageClass == SQLITE_TEXT ? texts_ : others_;
   const std::string_view key = storageClass == SQLITE_TEXT ? text : std::string_view(otherKey);
   if (const auto found = index.find(key); found != index.end()) {
-    values_[found->second].last = position;
+    previous = found->second;
+    values_[previous].last = position;
     return;
   }
-  index.emplace(std::string(key), values_.size());
+  previous = values_.size();
+  index.emplace(std::string(key), previous);
   values_.push_back({storageClass, std::string(text), position, position});
 }
 

@@ -25,7 +25,10 @@ struct SeenValue {
 // The values of one list, each spelling once, byte for byte, in the order first seen.
 class ExactValues {
  public:
-  void add(int storageClass, std::string_view text, std::uint64_t position);
+  // A value read from column `column` of the scan (0 to kMaxColumns - 1). Neighbouring rows
+  // often repeat a column's value, which is then recognised without a look-up.
+  void add(int column, int storageClass, std::string_view text, std::uint64_t position);
+  static constexpr int kMaxColumns = 8;
   const std::vector<SeenValue>& values() const { return values_; }
 
  private:
@@ -34,6 +37,7 @@ class ExactValues {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
   std::vector<SeenValue> values_;
+  std::size_t previous_[kMaxColumns] = {};  // per column, the value its last row held
   std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> texts_;   // SQLITE_TEXT
   std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> others_;  // class, then text
 };
