@@ -11,7 +11,7 @@ void ExactValues::add(int column, int storageClass, std::string_view text, std::
   std::size_t& previous = previous_[column];
   if (previous < values_.size() && values_[previous].storageClass == storageClass &&
       values_[previous].text == text) {
-    values_[previous].last = position;
+    values_[previous].see(position);
     return;
   }
   std::string otherKey;
@@ -23,7 +23,7 @@ void ExactValues::add(int column, int storageClass, std::string_view text, std::
   const std::string_view key = storageClass == SQLITE_TEXT ? text : std::string_view(otherKey);
   if (const auto found = index.find(key); found != index.end()) {
     previous = found->second;
-    values_[previous].last = position;
+    values_[previous].see(position);
     return;
   }
   previous = values_.size();

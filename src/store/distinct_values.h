@@ -2,6 +2,7 @@
 // The distinct values of a list, found in one pass over the table and told apart as the
 // database engine's DISTINCT and UNION tell them apart: the lists then hold exactly what
 // their queries would return, at the cost of one scan instead of one scan per column.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,8 +19,14 @@ namespace store {
 struct SeenValue {
   int storageClass = 0;
   std::string text;
-  std::uint64_t first = 0;  // where it was first and last seen, in the engine's reading order
+  // Where it was first and last seen, in the engine's reading order (the scan may meet the
+  // positions out of that order).
+  std::uint64_t first = 0;
   std::uint64_t last = 0;
+  void see(std::uint64_t position) {
+    first = std::min(first, position);
+    last = std::max(last, position);
+  }
 };
 
 // The values of one list, each spelling once, byte for byte, in the order first seen.
