@@ -2,9 +2,9 @@
 # Whole-process cost of the full export and of the lists, against the least the workbook
 # library needs for the same sheet (sheet_floor). Databases of 2,278 (the sample), 230,000 and
 # 1,000,000 records are generated once into the work folder. Each figure is the median of RUNS
-# runs, timed by /usr/bin/time after one warm-up; the two exports run in turn (ours, floor,
-# ours, floor ...) and their ratio is the median of the ratios pair by pair, which holds when
-# the machine's speed drifts between runs.
+# runs, timed by /usr/bin/time after one warm-up. The lists run first; then the two exports run
+# in turn (ours, floor, ours, floor ...) and their ratio is the median of the ratios pair by
+# pair, which holds when the machine's speed drifts between runs.
 # Run: bench/compare_with_floor.sh BUILD_FOLDER [WORK_FOLDER] (RUNS=3 by default)
 set -euo pipefail
 build=$(cd "${1:?Uso: $0 CARPETA_DE_COMPILACION [CARPETA_DE_TRABAJO]}" && pwd)
@@ -34,14 +34,16 @@ for rows in 2278 230000 1000000; do
     db=$work/r$rows.mdb
     [ -f "$db" ] || "$build/tools/scale_database" "$sample" "$rows" "$db" >/dev/null
   fi
+  # The lists first, each run after the last, as the search window reads them at every opening.
+  measure "$cli" listas --base "$db" >/dev/null
+  : >"$work/lists.txt"
+  for _ in $(seq "$runs"); do measure "$cli" listas --base "$db" >>"$work/lists.txt"; done
   measure "$cli" buscar --base "$db" --salida "$work/nuestro.xlsx" >/dev/null
   measure "$floor" "$db" "$work" "$work/piso.xlsx" >/dev/null
-  measure "$cli" listas --base "$db" >/dev/null
-  : >"$work/ours.txt"; : >"$work/floor.txt"; : >"$work/lists.txt"
+  : >"$work/ours.txt"; : >"$work/floor.txt"
   for _ in $(seq "$runs"); do
     measure "$cli" buscar --base "$db" --salida "$work/nuestro.xlsx" >>"$work/ours.txt"
     measure "$floor" "$db" "$work" "$work/piso.xlsx" >>"$work/floor.txt"
-    measure "$cli" listas --base "$db" >>"$work/lists.txt"
   done
   ours=$(cut -d' ' -f1 "$work/ours.txt" | median); oursPeak=$(cut -d' ' -f2 "$work/ours.txt" | median)
   base=$(cut -d' ' -f1 "$work/floor.txt" | median); basePeak=$(cut -d' ' -f2 "$work/floor.txt" | median)

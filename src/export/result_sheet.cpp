@@ -44,6 +44,8 @@ void ResultSheet::writeLinkCell(int row, int column, const std::string& value,
   using Outcome = platform::Workbook::LinkOutcome;
   if (!staysInFolder(target, programFolder_)) {
     ++outsideLinks_;
+  } else if (workbook_.linksFull()) {
+    ++linksOverLimit_;  // checked first, so that the address is not built for nothing
   } else {
     switch (workbook_.writeLink(row, column, platform::fileUrl(target),
                                 linkDisplayText(value, target), styles_.linkCell)) {

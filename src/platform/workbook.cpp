@@ -124,7 +124,7 @@ void Workbook::writeNumber(int row, int column, double value, StyleId style) {
 Workbook::LinkOutcome Workbook::writeLink(int row, int column, const std::string& url,
                                           const std::string& text, StyleId style) {
   // Checked here: the library lets one link more through than spreadsheet programs accept.
-  if (impl_->links >= kMaxLinks) return LinkOutcome::TooManyLinks;
+  if (linksFull()) return LinkOutcome::TooManyLinks;
   std::string storage;
   bool cut, repaired;
   const char* shown = cellText(text, storage, cut, repaired);
@@ -140,6 +140,8 @@ Workbook::LinkOutcome Workbook::writeLink(int row, int column, const std::string
     default: return LinkOutcome::Refused;
   }
 }
+
+bool Workbook::linksFull() const { return impl_->links >= kMaxLinks; }
 
 void Workbook::autoFilter(int firstRow, int firstColumn, int lastRow, int lastColumn) {
   worksheet_autofilter(impl_->sheet, static_cast<lxw_row_t>(firstRow),

@@ -63,6 +63,8 @@ class Workbook {
   // other link the sheet rejects). The caller decides what the cell shows then.
   LinkOutcome writeLink(int row, int column, const std::string& url, const std::string& text,
                         StyleId style);
+  // True once the sheet holds as many links as it may: a caller need not build any more.
+  bool linksFull() const;
   void autoFilter(int firstRow, int firstColumn, int lastRow, int lastColumn);
   void freezePanes(int row, int column);
   void selectCell(int row, int column);
