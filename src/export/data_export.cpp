@@ -60,18 +60,15 @@ ExportResult exportSearchData(const std::string& sql, const DataExportOptions& o
     DataFileEncoder encoder(options.format);
     output.stream() << encoder.begin();
     if (!(records.eof() && records.bof())) {
+      // Written as the query yields the records: the total is known at the end only.
       const RecordReader reader(records);
-      const long long total = records.recordCount();
       InitiativeRecord record;
-      for (records.moveFirst(); !records.eof(); records.moveNext()) {
+      for (; !records.eof(); records.moveNext()) {
         reader.read(record);
         output.stream() << encoder.record(record);
-        ++result.records;
-        if (progress && (result.records % 256 == 0 || result.records == total)) {
-          if (progress->queryCancelled()) throw platform::QueryCancelled();
-          progress->exportProgress(result.records, total);
-        }
+        if (++result.records % kProgressEvery == 0) reportProgress(progress, result.records, kTotalNotYetKnown);
       }
+      reportProgress(progress, result.records, result.records);
     }
     output.stream() << encoder.end();
     output.finish();

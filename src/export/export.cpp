@@ -19,6 +19,12 @@ ExportResult failed(const std::string& message) {
 
 }  // namespace
 
+void reportProgress(ExportProgress* progress, long long written, long long total) {
+  if (!progress) return;
+  if (progress->queryCancelled()) throw platform::QueryCancelled();
+  progress->exportProgress(written, total);
+}
+
 void signalRunningSpreadsheet() {}
 
 ExportResult exportSearchResults(const std::string& sql, const ExportOptions& options,
@@ -34,23 +40,22 @@ ExportResult exportSearchResults(const std::string& sql, const ExportOptions& op
       return result;
     }
     const RecordReader reader(records);
-    const long long total = records.recordCount();
-    const long long written = std::min(total, ResultSheet::kMaxRecords);
-
-    ResultSheet sheet(options.workbookPath, options.dbPath, options.programFolder, written);
+    // The records are written as the query yields them: the result is never held whole.
+    ResultSheet sheet(options.workbookPath, options.dbPath, options.programFolder);
     InitiativeRecord record;
-    records.moveFirst();
-    for (long long k = 1; k <= written; ++k) {
-      reader.read(record);
-      sheet.writeRecord(k, record);
-      records.moveNext();
-      if (progress && (k % 256 == 0 || k == written)) {
-        if (progress->queryCancelled()) throw platform::QueryCancelled();
-        progress->exportProgress(k, written);
+    long long total = 0, written = 0;
+    for (; !records.eof(); records.moveNext()) {
+      ++total;
+      if (total <= ResultSheet::kMaxRecords) {
+        reader.read(record);
+        sheet.writeRecord(total, record);
+        written = total;
       }
+      if (total % kProgressEvery == 0) reportProgress(progress, written, kTotalNotYetKnown);
     }
+    reportProgress(progress, written, written);
     ExportResult result;
-    result.warnings = sheet.finish();
+    result.warnings = sheet.finish(written);
     if (written < total)
       result.warnings.insert(result.warnings.begin(),
                              "La búsqueda encontró " + std::to_string(total) +

@@ -20,11 +20,22 @@ struct ExportOptions {
 // Long exports report how far they are; the window shows it, the logic never touches a widget.
 // As a query watch it also hears that the query still runs before its first record, and may
 // cancel the search: the export then fails with kSearchCancelledMessage and writes nothing.
+// The records are written as the query yields them, so their total is known only at the end:
+// until then `total` is kTotalNotYetKnown, and the last report gives written == total.
+inline constexpr long long kTotalNotYetKnown = -1;
+
 class ExportProgress : public platform::QueryWatch {
  public:
   virtual ~ExportProgress() = default;
   virtual void exportProgress(long long written, long long total) = 0;
 };
+
+// Every this many records a walk reports its progress and looks whether it was cancelled.
+inline constexpr long long kProgressEvery = 256;
+
+// Reports progress to `progress` (when there is one); throws platform::QueryCancelled when the
+// search was cancelled.
+void reportProgress(ExportProgress* progress, long long written, long long total);
 
 struct ExportResult {
   enum class Status { Written, NoRecords, Failed };

@@ -6,10 +6,10 @@ namespace exporting {
 
 namespace {
 
-std::string readValue(const std::string& raw, ReadRule rule) {
+std::string_view readValue(std::string_view raw, ReadRule rule) {
   switch (rule) {
-    case ReadRule::Trimmed: return platform::trimBlanks(raw);
-    case ReadRule::Title: return platform::firstCharacters(raw, kTitleCharacters);
+    case ReadRule::Trimmed: return platform::trimmedBlanks(raw);
+    case ReadRule::Title: return platform::leadingCharacters(raw, kTitleCharacters);
     case ReadRule::AsRead: break;
   }
   return raw;
@@ -30,11 +30,12 @@ RecordReader::RecordReader(const platform::Recordset& records) : records_(record
   fecha2_ = find("fecha2");
 }
 
+// The record's texts keep their storage from one record to the next: no allocation per value.
 void RecordReader::read(InitiativeRecord& record) const {
   for (std::size_t i = 0; i < columns_.size(); ++i)
-    record.values[i] = readValue(records_.field(columns_[i]), kSheetColumns[i].rule);
-  record.fecha1 = records_.field(fecha1_);
-  record.fecha2 = records_.field(fecha2_);
+    record.values[i].assign(readValue(records_.field(columns_[i]), kSheetColumns[i].rule));
+  record.fecha1.assign(records_.field(fecha1_));
+  record.fecha2.assign(records_.field(fecha2_));
 }
 
 }  // namespace exporting

@@ -12,19 +12,12 @@ constexpr int kFolioColumn = 0;
 constexpr int kCodigoColumn = 1;
 constexpr int kLegislaturaColumn = 2;
 
-// Results up to this size are built in memory, which writes the file faster; larger ones are
-// streamed row by row so that memory stays flat.
-constexpr long long kStreamingThreshold = 50000;
-
 }  // namespace
 
 ResultSheet::ResultSheet(const std::string& path, const std::string& database,
-                         const std::string& programFolder, long long records)
-    : workbook_(path, database, /*streaming=*/records > kStreamingThreshold),
-      styles_(addSheetStyles(workbook_)),
-      programFolder_(programFolder) {
+                         const std::string& programFolder)
+    : workbook_(path, database), styles_(addSheetStyles(workbook_)), programFolder_(programFolder) {
   applyColumnLayout(workbook_, styles_);
-  workbook_.autoFilter(0, 0, static_cast<int>(records), kColumnCount - 1);
   workbook_.setRow(0, kHeadingRowHeight, styles_.headingRow);
   const auto captions = loadHeadingCaptions();
   for (int i = 0; i < kColumnCount; ++i)
@@ -85,7 +78,8 @@ void ResultSheet::writeRecord(long long k, const InitiativeRecord& record) {
   }
 }
 
-std::vector<std::string> ResultSheet::finish() {
+std::vector<std::string> ResultSheet::finish(long long records) {
+  workbook_.autoFilter(0, 0, static_cast<int>(records), kColumnCount - 1);
   workbook_.freezePanes(1, 0);
   workbook_.selectCell(1, 0);
   workbook_.close();

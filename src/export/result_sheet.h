@@ -17,18 +17,18 @@ class ResultSheet {
   // Most records one sheet holds under its heading row.
   static constexpr long long kMaxRecords = 1048575;
 
-  // Starts the workbook at `path` for `records` records: column layout, the filter over the
-  // heading and data rows, and the heading row. Links point into `programFolder`. The workbook
-  // never takes the place of `database`.
-  ResultSheet(const std::string& path, const std::string& database, const std::string& programFolder,
-              long long records);
+  // Starts the workbook at `path`: column layout and the heading row. Links point into
+  // `programFolder`. The workbook never takes the place of `database`. Rows go straight to
+  // the file as they are written, so memory stays flat however many records there are.
+  ResultSheet(const std::string& path, const std::string& database, const std::string& programFolder);
 
-  // Writes record k (counting from 1) into sheet row k + 1.
+  // Writes record k (counting from 1) into sheet row k + 1; records come in order.
   void writeRecord(long long k, const InitiativeRecord& record);
 
-  // Freezes the heading row, selects A2 and writes the file. Returns what the user should be
-  // told about the sheet. Throws platform::WorkbookError.
-  std::vector<std::string> finish();
+  // Sets the filter over the heading and the `records` data rows, freezes the heading row,
+  // selects A2 and writes the file. Returns what the user should be told about the sheet.
+  // Throws platform::WorkbookError.
+  std::vector<std::string> finish(long long records);
 
  private:
   void writePlain(int row, int column, const std::string& value);

@@ -2,10 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "platform/access_copy.h"
 #include "platform/database_format.h"
@@ -32,17 +35,25 @@ std::string numberText(double value) {
   return buffer;
 }
 
-std::optional<std::string> cellText(sqlite3_stmt* statement, int column) {
+// A value as text into `out`, whose storage is reused from row to row; Null reads as "".
+void readCellText(sqlite3_stmt* statement, int column, std::string& out) {
   switch (sqlite3_column_type(statement, column)) {
     case SQLITE_NULL:
-      return std::nullopt;
-    case SQLITE_INTEGER:
-      return std::to_string(sqlite3_column_int64(statement, column));
+      out.clear();
+      return;
+    case SQLITE_INTEGER: {
+      char buffer[32];
+      const int length = std::snprintf(buffer, sizeof buffer, "%lld",
+                                       static_cast<long long>(sqlite3_column_int64(statement, column)));
+      out.assign(buffer, static_cast<std::size_t>(length));
+      return;
+    }
     case SQLITE_FLOAT:
-      return numberText(sqlite3_column_double(statement, column));
+      out = numberText(sqlite3_column_double(statement, column));
+      return;
     default: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-      return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+      out.assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
     }
   }
 }
@@ -245,61 +256,89 @@ long long Connection::copyTableTo(std::string_view table, const std::string& out
 }
 
 Recordset::Recordset() = default;
-Recordset::~Recordset() = default;
+Recordset::~Recordset() { close(); }
 
 void Recordset::open(std::string_view jetSql, Connection& connection) {
   close();
   if (!connection.impl_) throw DatabaseError("La conexión con la base de datos no está abierta.");
   const Connection::Impl& impl = *connection.impl_;
-  const std::string sql = translateJetSql(jetSql);
+  std::string sql = translateJetSql(jetSql);
   Statement statement;
-  const char* tail = nullptr;
   const int prepared =
-      sqlite3_prepare_v2(impl.db, sql.c_str(), static_cast<int>(sql.size()), &statement.handle, &tail);
+      sqlite3_prepare_v2(impl.db, sql.c_str(), static_cast<int>(sql.size()), &statement.handle, nullptr);
   if ((prepared & 0xff) == SQLITE_ERROR)
     throw DatabaseError("La consulta a la base de datos " + inGuillemets(impl.path) + " no es válida.");
   if (prepared != SQLITE_OK) throwFailure(impl, prepared);
   if (!statement.handle) throw DatabaseError("La consulta a la base de datos está vacía.");
   const int columns = sqlite3_column_count(statement.handle);
-  std::vector<std::string> names;
-  for (int c = 0; c < columns; ++c) names.emplace_back(sqlite3_column_name(statement.handle, c));
-  std::vector<std::optional<std::string>> cells;
-  long long rows = 0;
-  int rc;
-  while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW) {
-    for (int c = 0; c < columns; ++c) cells.push_back(cellText(statement.handle, c));
-    ++rows;
-  }
-  if (rc != SQLITE_DONE) throwFailure(impl, rc);
-  names_ = std::move(names);
-  cells_ = std::move(cells);
-  rows_ = rows;
-  position_ = 0;
-  beforeFirst_ = rows_ == 0;
-  open_ = true;
+  names_.clear();
+  for (int c = 0; c < columns; ++c) names_.emplace_back(sqlite3_column_name(statement.handle, c));
+  values_.assign(static_cast<std::size_t>(columns), std::string());
+  loaded_.assign(static_cast<std::size_t>(columns), 0);
+  statement_ = std::exchange(statement.handle, nullptr);
+  connection_ = &impl;
+  sql_ = std::move(sql);
+  step();
+  beforeFirst_ = atEnd_;
 }
 
 void Recordset::close() {
-  open_ = false;
+  sqlite3_finalize(std::exchange(statement_, nullptr));
+  connection_ = nullptr;
+  sql_.clear();
   names_.clear();
-  cells_.clear();
-  rows_ = position_ = 0;
-  beforeFirst_ = false;
+  values_.clear();
+  loaded_.clear();
+  position_ = 0;
+  atEnd_ = beforeFirst_ = false;
+}
+
+void Recordset::step() {
+  std::fill(loaded_.begin(), loaded_.end(), 0);
+  const int rc = sqlite3_step(statement_);
+  if (rc == SQLITE_ROW) return;
+  atEnd_ = true;
+  if (rc == SQLITE_DONE) return;
+  const Connection::Impl& impl = *connection_;
+  close();
+  throwFailure(impl, rc);
 }
 
 void Recordset::moveFirst() {
+  if (!statement_) return;
+  if (position_ == 0) {  // still on the first row, or the result is empty
+    beforeFirst_ = atEnd_;
+    return;
+  }
+  sqlite3_reset(statement_);
   position_ = 0;
-  beforeFirst_ = rows_ == 0;
+  atEnd_ = false;
+  step();
+  beforeFirst_ = atEnd_;
 }
 
 void Recordset::moveNext() {
-  if (position_ < rows_) ++position_;
   beforeFirst_ = false;
+  if (!statement_ || atEnd_) return;
+  ++position_;
+  step();
 }
 
-bool Recordset::bof() const { return !open_ || beforeFirst_; }
-bool Recordset::eof() const { return !open_ || position_ >= rows_; }
-long long Recordset::recordCount() const { return open_ ? rows_ : 0; }
+bool Recordset::bof() const { return !statement_ || beforeFirst_; }
+bool Recordset::eof() const { return !statement_ || atEnd_; }
+
+long long Recordset::recordCount() {
+  if (!statement_) return 0;
+  if (atEnd_) return position_;
+  Statement counting;
+  const Connection::Impl& impl = *connection_;
+  int rc = sqlite3_prepare_v2(impl.db, sql_.c_str(), static_cast<int>(sql_.size()), &counting.handle, nullptr);
+  if (rc != SQLITE_OK) throwFailure(impl, rc);
+  long long rows = 0;
+  while ((rc = sqlite3_step(counting.handle)) == SQLITE_ROW) ++rows;
+  if (rc != SQLITE_DONE) throwFailure(impl, rc);
+  return rows;
+}
 
 int Recordset::fieldIndex(std::string_view name) const {
   for (std::size_t c = 0; c < names_.size(); ++c)
@@ -307,11 +346,10 @@ int Recordset::fieldIndex(std::string_view name) const {
   return -1;
 }
 
-const std::optional<std::string>& Recordset::cell(int index) const {
+void Recordset::checkCurrent(int index) const {
   if (eof() || bof()) throw DatabaseError("No hay un registro actual en el resultado de la consulta.");
   if (index < 0 || static_cast<std::size_t>(index) >= names_.size())
     throw DatabaseError("La columna pedida no está en el resultado de la consulta.");
-  return cells_[static_cast<std::size_t>(position_) * names_.size() + static_cast<std::size_t>(index)];
 }
 
 std::string Recordset::field(std::string_view name) const {
@@ -322,11 +360,31 @@ std::string Recordset::field(std::string_view name) const {
 }
 
 const std::string& Recordset::field(int index) const {
-  static const std::string empty;
-  const auto& value = cell(index);
-  return value ? *value : empty;
+  checkCurrent(index);
+  const auto column = static_cast<std::size_t>(index);
+  if (!loaded_[column]) {
+    readCellText(statement_, index, values_[column]);
+    loaded_[column] = 1;
+  }
+  return values_[column];
 }
 
-bool Recordset::isNull(int index) const { return !cell(index).has_value(); }
+Recordset::Value Recordset::value(int index) const {
+  checkCurrent(index);
+  sqlite3_value* value = sqlite3_column_value(statement_, index);  // one call on the statement
+  const int storageClass = sqlite3_value_type(value);
+  if (storageClass == SQLITE_TEXT) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return {storageClass, {text, static_cast<std::size_t>(sqlite3_value_bytes(value))}};
+  }
+  return {storageClass, field(index)};
+}
+
+bool Recordset::isNull(int index) const { return storageClass(index) == SQLITE_NULL; }
+
+int Recordset::storageClass(int index) const {
+  checkCurrent(index);
+  return sqlite3_column_type(statement_, index);
+}
 
 }  // namespace platform

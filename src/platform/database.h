@@ -2,11 +2,12 @@
 // Read-only connection and client-side record set over the initiatives database.
 // The query texts are written in the Jet dialect; the connection makes them run unchanged.
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct sqlite3_stmt;
 
 namespace platform {
 
@@ -55,7 +56,8 @@ class Connection {
   QueryWatch* watch_ = nullptr;
 };
 
-// All rows of one query, read at once and walked without going back to the file.
+// The rows of one query, read from the file one at a time as the walk moves forward, so that
+// memory does not grow with the result. The connection must stay open while the record set is.
 class Recordset {
  public:
   Recordset();
@@ -63,34 +65,55 @@ class Recordset {
   Recordset(const Recordset&) = delete;
   Recordset& operator=(const Recordset&) = delete;
 
-  // Runs a Jet-dialect query on an open connection. Throws DatabaseError on failure.
+  // Runs a Jet-dialect query on an open connection and reads its first row. Throws
+  // DatabaseError on failure (QueryCancelled when the connection's watch stops it).
   void open(std::string_view sql, Connection& connection);
   void close();
-  bool isOpen() const { return open_; }
+  bool isOpen() const { return statement_ != nullptr; }
 
+  // Moving on reads the next row from the file; moving back to the first row runs the query
+  // again. Both throw as open() does.
   void moveFirst();
   void moveNext();
   bool bof() const;
   bool eof() const;
-  long long recordCount() const;
+  // The number of rows of the result. Known without cost once the walk has reached its end;
+  // before that the query is run once more to count them.
+  long long recordCount();
 
   // Index of a column, found without regard to case; -1 when the result has no such column.
   int fieldIndex(std::string_view name) const;
   // A column of the current row as text, Null read as "". Throws DatabaseError for an
-  // unknown column name or when there is no current row.
+  // unknown column name or when there is no current row. The text stays valid until the
+  // walk moves.
   std::string field(std::string_view name) const;
   const std::string& field(int index) const;
   bool isNull(int index) const;
+  // The current row's value as SQLite holds it: SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT,
+  // SQLITE_TEXT or SQLITE_BLOB.
+  int storageClass(int index) const;
+  // Both at once, for walks that read many values: the text as field() gives it, valid until
+  // the walk moves, and read without a copy.
+  struct Value {
+    int storageClass;
+    std::string_view text;
+  };
+  Value value(int index) const;
   const std::vector<std::string>& fieldNames() const { return names_; }
 
  private:
-  const std::optional<std::string>& cell(int index) const;
+  void checkCurrent(int index) const;
+  void step();
 
-  bool open_ = false;
+  sqlite3_stmt* statement_ = nullptr;
+  const Connection::Impl* connection_ = nullptr;
+  std::string sql_;  // as SQLite runs it
   std::vector<std::string> names_;
-  std::vector<std::optional<std::string>> cells_;  // row-major
-  long long rows_ = 0;
-  long long position_ = 0;  // 0-based; == rows_ at EOF
+  // The current row's texts, each read from the statement the first time it is asked for.
+  mutable std::vector<std::string> values_;
+  mutable std::vector<char> loaded_;
+  long long position_ = 0;  // rows moved past
+  bool atEnd_ = false;
   bool beforeFirst_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dates.h"
+#include "platform/spanish_collation.h"
 
 namespace platform {
 
@@ -210,10 +211,8 @@ int installJetDialect(sqlite3* db) {
                                               nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return rc;
   }
-  UErrorCode status = U_ZERO_ERROR;
-  UCollator* collator = ucol_open("es", &status);
-  if (U_FAILURE(status)) return SQLITE_ERROR;
-  ucol_setStrength(collator, UCOL_SECONDARY);
+  UCollator* collator = openSpanishCollator();
+  if (!collator) return SQLITE_ERROR;
   return sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, collator, compareSpanish,
                                      closeCollator);
 }

@@ -5,12 +5,14 @@
 
 namespace platform {
 
-std::string trimBlanks(std::string_view text) {
+std::string_view trimmedBlanks(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
+  return text.substr(first, last - first + 1);
 }
+
+std::string trimBlanks(std::string_view text) { return std::string(trimmedBlanks(text)); }
 
 std::string inGuillemets(std::string_view name) { return "«" + std::string(name) + "»"; }
 
@@ -33,15 +35,20 @@ std::size_t characterCount(std::string_view utf8) {
   }));
 }
 
-std::string firstCharacters(std::string_view utf8, std::size_t count) {
+std::string_view leadingCharacters(std::string_view utf8, std::size_t count) {
+  if (utf8.size() <= count) return utf8;  // never more characters than bytes
   std::size_t seen = 0;
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     if (!isContinuationByte(static_cast<unsigned char>(utf8[i]))) {
-      if (seen == count) return std::string(utf8.substr(0, i));
+      if (seen == count) return utf8.substr(0, i);
       ++seen;
     }
   }
-  return std::string(utf8);
+  return utf8;
+}
+
+std::string firstCharacters(std::string_view utf8, std::size_t count) {
+  return std::string(leadingCharacters(utf8, count));
 }
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {

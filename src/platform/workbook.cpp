@@ -36,14 +36,15 @@ struct Workbook::Impl {
   std::string quotedPath() const { return "«" + output.target() + "»"; }
 };
 
-Workbook::Workbook(const std::string& path, const std::string& database, bool streaming) {
+Workbook::Workbook(const std::string& path, const std::string& database) {
   try {
     impl_ = std::make_unique<Impl>(path, database);
   } catch (const OutputFileError& error) {
     throw WorkbookError(error.what());
   }
   lxw_workbook_options options{};
-  options.constant_memory = streaming ? LXW_TRUE : LXW_FALSE;
+  // Building the sheet in memory first is no faster, and its memory grows with every row.
+  options.constant_memory = LXW_TRUE;
   impl_->workbook = workbook_new_opt(impl_->output.temporaryPath().c_str(), &options);
   if (!impl_->workbook) throw WorkbookError("No se pudo crear el libro " + impl_->quotedPath() + ".");
   impl_->sheet = workbook_add_worksheet(impl_->workbook, nullptr);
@@ -138,7 +139,7 @@ Workbook::LinkOutcome Workbook::writeLink(int row, int column, const std::string
     return LinkOutcome::Written;
   }
   // Checked here: the library lets one link more through than spreadsheet programs accept.
-  if (impl_->links >= kMaxLinks) return LinkOutcome::TooManyLinks;
+  if (linksFull()) return LinkOutcome::TooManyLinks;
   switch (worksheet_write_url_opt(impl_->sheet, static_cast<lxw_row_t>(row),
                                   static_cast<lxw_col_t>(column), url.c_str(), impl_->format(style),
                                   shown, nullptr)) {
@@ -151,6 +152,8 @@ Workbook::LinkOutcome Workbook::writeLink(int row, int column, const std::string
     default: return LinkOutcome::Refused;
   }
 }
+
+bool Workbook::linksFull() const { return impl_->links >= kMaxLinks; }
 
 void Workbook::autoFilter(int firstRow, int firstColumn, int lastRow, int lastColumn) {
   worksheet_autofilter(impl_->sheet, static_cast<lxw_row_t>(firstRow),

@@ -39,9 +39,10 @@ class Workbook {
   static constexpr long long kMaxLinks = 65530;
 
   // Starts a workbook that close() writes to `path`, whole or not at all (see OutputFile): a
-  // regular file there is replaced, the file `database` never. In streaming mode rows must be
-  // written in order, and memory stays flat however many rows there are. Throws WorkbookError.
-  Workbook(const std::string& path, const std::string& database, bool streaming);
+  // regular file there is replaced, the file `database` never. Rows go to a work file as they
+  // are written, so they must come in order (the cells of a row in any order), and memory
+  // stays flat however many rows there are. Throws WorkbookError.
+  Workbook(const std::string& path, const std::string& database);
   ~Workbook();
   Workbook(const Workbook&) = delete;
   Workbook& operator=(const Workbook&) = delete;
@@ -62,6 +63,8 @@ class Workbook {
   // other link the sheet rejects). The caller decides what the cell shows then.
   LinkOutcome writeLink(int row, int column, const std::string& url, const std::string& text,
                         StyleId style);
+  // True once the sheet holds as many links as it may: a caller need not build any more.
+  bool linksFull() const;
   void autoFilter(int firstRow, int firstColumn, int lastRow, int lastColumn);
   void freezePanes(int row, int column);
   void selectCell(int row, int column);

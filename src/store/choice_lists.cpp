@@ -1,5 +1,12 @@
 #include "store/choice_lists.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "store/distinct_values.h"
 #include "store/sentinels.h"
 #include "store/store.h"
 
@@ -41,16 +48,191 @@ std::vector<std::string> walkIntoList(StoreOperation& operation, std::string_vie
   return entries;
 }
 
+// ---- The five lists in one pass -------------------------------------------------------------
+// Each query of the lists reads the whole table, some of them once per column, and compares
+// every value through the collator: sixteen scans. One scan gathers the exact spellings of
+// each list instead, and the few distinct spellings are then told apart, filtered and ordered
+// as the engine does it for each query:
+// - DISTINCT keeps the spelling of a value that the table order meets first; without ORDER BY
+//   the values come in the order first met (the legislatures, the bodies);
+// - DISTINCT with ORDER BY sorts those first spellings (the general topics);
+// - UNION keeps the spelling met last, reading its selects one after another, and sorts.
+// The legislature is a function's result, which has no collation: it is told apart byte by
+// byte. An index could change the order the engine reads in, so a table with one is listed by
+// its queries.
+
+constexpr const char* kScanQuery =
+    "SELECT codigo, tema_general, presentada_por, "
+    "partido_1, partido_2, partido_3, partido_4, partido_5, "
+    "normatividad_modificar, LEY_SECUNDARIA_MODIFICAR1, LEY_SECUNDARIA_MODIFICAR2, LEY_SECUNDARIA_MODIFICAR3, "
+    "LEY_SECUNDARIA_MODIFICAR4, LEY_SECUNDARIA_MODIFICAR5, LEY_SECUNDARIA_MODIFICAR6, "
+    "LEY_SECUNDARIA_MODIFICAR7 FROM iniciativas";
+enum ScanColumn { kCodigo, kGeneralTopic, kBody, kFirstParty };
+constexpr int kParties = 5;
+constexpr int kFirstLaw = kFirstParty + kParties;
+constexpr int kLaws = 8;
+
+// Positions in the engine's reading order: a union reads its selects one after another.
+std::uint64_t position(int select, std::uint64_t row) { return (static_cast<std::uint64_t>(select) << 40) | row; }
+
+bool isPrintableAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+// The code as an SQL literal of its own storage class.
+std::string codigoLiteral(const platform::Recordset::Value& codigo) {
+  switch (codigo.storageClass) {
+    case SQLITE_NULL: return "NULL";
+    case SQLITE_INTEGER: return std::string(codigo.text);
+    case SQLITE_FLOAT: {
+      char digits[40];
+      std::snprintf(digits, sizeof digits, "%.17g", std::strtod(std::string(codigo.text).c_str(), nullptr));
+      return digits;
+    }
+    case SQLITE_TEXT: {
+      // The functions read a text up to its first NUL, as an SQL text cannot hold one.
+      return "'" + sqlLiteralText(codigo.text.substr(0, codigo.text.find('\0'))) + "'";
+    }
+    default: {
+      static const char hex[] = "0123456789ABCDEF";
+      std::string literal = "X'";
+      for (const char c : codigo.text) {
+        literal += hex[static_cast<unsigned char>(c) >> 4];
+        literal += hex[static_cast<unsigned char>(c) & 15];
+      }
+      return literal + "'";
+    }
+  }
+}
+
+// The legislature of a code: for printable ASCII, the part after its first hyphen (none
+// without a hyphen), as the query computes it; any other code is handed to the query's own
+// expression.
+void addLegislature(ExactValues& legislatures, StoreOperation& operation, const platform::Recordset::Value& codigo,
+                    std::uint64_t row) {
+  if (codigo.storageClass == SQLITE_TEXT && isPrintableAscii(codigo.text)) {
+    const auto hyphen = codigo.text.find('-');
+    if (hyphen == std::string_view::npos)
+      legislatures.add(0, SQLITE_NULL, {}, row);
+    else
+      legislatures.add(0, SQLITE_TEXT, codigo.text.substr(hyphen + 1), row);
+    return;
+  }
+  std::string expression = kLegislaturesQuery;
+  expression.erase(expression.find(" FROM iniciativas"));
+  const std::string literal = codigoLiteral(codigo);
+  for (auto at = expression.find("[codigo]"); at != std::string::npos; at = expression.find("[codigo]", at + literal.size()))
+    expression.replace(at, 8, literal);
+  platform::Recordset computed;
+  computed.open(expression, operation.connection());
+  const platform::Recordset::Value value = computed.value(0);
+  legislatures.add(0, value.storageClass, value.text, row);
+}
+
+struct ScannedValues {
+  ExactValues legislatures, generalTopics, bodies, parties, laws;
+};
+
+void addField(ExactValues& values, int listColumn, const platform::Recordset& records, int column,
+              std::uint64_t at) {
+  const platform::Recordset::Value value = records.value(column);
+  values.add(listColumn, value.storageClass, value.text, at);
+}
+
+ScannedValues scanTable(StoreOperation& operation) {
+  ScannedValues scanned;
+  platform::Recordset& records = operation.query(kScanQuery);
+  for (std::uint64_t row = 0; !records.eof(); records.moveNext(), ++row) {
+    addLegislature(scanned.legislatures, operation, records.value(kCodigo), row);
+    addField(scanned.generalTopics, 0, records, kGeneralTopic, row);
+    addField(scanned.bodies, 0, records, kBody, row);
+    for (int p = 0; p < kParties; ++p)
+      addField(scanned.parties, p, records, kFirstParty + p, position(p, row));
+    for (int l = 0; l < kLaws; ++l) addField(scanned.laws, l, records, kFirstLaw + l, position(l, row));
+  }
+  records.close();
+  return scanned;
+}
+
+std::vector<const SeenValue*> allOf(const ExactValues& values) {
+  std::vector<const SeenValue*> all;
+  for (const SeenValue& value : values.values()) all.push_back(&value);
+  return all;
+}
+
+const SeenValue* firstMet(const ValueGroup& group) {
+  return *std::min_element(group.begin(), group.end(),
+                           [](const SeenValue* a, const SeenValue* b) { return a->first < b->first; });
+}
+
+const SeenValue* lastMet(const ValueGroup& group) {
+  return *std::max_element(group.begin(), group.end(),
+                           [](const SeenValue* a, const SeenValue* b) { return a->last < b->last; });
+}
+
+// SELECT DISTINCT without an order.
+std::vector<std::string> distinctInTableOrder(const platform::SpanishCollation& collation,
+                                              const ExactValues& values, const char* sentinel) {
+  std::vector<const SeenValue*> kept;
+  for (const ValueGroup& group : groupEqualValues(collation, allOf(values))) kept.push_back(firstMet(group));
+  std::sort(kept.begin(), kept.end(), [](const SeenValue* a, const SeenValue* b) { return a->first < b->first; });
+  std::vector<std::string> entries{sentinel};
+  for (const SeenValue* value : kept) entries.push_back(value->text);
+  return entries;
+}
+
+// SELECT DISTINCT ... ORDER BY the same column.
+std::vector<std::string> distinctSorted(const platform::SpanishCollation& collation, const ExactValues& values,
+                                        const char* sentinel) {
+  std::vector<std::string> entries{sentinel};
+  for (const ValueGroup& group : groupEqualValues(collation, allOf(values)))
+    entries.push_back(firstMet(group)->text);
+  return entries;
+}
+
+// The union of the columns' values other than Null, '' and 'No aplica'.
+std::vector<std::string> unionWithoutEmpty(const platform::SpanishCollation& collation, const ExactValues& values,
+                                           const char* sentinel) {
+  std::vector<const SeenValue*> offered;
+  for (const SeenValue& value : values.values()) {
+    const bool excluded = value.storageClass == SQLITE_NULL ||
+                          (value.storageClass == SQLITE_TEXT &&
+                           (collation.compare(value.text, "") == 0 || collation.compare(value.text, "No aplica") == 0));
+    if (!excluded) offered.push_back(&value);
+  }
+  std::vector<std::string> entries{sentinel};
+  for (const ValueGroup& group : groupEqualValues(collation, offered)) entries.push_back(lastMet(group)->text);
+  return entries;
+}
+
+bool hasIndex(StoreOperation& operation) {
+  platform::Recordset& records = operation.query("SELECT count(*) FROM pragma_index_list('iniciativas')");
+  const bool indexed = records.field(0) != "0";
+  records.close();
+  return indexed;
+}
+
 }  // namespace
 
 CriteriaLists fillCriteriaLists(const std::string& dbPath, platform::QueryWatch* watch) {
   StoreOperation operation(dbPath, watch);
   CriteriaLists lists;
-  lists.legislaturas = walkIntoList(operation, kLegislaturesQuery, kAllLegislatures, "legislatura");
-  lists.temasGenerales = walkIntoList(operation, kGeneralTopicsQuery, kAllGeneralTopics, "tema_general");
-  lists.partidos = walkIntoList(operation, kPartiesQuery, kAllParties, "partido_1");
-  lists.instancias = walkIntoList(operation, kBodiesQuery, kAllBodies, "presentada_por");
-  lists.legislaciones = walkIntoList(operation, kLawsQuery, kAllLaws, "normatividad_modificar");
+  if (hasIndex(operation)) {
+    lists.legislaturas = walkIntoList(operation, kLegislaturesQuery, kAllLegislatures, "legislatura");
+    lists.temasGenerales = walkIntoList(operation, kGeneralTopicsQuery, kAllGeneralTopics, "tema_general");
+    lists.partidos = walkIntoList(operation, kPartiesQuery, kAllParties, "partido_1");
+    lists.instancias = walkIntoList(operation, kBodiesQuery, kAllBodies, "presentada_por");
+    lists.legislaciones = walkIntoList(operation, kLawsQuery, kAllLaws, "normatividad_modificar");
+    return lists;
+  }
+  const ScannedValues scanned = scanTable(operation);
+  const platform::SpanishCollation collation;
+  lists.legislaturas = {kAllLegislatures};
+  for (const SeenValue& value : scanned.legislatures.values()) lists.legislaturas.push_back(value.text);
+  lists.temasGenerales = distinctSorted(collation, scanned.generalTopics, kAllGeneralTopics);
+  lists.partidos = unionWithoutEmpty(collation, scanned.parties, kAllParties);
+  lists.instancias = distinctInTableOrder(collation, scanned.bodies, kAllBodies);
+  lists.legislaciones = unionWithoutEmpty(collation, scanned.laws, kAllLaws);
   return lists;
 }
 

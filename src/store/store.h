@@ -41,6 +41,8 @@ class StoreOperation {
   long long copyInitiativesTo(const std::string& outputPath);
 
   const std::string& dbPath() const { return dbPath_; }
+  // For a query of its own beside the operation's record set.
+  platform::Connection& connection() { return dbConnection_; }
 
  private:
   std::string dbPath_;

@@ -68,11 +68,23 @@ def string_expression(formula, at):
         at += 1
 
 
+def as_spreadsheets_read(cell):
+    """A text cell as spreadsheet programs read it: openpyxl leaves the "_xHHHH_" escapes of a
+    text stored in the sheet itself undecoded."""
+    if not isinstance(cell, str):
+        return cell
+    return re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), cell)
+
+
+def is_formula(cell):
+    return isinstance(cell.value, str) and cell.value.startswith("=HYPERLINK(")
+
+
 def link_cell(cell):
     """What a cell shows and the address its link leads to (None: no link), for a link written as a
     HYPERLINK formula or as a link of the cell's own."""
     value = cell.value
-    if isinstance(value, str) and value.startswith("=HYPERLINK("):
+    if is_formula(cell):
         address, at = string_expression(value, len("=HYPERLINK("))
         if value[at] != ",":
             raise AssertionError(value)
@@ -80,7 +92,7 @@ def link_cell(cell):
         if value[at:] != ")":
             raise AssertionError(value)
         return text, address
-    return value, cell.hyperlink.target if cell.hyperlink else None
+    return as_spreadsheets_read(value), cell.hyperlink.target if cell.hyperlink else None
 
 
 class SqlText(unittest.TestCase):

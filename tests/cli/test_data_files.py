@@ -71,8 +71,8 @@ class Formats(unittest.TestCase):
                     value = os.path.basename(unquote(address))  # an empty link shows its file name
                 if isinstance(shown_value, float) or isinstance(shown_value, int):
                     self.assertEqual(float(value.replace(",", "")), shown_value)
-                else:  # openpyxl leaves the file's escape of a carriage return as it is
-                    self.assertEqual(shown_value, value.replace("\r", "_x000D_") or None, (FIELDS[index], value))
+                else:
+                    self.assertEqual(shown_value, value or None, (FIELDS[index], value))
 
     @unittest.skipUnless(os.path.exists(SAMPLE), "sample database not built")
     def test_count_and_formats_agree_on_the_sample(self):

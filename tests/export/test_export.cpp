@@ -4,6 +4,7 @@
 
 #include "export/export.h"
 #include "export/results_folder.h"
+#include "store/store.h"
 #include "support/temp_database.h"
 
 using exporting::ExportResult;
@@ -88,4 +89,26 @@ TEST(ResultsFolder, EverySearchGetsItsOwnFile) {
   if (geteuid() != 0) {
     EXPECT_THROW(exporting::reserveNewWorkbookPath(folder.file("ro")), std::runtime_error);
   }
+}
+
+// Records go into the workbook as the query yields them: a result with no end is written until
+// the search is cancelled, which then leaves no workbook behind.
+TEST(Export, WritesWhileTheQueryRunsAndStopsWhenCancelled) {
+  struct CancelAfterAFewThousand : Recorder {
+    bool queryCancelled() override { return last >= 3000; }
+  } progress;
+  TempFolder folder;
+  std::string columns;
+  for (const char* name : store::kInitiativeColumns)
+    columns += std::string(columns.empty() ? "" : ", ") + "n || '-LX' AS " + name;
+  testing_support::writeSqlDatabase(folder.file("db.mdb"),
+                                    "CREATE VIEW iniciativas AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL "
+                                    "SELECT n + 1 FROM r) SELECT " + columns + " FROM r;");
+  const ExportResult result = exporting::exportSearchResults(
+      "SELECT * FROM iniciativas", {folder.file("db.mdb"), folder.path(), folder.file("out.xlsx")}, &progress);
+  EXPECT_EQ(result.status, ExportResult::Status::Failed);
+  EXPECT_EQ(result.message, exporting::kSearchCancelledMessage);
+  EXPECT_GE(progress.last, 3000);
+  EXPECT_EQ(progress.total, exporting::kTotalNotYetKnown);
+  EXPECT_FALSE(std::filesystem::exists(folder.file("out.xlsx")));
 }

@@ -3,6 +3,7 @@
 #include "platform/database.h"
 #include "store/choice_lists.h"
 #include "store/sentinels.h"
+#include "store/store.h"
 #include "support/temp_database.h"
 
 using testing_support::Record;
@@ -92,4 +93,66 @@ TEST(ChoiceLists, WrongDatabasesGiveMessagesNamingTheProblem) {
   EXPECT_NE(shortMessage.find("le faltan columnas"), std::string::npos);
   EXPECT_NE(shortMessage.find("fecha2"), std::string::npos);
   EXPECT_EQ(shortMessage.find("codigo,"), std::string::npos);
+}
+
+namespace {
+
+// The lists exactly as their queries return them, read one query at a time.
+store::CriteriaLists listsByTheirQueries(const std::string& path) {
+  platform::Connection connection;
+  connection.open(path);
+  auto list = [&](const char* sql, const char* sentinel, const char* name) {
+    Entries entries{sentinel};
+    for (const auto& value : testing_support::column(connection, sql, name)) entries.push_back(value);
+    return entries;
+  };
+  return {list(store::kLegislaturesQuery, store::kAllLegislatures, "legislatura"),
+          list(store::kGeneralTopicsQuery, store::kAllGeneralTopics, "tema_general"),
+          list(store::kPartiesQuery, store::kAllParties, "partido_1"),
+          list(store::kBodiesQuery, store::kAllBodies, "presentada_por"),
+          list(store::kLawsQuery, store::kAllLaws, "normatividad_modificar")};
+}
+
+}  // namespace
+
+// The lists are gathered in one pass, not by their queries: they must still hold what the
+// queries return, spelling and order included, on data full of values that compare equal.
+TEST(ChoiceLists, OnePassGivesWhatTheQueriesGive) {
+  const std::vector<std::string> codes = {"'1-LX'", "'2-lx'", "'3-LXI'", "'4-LXİ'", "'5-L\tX'", "'sin guion'",
+                                          "NULL", "77", "-3", "2.5", "'8-'", "'ñ-LX'", "X'2D4C58'", "'9-LVII'"};
+  const std::vector<std::string> topics = {"'Tema A'", "'tema a'", "'TEMA A'", "'Tema Á'", "'tema á'", "'Otro'",
+                                           "''", "NULL", "'otro'", "'ábaco'", "'Abaco'", "5", "5.0", "'5'"};
+  const std::vector<std::string> parties = {"'PAN'", "'pan'", "'Pan'", "'No aplica'", "'no aplica'", "'NO APLICA'",
+                                            "''", "NULL", "'PRI'", "'prí'", "'Verde'", "char(8203)", "7", "'  '"};
+  const std::vector<std::string> laws = {"'Ley A'", "'ley a'", "'Ley Á'", "'No aplica'", "''", "'Decreto'",
+                                         "'decreto'", "NULL", "'Código'", "'código'", "X'41'", "'LEY A'"};
+  std::string sql = "CREATE TABLE iniciativas (";
+  for (std::size_t c = 0; c < std::size(store::kInitiativeColumns); ++c)
+    sql += std::string(c ? ", " : "") + store::kInitiativeColumns[c];
+  sql += "); BEGIN;";
+  std::uint32_t state = 12345;
+  auto pick = [&](const std::vector<std::string>& pool) {
+    state = state * 1103515245u + 12345u;
+    return pool[(state >> 16) % pool.size()];
+  };
+  for (int row = 0; row < 3000; ++row) {
+    sql += "INSERT INTO iniciativas (codigo, tema_general, presentada_por, partido_1, partido_2, partido_3, "
+           "partido_4, partido_5, normatividad_modificar, ley_secundaria_modificar1, ley_secundaria_modificar4, "
+           "ley_secundaria_modificar7) VALUES (" +
+           pick(codes) + ", " + pick(topics) + ", " + pick(topics);
+    for (int p = 0; p < 5; ++p) sql += ", " + pick(parties);
+    for (int l = 0; l < 4; ++l) sql += ", " + pick(laws);
+    sql += ");";
+  }
+  TempFolder folder;
+  testing_support::writeSqlDatabase(folder.file("db.mdb"), sql + "COMMIT;");
+
+  const store::CriteriaLists fast = store::fillCriteriaLists(folder.file("db.mdb"));
+  const store::CriteriaLists expected = listsByTheirQueries(folder.file("db.mdb"));
+  EXPECT_EQ(fast.legislaturas, expected.legislaturas);
+  EXPECT_EQ(fast.temasGenerales, expected.temasGenerales);
+  EXPECT_EQ(fast.partidos, expected.partidos);
+  EXPECT_EQ(fast.instancias, expected.instancias);
+  EXPECT_EQ(fast.legislaciones, expected.legislaciones);
+  EXPECT_GT(expected.legislaciones.size(), 4u);
 }

@@ -33,7 +33,13 @@ void ExportProgressDialog::queryStillRunning() {
 
 void ExportProgressDialog::exportProgress(long long written, long long total) {
   QProgressDialog& shown = dialog();
-  if (shown.maximum() == 0) shown.setRange(0, 1000);
+  if (total == exporting::kTotalNotYetKnown) {
+    // The records are written as the query finds them: how many there are is known at the end.
+    shown.setRange(0, 0);
+    shown.setLabelText(QStringLiteral("Escribiendo los registros encontrados en el libro… %1").arg(written));
+    return;
+  }
+  shown.setRange(0, 1000);
   // Permille, so that counts beyond an int's range still show.
   const int value = total > 0 ? static_cast<int>(written * 1000 / total) : 1000;
   shown.setLabelText(QStringLiteral("Escribiendo los registros encontrados en el libro… %1 de %2")
