@@ -40,6 +40,33 @@ static int names_a_law(const char *value) {
   return *value && strcmp(value, "No aplica") && strcmp(value, "Ley Secundaria") && strcmp(value, "Decreto");
 }
 
+/* Appends `text` to `out` as string literals of at most 255 bytes, quotes doubled. */
+static size_t put_literals(char *out, size_t at, size_t size, const char *text) {
+  size_t in_literal = 0;
+  if (at + 1 < size) out[at++] = '"';
+  for (; *text && at + 8 < size; ++text) {
+    if (in_literal == 255) {
+      memcpy(out + at, "\"&\"", 3);
+      at += 3;
+      in_literal = 0;
+    }
+    if (*text == '"') out[at++] = '"';
+    out[at++] = *text;
+    ++in_literal;
+  }
+  if (at + 1 < size) out[at++] = '"';
+  return at;
+}
+
+static void hyperlink_formula(char *out, size_t size, const char *url, const char *text) {
+  size_t at = (size_t)snprintf(out, size, "HYPERLINK(");
+  at = put_literals(out, at, size, url);
+  out[at++] = ',';
+  at = put_literals(out, at, size, text);
+  out[at++] = ')';
+  out[at] = '\0';
+}
+
 int main(int argc, char **argv) {
   if (argc != 4) {
     fprintf(stderr, "Uso: %s BASE CARPETA LIBRO\n", argv[0]);
@@ -102,8 +129,7 @@ int main(int argc, char **argv) {
   worksheet_set_row(sheet, 0, 35.25, heading_row);
   for (int c = 0; c < COLUMNS; ++c) worksheet_write_string(sheet, 0, (lxw_col_t)c, sqlite3_column_name(rows, c), heading);
 
-  static char url[8192];
-  long links = 0; /* a sheet holds 65,530: past them the cell keeps its text */
+  static char url[8192], formula[16384];
   lxw_row_t row = 0;
   while (sqlite3_step(rows) == SQLITE_ROW) {
     ++row;
@@ -111,16 +137,17 @@ int main(int argc, char **argv) {
     for (int c = 0; c < COLUMNS; ++c) {
       const char *value = (const char *)sqlite3_column_text(rows, c);
       if (!value) value = "";
-      const int is_link = links < 65530 && (c == TITLE || (c >= FIRST_LAW && c <= LAST_LAW && names_a_law(value)));
+      const int is_link = (c == TITLE || (c >= FIRST_LAW && c <= LAST_LAW && names_a_law(value)));
       if (is_link) {
         if (c == TITLE)
           file_url(url, sizeof url, argv[2], (const char *)sqlite3_column_text(rows, 1), ".doc");
         else
           file_url(url, sizeof url, argv[2], value, ".pdf");
-        if (worksheet_write_url_opt(sheet, row, (lxw_col_t)c, url, link, value, NULL) == LXW_NO_ERROR) {
-          ++links;
+        /* The program writes its links as HYPERLINK formulas with the text as cached result,
+           string literals of at most 255 characters joined with &; the floor does the same. */
+        hyperlink_formula(formula, sizeof formula, url, value);
+        if (worksheet_write_formula_str(sheet, row, (lxw_col_t)c, formula, link, value) == LXW_NO_ERROR)
           continue;
-        }
       }
       if (c == 0) {
         worksheet_write_string(sheet, row, 0, value, folio);
