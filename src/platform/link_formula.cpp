@@ -21,12 +21,16 @@ std::size_t spreadsheetLength(std::string_view utf8) {
 
 std::string formulaStringExpression(std::string_view text) {
   std::string expression;
+  expression.reserve(text.size() + 8);
   std::string literal;           // the literal being built, without its quotes
+  literal.reserve(text.size() < 2 * kMaxLiteralCharacters ? text.size() + 8 : 2 * kMaxLiteralCharacters);
   std::size_t literalUnits = 0;  // its length as the spreadsheet counts it
   auto closeLiteral = [&] {
     if (literal.empty()) return;
     if (!expression.empty()) expression += '&';
-    expression += '"' + literal + '"';
+    expression += '"';
+    expression += literal;
+    expression += '"';
     literal.clear();
     literalUnits = 0;
   };
@@ -46,7 +50,8 @@ std::string formulaStringExpression(std::string_view text) {
     const std::size_t units = (character == "\"" || lead >= 0xF0) ? 2 : 1;
     if (literalUnits + units > kMaxLiteralCharacters || (character == "x" && literal.ends_with('_')))
       closeLiteral();
-    literal += character == "\"" ? "\"\"" : std::string(character);
+    if (character == "\"") literal += "\"\"";
+    else literal += character;
     literalUnits += units;
     i += length;
   }
