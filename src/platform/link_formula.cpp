@@ -17,9 +17,29 @@ std::size_t spreadsheetLength(std::string_view utf8) {
   return units;
 }
 
+// A text that one string literal holds as it is: no control character, no quote, no "_x" that
+// a reader could take for an escape, and short enough.
+bool fitsOneLiteral(std::string_view text) {
+  if (text.empty() || text.size() > 4 * kMaxLiteralCharacters) return false;
+  char previous = '\0';
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == '"' || (c == 'x' && previous == '_')) return false;
+    previous = c;
+  }
+  return spreadsheetLength(text) <= kMaxLiteralCharacters;
+}
+
 }  // namespace
 
 std::string formulaStringExpression(std::string_view text) {
+  if (fitsOneLiteral(text)) {
+    std::string literal;
+    literal.reserve(text.size() + 2);
+    literal += '"';
+    literal += text;
+    literal += '"';
+    return literal;
+  }
   std::string expression;
   expression.reserve(text.size() + 8);
   std::string literal;           // the literal being built, without its quotes
