@@ -1,7 +1,6 @@
 #include "export/results_folder.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -9,19 +8,11 @@
 #include <unistd.h>
 
 #include "platform/output_file.h"
+#include "platform/program_folder.h"
 
 namespace exporting {
 
-std::string defaultResultsFolder() {
-  std::string base;
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
-    base = data;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home && *home ? home : "/tmp") + "/.local/share";
-  }
-  return base + "/propuestario/resultados";
-}
+std::string defaultResultsFolder() { return platform::userFolder("XDG_DATA_HOME", ".local/share") + "/resultados"; }
 
 std::string reserveNewWorkbookPath(const std::string& folder) {
   std::error_code error;

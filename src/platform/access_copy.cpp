@@ -14,6 +14,8 @@
 
 #include "platform/access_reader.h"
 #include "platform/database.h"
+#include "platform/program_folder.h"
+#include "platform/sqlite_file.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -58,7 +60,8 @@ std::optional<std::string> identityOf(const AccessTableSource& source) {
 }
 
 bool openReadOnly(Database& db, const std::string& file) {
-  if (sqlite3_open_v2(file.c_str(), &db.handle(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+  if (sqlite3_open_v2(sqliteFileName(file).c_str(), &db.handle(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK)
     return false;
   return sqlite3_exec(db.handle(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
@@ -67,8 +70,8 @@ bool openReadOnly(Database& db, const std::string& file) {
 // the file is renamed into place only once it is complete).
 void writeCopy(const AccessTableSource& source, const std::string& name, const std::string& file) {
   Database db;
-  if (sqlite3_open_v2(file.c_str(), &db.handle(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-      SQLITE_OK)
+  if (sqlite3_open_v2(sqliteFileName(file).c_str(), &db.handle(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK)
     throw DatabaseError("No se pudo preparar la copia de la base de datos " + inGuillemets(source.path) + ".");
   sqlite3_exec(db.handle(), "PRAGMA page_size = 65536; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
   copyAccessTable(source, name, db.handle());
@@ -85,23 +88,24 @@ sqlite3* temporaryCopy(const std::string& path, const std::string& name,
   return db.release();
 }
 
-// The kept copy of the table, made now when there is none for the file as it is.
-std::optional<std::string> keptCopy(const AccessTableSource& source, const std::string& name) {
+// A connection to the kept copy of the table, made now when there is none for the file as it
+// is; nothing when the cache folder cannot hold one.
+sqlite3* openKeptCopy(const AccessTableSource& source, const std::string& name) {
   namespace fs = std::filesystem;
   const auto identity = identityOf(source);
-  if (!identity) return std::nullopt;
+  if (!identity) return nullptr;
   std::error_code error;
   const fs::path folder = accessCopiesFolder();
   const std::string prefix = hex(fingerprint(fs::absolute(source.path, error).string() + '\n' + asciiLower(source.table) + '\n' + asciiLower(name)));
   const fs::path file = folder / (prefix + "-" + hex(fingerprint(*identity)) + ".sqlite");
   {
-    Database db;
-    if (fs::exists(file, error) && openReadOnly(db, file.string())) return file.string();
+    Database kept;
+    if (fs::exists(file, error) && openReadOnly(kept, file.string())) return kept.release();
   }
   fs::create_directories(folder, error);
   std::string temporary = (folder / (prefix + ".XXXXXX")).string();
   const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return nullptr;
   ::close(fd);
   try {
     writeCopy(source, name, temporary);
@@ -111,23 +115,20 @@ std::optional<std::string> keptCopy(const AccessTableSource& source, const std::
   }
   if (::rename(temporary.c_str(), file.c_str()) != 0) {
     ::unlink(temporary.c_str());
-    return std::nullopt;
+    return nullptr;
   }
   // Copies of earlier states of the same file are of no more use.
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (name.rfind(prefix + "-", 0) == 0 && it->path() != file) fs::remove(it->path(), error);
+    const std::string copy = it->path().filename().string();
+    if (copy.rfind(prefix + "-", 0) == 0 && it->path() != file) fs::remove(it->path(), error);
   }
-  return file.string();
+  Database made;
+  return openReadOnly(made, file.string()) ? made.release() : nullptr;
 }
 
 }  // namespace
 
-std::string accessCopiesFolder() {
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache) return std::string(cache) + "/propuestario";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : "/tmp") + "/.cache/propuestario";
-}
+std::string accessCopiesFolder() { return userFolder("XDG_CACHE_HOME", ".cache"); }
 
 sqlite3* openAccessCopy(const std::string& path, const std::string& table) {
   if (table.empty()) return temporaryCopy(path, table, std::nullopt);
@@ -138,8 +139,7 @@ sqlite3* openAccessCopy(const std::string& path, const std::string& table) {
       throw DatabaseError("No se pudo preparar la copia de la base de datos " + inGuillemets(path) + ".");
     return db.release();
   }
-  const auto kept = keptCopy(*source, table);
-  if (kept && openReadOnly(db, *kept)) return db.release();
+  if (sqlite3* kept = openKeptCopy(*source, table)) return kept;
   return temporaryCopy(path, table, source);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/program_folder.h"
 
+#include <cstdlib>
+
 #include <filesystem>
 
 namespace platform {
@@ -12,5 +14,11 @@ std::string programFolder() {
 }
 
 std::string inProgramFolder(const std::string& fileName) { return programFolder() + "/" + fileName; }
+
+std::string userFolder(const char* variable, const char* fallback) {
+  if (const char* base = std::getenv(variable); base && *base) return std::string(base) + "/propuestario";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : "/tmp") + "/" + fallback + "/propuestario";
+}
 
 }  // namespace platform

@@ -9,4 +9,8 @@ std::string programFolder();
 // The program folder joined with a file name: folder + "/" + name.
 std::string inProgramFolder(const std::string& fileName);
 
+// The program's own folder under a per-user base folder: $<variable>/propuestario, or, when
+// the variable is unset or empty, ~/<fallback>/propuestario (XDG_CACHE_HOME and .cache, say).
+std::string userFolder(const char* variable, const char* fallback);
+
 }  // namespace platform
