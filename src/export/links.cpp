@@ -1,5 +1,6 @@
 #include "export/links.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/text.h"
@@ -68,7 +69,8 @@ std::optional<std::string> lawTarget(int column, const LawLinkInputs& inputs,
 bool staysInFolder(std::string_view target, std::string_view programFolder) {
   const std::size_t name = programFolder.size() + 1;
   return target.size() > name && target.starts_with(programFolder) && target[name - 1] == '/' &&
-         target.find_first_of("/\\", name) == std::string_view::npos;
+         std::none_of(target.begin() + static_cast<std::ptrdiff_t>(name), target.end(),
+                      [](char c) { return c == '/' || c == '\\'; });
 }
 
 std::string linkDisplayText(std::string_view value, std::string_view target) {

@@ -30,12 +30,13 @@ RecordReader::RecordReader(const platform::Recordset& records) : records_(record
   fecha2_ = find("fecha2");
 }
 
-// The record's texts keep their storage from one record to the next: no allocation per value.
+// The record's texts keep their storage from one record to the next: no allocation per value,
+// and a text value is copied once, straight from the query.
 void RecordReader::read(InitiativeRecord& record) const {
   for (std::size_t i = 0; i < columns_.size(); ++i)
-    record.values[i].assign(readValue(records_.field(columns_[i]), kSheetColumns[i].rule));
-  record.fecha1.assign(records_.field(fecha1_));
-  record.fecha2.assign(records_.field(fecha2_));
+    record.values[i].assign(readValue(records_.value(columns_[i]).text, kSheetColumns[i].rule));
+  record.fecha1.assign(records_.value(fecha1_).text);
+  record.fecha2.assign(records_.value(fecha2_).text);
 }
 
 }  // namespace exporting

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/ascii_run.h"
+
 namespace platform {
 
 namespace {
@@ -71,7 +73,7 @@ bool startsReaderEscape(std::string_view text, std::size_t i) {
 }  // namespace
 
 bool storableAsIs(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
+  for (std::size_t i = plainAsciiRun(text, 0); i < text.size(); i += plainAsciiRun(text, i)) {
     const char c = text[i];
     if (static_cast<unsigned char>(c) < 0x80) {
       if (c == '\0' || (c == '_' && startsReaderEscape(text, i))) return false;
@@ -142,19 +144,27 @@ StoredCellText wellFormedText(std::string_view text) {
   return repaired(text, text.size(), /*escapeReaderSequences=*/false);
 }
 
-std::string escapedControlCharacters(std::string_view storedText) {
-  std::string escaped;
-  escaped.reserve(storedText.size());
-  for (char c : storedText) {
-    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+const char* escapedControlCharacters(const char* storedText, std::string& storage) {
+  auto isEscaped = [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
+  };
+  const std::string_view text(storedText);
+  std::size_t first = plainAsciiRun(text, 0);
+  while (first < text.size() && !isEscaped(text[first])) first += 1 + plainAsciiRun(text, first + 1);
+  if (first >= text.size()) return storedText;
+  auto c = text.begin() + static_cast<std::ptrdiff_t>(first);
+  storage.assign(text.begin(), c);
+  storage.reserve(text.size() + 8);
+  for (; c != text.end(); ++c) {
+    if (isEscaped(*c)) {
       char escape[8];
-      std::snprintf(escape, sizeof escape, "_x%04X_", static_cast<unsigned>(c));
-      escaped += escape;
+      std::snprintf(escape, sizeof escape, "_x%04X_", static_cast<unsigned>(*c));
+      storage += escape;
     } else {
-      escaped += c;
+      storage += *c;
     }
   }
-  return escaped;
+  return storage.c_str();
 }
 
 }  // namespace platform

@@ -32,7 +32,8 @@ StoredCellText wellFormedText(std::string_view text);
 
 // A stored text with its control characters other than tab, line feed and carriage return
 // written as "_xHHHH_" escapes: the library does this for a plain cell text, not for the
-// result of a formula.
-std::string escapedControlCharacters(std::string_view storedText);
+// result of a formula. `storedText` itself when it has none (the common case, not copied);
+// otherwise the escaped text, kept in `storage`.
+const char* escapedControlCharacters(const char* storedText, std::string& storage);
 
 }  // namespace platform

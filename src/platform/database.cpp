@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,8 +29,10 @@ namespace {
 // Numbers read as a user writes them: 5, not 5.0; 2.5 stays 2.5.
 std::string numberText(double value) {
   char buffer[64];
-  if (std::floor(value) == value && std::fabs(value) < 1e15)
-    std::snprintf(buffer, sizeof buffer, "%.0f", value);
+  if (std::floor(value) == value && std::fabs(value) < 1e15 && !std::signbit(value))
+    *std::to_chars(buffer, buffer + sizeof buffer - 1, static_cast<long long>(value)).ptr = '\0';
+  else if (std::floor(value) == value && std::fabs(value) < 1e15)
+    std::snprintf(buffer, sizeof buffer, "%.0f", value);  // also keeps "-0"
   else
     std::snprintf(buffer, sizeof buffer, "%.15g", value);
   return buffer;
@@ -43,9 +46,9 @@ void readCellText(sqlite3_stmt* statement, int column, std::string& out) {
       return;
     case SQLITE_INTEGER: {
       char buffer[32];
-      const int length = std::snprintf(buffer, sizeof buffer, "%lld",
-                                       static_cast<long long>(sqlite3_column_int64(statement, column)));
-      out.assign(buffer, static_cast<std::size_t>(length));
+      const auto written = std::to_chars(buffer, buffer + sizeof buffer,
+                                         static_cast<long long>(sqlite3_column_int64(statement, column)));
+      out.assign(buffer, written.ptr);
       return;
     }
     case SQLITE_FLOAT:

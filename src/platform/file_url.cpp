@@ -16,15 +16,15 @@ std::string fileUrl(std::string_view absolutePath) {
   std::string url = "file://";
   if (absolutePath.empty() || absolutePath.front() != '/') url += '/';
   url.reserve(url.size() + absolutePath.size() * 3);
-  for (const char ch : absolutePath) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (keptAsIs(c)) {
-      url += ch;
-    } else {
-      url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 0x0F];
-    }
+  for (std::size_t i = 0; i < absolutePath.size();) {
+    std::size_t kept = i;
+    while (kept < absolutePath.size() && keptAsIs(static_cast<unsigned char>(absolutePath[kept]))) ++kept;
+    url.append(absolutePath, i, kept - i);  // a run at a time: most of a path is kept as it is
+    if (kept == absolutePath.size()) break;
+    const auto c = static_cast<unsigned char>(absolutePath[kept]);
+    const char escape[] = {'%', kHex[c >> 4], kHex[c & 0x0F]};
+    url.append(escape, sizeof escape);
+    i = kept + 1;
   }
   return url;
 }

@@ -1,5 +1,6 @@
 #include "platform/link_formula.h"
 
+#include "platform/ascii_run.h"
 
 namespace platform {
 
@@ -8,6 +9,7 @@ namespace {
 constexpr std::size_t kMaxLiteralCharacters = 255;
 
 // Characters as a spreadsheet counts them (UTF-16 units): four-byte sequences count twice.
+// Never more than the byte count, so a text of at most N bytes is known to fit N characters.
 std::size_t spreadsheetLength(std::string_view utf8) {
   std::size_t units = 0;
   for (unsigned char c : utf8) {
@@ -17,37 +19,36 @@ std::size_t spreadsheetLength(std::string_view utf8) {
   return units;
 }
 
+bool fitsCharacters(std::string_view utf8, std::size_t maxCharacters) {
+  return utf8.size() <= maxCharacters || spreadsheetLength(utf8) <= maxCharacters;
+}
+
 // A text that one string literal holds as it is: no control character, no quote, no "_x" that
 // a reader could take for an escape, and short enough.
 bool fitsOneLiteral(std::string_view text) {
   if (text.empty() || text.size() > 4 * kMaxLiteralCharacters) return false;
-  char previous = '\0';
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == '"' || (c == 'x' && previous == '_')) return false;
-    previous = c;
+  for (std::size_t i = plainAsciiRun(text, 0); i < text.size(); i += 1 + plainAsciiRun(text, i + 1)) {
+    const char c = text[i];
+    const bool escapeStart = c == '_' && i + 1 < text.size() && text[i + 1] == 'x';
+    if (static_cast<unsigned char>(c) < 0x20 || c == '"' || escapeStart) return false;
   }
-  return spreadsheetLength(text) <= kMaxLiteralCharacters;
+  return fitsCharacters(text, kMaxLiteralCharacters);
 }
 
-}  // namespace
-
-std::string formulaStringExpression(std::string_view text) {
-  if (fitsOneLiteral(text)) {
-    std::string literal;
-    literal.reserve(text.size() + 2);
-    literal += '"';
-    literal += text;
-    literal += '"';
-    return literal;
+// Appends to `expression` a string expression that yields `text`.
+void appendStringExpression(std::string& expression, std::string_view text) {
+  if (fitsOneLiteral(text)) {  // the common case, in one step
+    expression += '"';
+    expression += text;
+    expression += '"';
+    return;
   }
-  std::string expression;
-  expression.reserve(text.size() + 8);
+  const std::size_t start = expression.size();
   std::string literal;           // the literal being built, without its quotes
-  literal.reserve(text.size() < 2 * kMaxLiteralCharacters ? text.size() + 8 : 2 * kMaxLiteralCharacters);
   std::size_t literalUnits = 0;  // its length as the spreadsheet counts it
   auto closeLiteral = [&] {
     if (literal.empty()) return;
-    if (!expression.empty()) expression += '&';
+    if (expression.size() > start) expression += '&';
     expression += '"';
     expression += literal;
     expression += '"';
@@ -58,7 +59,7 @@ std::string formulaStringExpression(std::string_view text) {
     const auto lead = static_cast<unsigned char>(text[i]);
     if (lead < 0x20) {
       closeLiteral();
-      if (!expression.empty()) expression += '&';
+      if (expression.size() > start) expression += '&';
       expression += "CHAR(" + std::to_string(lead) + ")";
       ++i;
       continue;
@@ -76,14 +77,27 @@ std::string formulaStringExpression(std::string_view text) {
     i += length;
   }
   closeLiteral();
-  return expression.empty() ? "\"\"" : expression;
+  if (expression.size() == start) expression += "\"\"";
+}
+
+}  // namespace
+
+std::string formulaStringExpression(std::string_view text) {
+  std::string expression;
+  appendStringExpression(expression, text);
+  return expression;
 }
 
 std::optional<std::string> hyperlinkFormula(std::string_view address, std::string_view text) {
-  if (spreadsheetLength(address) > kMaxFormulaLinkAddress) return std::nullopt;
-  std::string formula = "HYPERLINK(" + formulaStringExpression(address) + "," +
-                        formulaStringExpression(text) + ")";
-  if (spreadsheetLength(formula) + 1 > kMaxFormulaCharacters) return std::nullopt;  // with its "="
+  if (!fitsCharacters(address, kMaxFormulaLinkAddress)) return std::nullopt;
+  std::string formula;
+  formula.reserve(address.size() + text.size() + 16);
+  formula += "HYPERLINK(";
+  appendStringExpression(formula, address);
+  formula += ',';
+  appendStringExpression(formula, text);
+  formula += ')';
+  if (!fitsCharacters(formula, kMaxFormulaCharacters - 1)) return std::nullopt;  // with its "="
   return formula;
 }
 

@@ -127,13 +127,19 @@ Workbook::LinkOutcome Workbook::writeLink(int row, int column, const std::string
   std::string storage;
   bool cut, repaired;
   const char* shown = cellText(text, storage, cut, repaired);
+  // The formula yields the whole text, repaired but neither escaped nor cut; a text stored as it
+  // is needs no repair.
+  std::string repairedText;
+  if (shown != text.c_str()) repairedText = wellFormedText(text).text;
+  const std::string_view formulaText = shown == text.c_str() ? std::string_view(text) : repairedText;
   // A HYPERLINK formula, with the text as its cached result, wherever the formula can hold
   // the link; a link of the cell's own otherwise.
-  if (const auto formula = hyperlinkFormula(url, wellFormedText(text).text)) {
+  if (const auto formula = hyperlinkFormula(url, formulaText)) {
+    std::string escapedStorage;
     if (worksheet_write_formula_str(impl_->sheet, static_cast<lxw_row_t>(row),
                                     static_cast<lxw_col_t>(column), formula->c_str(),
                                     impl_->format(style),
-                                    escapedControlCharacters(shown).c_str()) != LXW_NO_ERROR)
+                                    escapedControlCharacters(shown, escapedStorage)) != LXW_NO_ERROR)
       return LinkOutcome::Refused;
     impl_->repairedCells += repaired;
     return LinkOutcome::Written;

@@ -61,3 +61,21 @@ TEST(CellText, CutCountsStoredCharactersAndNeverSplitsAnEscape) {
     EXPECT_EQ(stored.cut, c.cut) << c.text << " / " << c.max;
   }
 }
+
+// The checks skip plain ASCII eight bytes at a time: what they look for is found wherever it
+// falls in or across those blocks.
+TEST(CellText, SpecialBytesAreFoundAtEveryPositionOfALongText) {
+  for (std::size_t at = 0; at + 6 <= 30; ++at) {
+    auto with = [&](std::string_view piece) { return std::string(30, 'a').replace(at, piece.size(), piece); };
+    EXPECT_FALSE(storableAsIs(with(std::string(1, '\0')))) << at;
+    EXPECT_FALSE(storableAsIs(with("_x0041"))) << at;
+    EXPECT_FALSE(storableAsIs(with("\xFF"))) << at;
+    EXPECT_TRUE(storableAsIs(with("\xC3\xB1_y\"\t"))) << at;
+    std::string storage;
+    EXPECT_EQ(platform::escapedControlCharacters(with("\x01").c_str(), storage),
+              std::string(30, 'a').replace(at, 1, "_x0001_"))
+        << at;
+    const std::string plain = with("b");
+    EXPECT_EQ(platform::escapedControlCharacters(plain.c_str(), storage), plain.c_str()) << at;
+  }
+}
