@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,6 +13,7 @@
 
 #include "platform/access_reader.h"
 #include "platform/database.h"
+#include "platform/file_identity.h"
 #include "platform/program_folder.h"
 #include "platform/sqlite_file.h"
 #include "platform/text.h"
@@ -36,27 +36,11 @@ class Database {
   sqlite3* handle_ = nullptr;
 };
 
-// 64-bit FNV-1a: a stable name for a file's copies, the same in every run of the program.
-std::uint64_t fingerprint(const std::string& text) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (unsigned char c : text) hash = (hash ^ c) * 0x100000001b3ull;
-  return hash;
-}
-
-std::string hex(std::uint64_t value) {
-  char buffer[17];
-  std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(value));
-  return buffer;
-}
-
-// Everything that changes when the file is replaced or written to.
+// Everything that changes when the file is replaced or written to, and the reader itself.
 std::optional<std::string> identityOf(const AccessTableSource& source) {
-  struct stat info {};
-  if (::stat(source.path.c_str(), &info) != 0) return std::nullopt;
-  return std::to_string(kReaderVersion) + "|" + std::to_string(info.st_dev) + "|" +
-         std::to_string(info.st_ino) + "|" + std::to_string(info.st_size) + "|" +
-         std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + "|" +
-         std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec);
+  const auto state = fileState(source.path);
+  if (!state) return std::nullopt;
+  return std::to_string(kReaderVersion) + "|" + *state;
 }
 
 bool openReadOnly(Database& db, const std::string& file) {
@@ -96,8 +80,8 @@ sqlite3* openKeptCopy(const AccessTableSource& source, const std::string& name) 
   if (!identity) return nullptr;
   std::error_code error;
   const fs::path folder = accessCopiesFolder();
-  const std::string prefix = hex(fingerprint(fs::absolute(source.path, error).string() + '\n' + asciiLower(source.table) + '\n' + asciiLower(name)));
-  const fs::path file = folder / (prefix + "-" + hex(fingerprint(*identity)) + ".sqlite");
+  const std::string prefix = stableHash(fs::absolute(source.path, error).string() + '\n' + asciiLower(source.table) + '\n' + asciiLower(name));
+  const fs::path file = folder / (prefix + "-" + stableHash(*identity) + ".sqlite");
   {
     Database kept;
     if (fs::exists(file, error) && openReadOnly(kept, file.string())) return kept.release();

@@ -148,13 +148,18 @@ void Connection::open(const std::string& path, const std::string& table) {
   // The views live in the temporary schema, which query_only would refuse to write.
   if (installJetDialect(impl->db) != SQLITE_OK || installJetViews(impl->db) != SQLITE_OK)
     throw DatabaseError("No se pudo preparar la base de datos " + inGuillemets(path) + ".");
-  sqlite3_exec(impl->db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+  sqlite3_exec(impl->db, "PRAGMA query_only = 1; PRAGMA threads = 1", nullptr, nullptr, nullptr);
   impl_ = std::move(impl);
 }
 
 void Connection::close() { impl_.reset(); }
 
 bool Connection::isOpen() const { return impl_ != nullptr; }
+
+std::string Connection::fileRead() const {
+  const char* file = impl_ ? sqlite3_db_filename(impl_->db, "main") : nullptr;
+  return file ? file : "";
+}
 
 void Connection::setQueryWatch(QueryWatch* watch) {
   watch_ = watch;

@@ -40,6 +40,10 @@ class Connection {
   // it stops throws QueryCancelled. Kept across open() and close().
   void setQueryWatch(QueryWatch* watch);
 
+  // The file the connection reads: the database itself, or the kept copy of an Access table;
+  // empty when the data is read from memory or from a private temporary database.
+  std::string fileRead() const;
+
   // Column names of a table, in table order; empty when the table does not exist.
   std::vector<std::string> tableColumns(std::string_view table);
 

@@ -1,6 +1,7 @@
 #include "platform/spanish_collation.h"
 
 #include <unicode/ucol.h>
+#include <unicode/uversion.h>
 
 #include "platform/database.h"
 
@@ -26,6 +27,14 @@ int SpanishCollation::compare(std::string_view a, std::string_view b) const {
                                                    b.data(), static_cast<int32_t>(b.size()), &status);
   if (U_FAILURE(status)) return 0;
   return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
+}
+
+std::string SpanishCollation::version() const {
+  UVersionInfo version;
+  ucol_getVersion(collator_, version);
+  char text[U_MAX_VERSION_STRING_LENGTH];
+  u_versionToString(version, text);
+  return text;
 }
 
 }  // namespace platform

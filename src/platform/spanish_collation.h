@@ -2,6 +2,7 @@
 // The order of texts in the database: Spanish, without regard to letter case, with regard to
 // accents (ICU "es" at secondary strength). The connection compares text with it in SQL; the
 // store uses it where it groups and orders texts itself, so that both agree.
+#include <string>
 #include <string_view>
 
 struct UCollator;
@@ -22,6 +23,8 @@ class SpanishCollation {
 
   // Negative, zero or positive as `a` sorts before, with or after `b` (UTF-8 texts).
   int compare(std::string_view a, std::string_view b) const;
+  // The version of this order in the ICU library at hand: it changes whenever the order may.
+  std::string version() const;
 
  private:
   UCollator* collator_;

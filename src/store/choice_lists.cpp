@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "store/distinct_values.h"
+#include "store/list_cache.h"
 #include "store/sentinels.h"
 #include "store/store.h"
 
@@ -212,10 +213,8 @@ bool hasIndex(StoreOperation& operation) {
   return indexed;
 }
 
-}  // namespace
-
-CriteriaLists fillCriteriaLists(const std::string& dbPath, platform::QueryWatch* watch) {
-  StoreOperation operation(dbPath, watch);
+// The lists read from the table: by their queries when the table has an index, else in one pass.
+CriteriaLists readCriteriaLists(StoreOperation& operation, const platform::SpanishCollation& collation) {
   CriteriaLists lists;
   if (hasIndex(operation)) {
     lists.legislaturas = walkIntoList(operation, kLegislaturesQuery, kAllLegislatures, "legislatura");
@@ -226,13 +225,27 @@ CriteriaLists fillCriteriaLists(const std::string& dbPath, platform::QueryWatch*
     return lists;
   }
   const ScannedValues scanned = scanTable(operation);
-  const platform::SpanishCollation collation;
   lists.legislaturas = {kAllLegislatures};
   for (const SeenValue& value : scanned.legislatures.values()) lists.legislaturas.push_back(value.text);
   lists.temasGenerales = distinctSorted(collation, scanned.generalTopics, kAllGeneralTopics);
   lists.partidos = unionWithoutEmpty(collation, scanned.parties, kAllParties);
   lists.instancias = distinctInTableOrder(collation, scanned.bodies, kAllBodies);
   lists.legislaciones = unionWithoutEmpty(collation, scanned.laws, kAllLaws);
+  return lists;
+}
+
+}  // namespace
+
+CriteriaLists fillCriteriaLists(const std::string& dbPath, platform::QueryWatch* watch) {
+  StoreOperation operation(dbPath, watch);
+  const platform::SpanishCollation collation;
+  const ListCache cache(listCacheFolder());
+  const std::string file = operation.connection().fileRead();
+  const auto state = cache.stateFor(file, collation.version());
+  if (state)
+    if (auto kept = cache.load(file, *state)) return std::move(*kept);
+  CriteriaLists lists = readCriteriaLists(operation, collation);
+  if (state) cache.keep(file, *state, collation.version(), lists);
   return lists;
 }
 

@@ -23,6 +23,7 @@ struct CriteriaLists {
   std::vector<std::string> partidos;         // partidoCbo
   std::vector<std::string> instancias;       // instanciaCbo
   std::vector<std::string> legislaciones;    // legislacionCbo
+  friend bool operator==(const CriteriaLists&, const CriteriaLists&) = default;
 };
 
 // Fills the five lists in one operation. Throws platform::DatabaseError (QueryCancelled when

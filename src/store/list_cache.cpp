@@ -1,0 +1,149 @@
+#include "store/list_cache.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/file_identity.h"
+#include "platform/output_file.h"
+#include "platform/program_folder.h"
+
+namespace store {
+
+namespace {
+
+// Raised with every change to what the lists hold or how an entry is written.
+constexpr std::string_view kEntryHeader = "propuestario-listas 1\n";
+// No real entry comes near this; a larger file is not an entry.
+constexpr std::uintmax_t kMaxEntryBytes = 256u << 20;
+
+// The five lists in the order an entry holds them.
+template <typename Lists>
+auto listsOf(Lists& lists) {
+  return std::array{&lists.legislaturas, &lists.temasGenerales, &lists.partidos, &lists.instancias,
+                    &lists.legislaciones};
+}
+
+// Reads an entry's parts in order; any part out of shape makes the whole entry unusable.
+class EntryReader {
+ public:
+  explicit EntryReader(std::string_view text) : text_(text) {}
+  bool literal(std::string_view expected) {
+    if (!ok_ || text_.substr(at_, expected.size()) != expected) return ok_ = false;
+    at_ += expected.size();
+    return true;
+  }
+  std::size_t number() {
+    std::size_t value = 0;
+    const char* begin = text_.data() + at_;
+    const auto [end, error] = std::from_chars(begin, text_.data() + text_.size(), value);
+    if (!ok_ || error != std::errc() || end == begin) {
+      ok_ = false;
+      return 0;
+    }
+    at_ += static_cast<std::size_t>(end - begin);
+    literal("\n");
+    return value;
+  }
+  // A text written as its length, a line break, its bytes and a line break.
+  std::string text() {
+    const std::size_t length = number();
+    if (!ok_ || length > text_.size() - at_) {
+      ok_ = false;
+      return {};
+    }
+    std::string value(text_.substr(at_, length));
+    at_ += length;
+    literal("\n");
+    return value;
+  }
+  bool finished() const { return ok_ && at_ == text_.size(); }
+  bool ok() const { return ok_; }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+  bool ok_ = true;
+};
+
+void appendText(std::string& out, std::string_view text) {
+  out += std::to_string(text.size());
+  out += '\n';
+  out += text;
+  out += '\n';
+}
+
+}  // namespace
+
+std::string listCacheFolder() { return platform::userFolder("XDG_CACHE_HOME", ".cache"); }
+
+ListCache::ListCache(std::string folder, std::chrono::milliseconds settle)
+    : folder_(std::move(folder)), settle_(settle) {}
+
+std::string ListCache::entryPath(const std::string& file) const {
+  return folder_ + "/listas-" + platform::stableHash(file) + ".txt";
+}
+
+std::optional<std::string> ListCache::stateFor(const std::string& file, const std::string& collationVersion) const {
+  if (file.empty()) return std::nullopt;
+  // Changes written to the log and not yet to the file would go unseen in its state.
+  struct stat log {};
+  if (::stat((file + "-wal").c_str(), &log) == 0 && log.st_size > 0) return std::nullopt;
+  const auto state = platform::settledFileState(file, settle_);
+  if (!state) return std::nullopt;
+  return *state + "|" + collationVersion;
+}
+
+std::optional<CriteriaLists> ListCache::load(const std::string& file, const std::string& state) const {
+  const std::string path = entryPath(file);
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (error || size > kMaxEntryBytes) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (!in) return std::nullopt;
+  const std::string text = content.str();
+  EntryReader reader(text);
+  if (!reader.literal(kEntryHeader) || reader.text() != file || reader.text() != state) return std::nullopt;
+  CriteriaLists lists;
+  for (std::vector<std::string>* list : listsOf(lists)) {
+    const std::size_t entries = reader.number();
+    for (std::size_t i = 0; i < entries && reader.ok(); ++i) list->push_back(reader.text());
+  }
+  if (!reader.finished()) return std::nullopt;
+  return lists;
+}
+
+void ListCache::keep(const std::string& file, const std::string& state, const std::string& collationVersion,
+                     const CriteriaLists& lists) const {
+  if (stateFor(file, collationVersion) != state) return;  // changed while it was read
+  std::string out(kEntryHeader);
+  appendText(out, file);
+  appendText(out, state);
+  for (const std::vector<std::string>* list : listsOf(lists)) {
+    out += std::to_string(list->size());
+    out += '\n';
+    for (const std::string& entry : *list) appendText(out, entry);
+  }
+  try {
+    std::error_code error;
+    std::filesystem::create_directories(folder_, error);
+    platform::OutputFile entry(entryPath(file), platform::OutputFile::Existing::Replace, file);
+    {
+      std::ofstream stream(entry.temporaryPath(), std::ios::binary | std::ios::trunc);
+      stream.write(out.data(), static_cast<std::streamsize>(out.size()));
+      if (!stream.flush()) return;
+    }
+    entry.commit();
+  } catch (const platform::OutputFileError&) {
+    // Without an entry the lists are read from the table next time.
+  }
+}
+
+}  // namespace store

@@ -1,0 +1,43 @@
+#pragma once
+// The criteria lists of a database file, kept in the user's cache folder: opening the search
+// window again over the same file then costs no reading of the whole table. An entry serves
+// only the file in the exact state it was read in (device, inode, size, modification and change
+// times, with the collation's version), and only a file that had settled when it was read; a
+// database with changes pending in a write-ahead log is never served from the cache. A missing,
+// damaged or foreign entry is simply not used.
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "store/choice_lists.h"
+
+namespace store {
+
+class ListCache {
+ public:
+  // `folder` holds the entries; a file counts as settled once `settle` has passed since it
+  // last changed (the coarsest timestamps in use, FAT's, tick every two seconds).
+  explicit ListCache(std::string folder, std::chrono::milliseconds settle = std::chrono::seconds(3));
+
+  // The state of `file` under which lists read now may be kept; nothing when they may not.
+  std::optional<std::string> stateFor(const std::string& file, const std::string& collationVersion) const;
+
+  // The lists kept for `file` in `state`, if any.
+  std::optional<CriteriaLists> load(const std::string& file, const std::string& state) const;
+
+  // Keeps `lists`, read from `file` in `state`, unless the file changed meanwhile. A failure to
+  // write is no failure of the lists: the entry is just not there next time.
+  void keep(const std::string& file, const std::string& state, const std::string& collationVersion,
+            const CriteriaLists& lists) const;
+
+ private:
+  std::string entryPath(const std::string& file) const;
+
+  std::string folder_;
+  std::chrono::milliseconds settle_;
+};
+
+// The per-user folder of list entries ($XDG_CACHE_HOME/propuestario or ~/.cache/propuestario).
+std::string listCacheFolder();
+
+}  // namespace store
