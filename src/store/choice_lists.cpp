@@ -242,8 +242,9 @@ CriteriaLists fillCriteriaLists(const std::string& dbPath, platform::QueryWatch*
   const ListCache cache(listCacheFolder());
   const std::string file = operation.connection().fileRead();
   const auto state = cache.stateFor(file, collation.version());
-  if (state)
+  if (state) {
     if (auto kept = cache.load(file, *state)) return std::move(*kept);
+  }
   CriteriaLists lists = readCriteriaLists(operation, collation);
   if (state) cache.keep(file, *state, collation.version(), lists);
   return lists;

@@ -26,8 +26,9 @@ struct CriteriaLists {
   friend bool operator==(const CriteriaLists&, const CriteriaLists&) = default;
 };
 
-// Fills the five lists in one operation. Throws platform::DatabaseError (QueryCancelled when
-// `watch` stops a query).
+// Fills the five lists in one operation: from the lists kept for the file in its present state
+// when there are (see ListCache), else from the table, keeping them for the next time. Throws
+// platform::DatabaseError (QueryCancelled when `watch` stops a query).
 CriteriaLists fillCriteriaLists(const std::string& dbPath, platform::QueryWatch* watch = nullptr);
 
 // The specific topics of a general topic, sentinel first. The empty topic gives an empty
