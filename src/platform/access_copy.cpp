@@ -79,7 +79,7 @@ sqlite3* openKeptCopy(const AccessTableSource& source, const std::string& name) 
   const auto identity = identityOf(source);
   if (!identity) return nullptr;
   std::error_code error;
-  const fs::path folder = accessCopiesFolder();
+  const fs::path folder = cacheFolder();
   const std::string prefix = stableHash(fs::absolute(source.path, error).string() + '\n' + asciiLower(source.table) + '\n' + asciiLower(name));
   const fs::path file = folder / (prefix + "-" + stableHash(*identity) + ".sqlite");
   {
@@ -112,7 +112,6 @@ sqlite3* openKeptCopy(const AccessTableSource& source, const std::string& name) 
 
 }  // namespace
 
-std::string accessCopiesFolder() { return userFolder("XDG_CACHE_HOME", ".cache"); }
 
 sqlite3* openAccessCopy(const std::string& path, const std::string& table) {
   if (table.empty()) return temporaryCopy(path, table, std::nullopt);

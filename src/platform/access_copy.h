@@ -16,8 +16,4 @@ namespace platform {
 // DatabaseError with a Spanish message naming the file.
 sqlite3* openAccessCopy(const std::string& path, const std::string& table);
 
-// The folder that holds the kept copies: $XDG_CACHE_HOME/propuestario, or
-// ~/.cache/propuestario.
-std::string accessCopiesFolder();
-
 }  // namespace platform

@@ -28,13 +28,13 @@ namespace {
 
 // Numbers read as a user writes them: 5, not 5.0; 2.5 stays 2.5.
 std::string numberText(double value) {
+  if (std::floor(value) == value && std::fabs(value) < 1e15) {
+    if (value == 0 && std::signbit(value)) return "-0";
+    char digits[24];
+    return {digits, std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value)).ptr};
+  }
   char buffer[64];
-  if (std::floor(value) == value && std::fabs(value) < 1e15 && !std::signbit(value))
-    *std::to_chars(buffer, buffer + sizeof buffer - 1, static_cast<long long>(value)).ptr = '\0';
-  else if (std::floor(value) == value && std::fabs(value) < 1e15)
-    std::snprintf(buffer, sizeof buffer, "%.0f", value);  // also keeps "-0"
-  else
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
+  std::snprintf(buffer, sizeof buffer, "%.15g", value);
   return buffer;
 }
 

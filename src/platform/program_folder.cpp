@@ -21,4 +21,6 @@ std::string userFolder(const char* variable, const char* fallback) {
   return std::string(home && *home ? home : "/tmp") + "/" + fallback + "/propuestario";
 }
 
+std::string cacheFolder() { return userFolder("XDG_CACHE_HOME", ".cache"); }
+
 }  // namespace platform

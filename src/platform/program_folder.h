@@ -13,4 +13,8 @@ std::string inProgramFolder(const std::string& fileName);
 // the variable is unset or empty, ~/<fallback>/propuestario (XDG_CACHE_HOME and .cache, say).
 std::string userFolder(const char* variable, const char* fallback);
 
+// The per-user cache folder, $XDG_CACHE_HOME/propuestario or ~/.cache/propuestario: the kept
+// copies of Access tables and the kept criteria lists, all of which can be made again.
+std::string cacheFolder();
+
 }  // namespace platform

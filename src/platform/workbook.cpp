@@ -129,9 +129,9 @@ Workbook::LinkOutcome Workbook::writeLink(int row, int column, const std::string
   const char* shown = cellText(text, storage, cut, repaired);
   // The formula yields the whole text, repaired but neither escaped nor cut; a text stored as it
   // is needs no repair.
-  std::string repairedText;
-  if (shown != text.c_str()) repairedText = wellFormedText(text).text;
-  const std::string_view formulaText = shown == text.c_str() ? std::string_view(text) : repairedText;
+  const bool storedAsIs = shown == text.c_str();
+  const std::string repairedText = storedAsIs ? std::string() : wellFormedText(text).text;
+  const std::string_view formulaText = storedAsIs ? std::string_view(text) : repairedText;
   // A HYPERLINK formula, with the text as its cached result, wherever the formula can hold
   // the link; a link of the cell's own otherwise.
   if (const auto formula = hyperlinkFormula(url, formulaText)) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/program_folder.h"
 #include "store/distinct_values.h"
 #include "store/list_cache.h"
 #include "store/sentinels.h"
@@ -239,14 +240,14 @@ CriteriaLists readCriteriaLists(StoreOperation& operation, const platform::Spani
 CriteriaLists fillCriteriaLists(const std::string& dbPath, platform::QueryWatch* watch) {
   StoreOperation operation(dbPath, watch);
   const platform::SpanishCollation collation;
-  const ListCache cache(listCacheFolder());
+  const ListCache cache(platform::cacheFolder(), collation.version());
   const std::string file = operation.connection().fileRead();
-  const auto state = cache.stateFor(file, collation.version());
+  const auto state = cache.stateFor(file);
   if (state) {
     if (auto kept = cache.load(file, *state)) return std::move(*kept);
   }
   CriteriaLists lists = readCriteriaLists(operation, collation);
-  if (state) cache.keep(file, *state, collation.version(), lists);
+  if (state) cache.keep(file, *state, lists);
   return lists;
 }
 

@@ -79,23 +79,21 @@ void appendText(std::string& out, std::string_view text) {
 
 }  // namespace
 
-std::string listCacheFolder() { return platform::userFolder("XDG_CACHE_HOME", ".cache"); }
-
-ListCache::ListCache(std::string folder, std::chrono::milliseconds settle)
-    : folder_(std::move(folder)), settle_(settle) {}
+ListCache::ListCache(std::string folder, std::string collationVersion, std::chrono::milliseconds settle)
+    : folder_(std::move(folder)), collationVersion_(std::move(collationVersion)), settle_(settle) {}
 
 std::string ListCache::entryPath(const std::string& file) const {
   return folder_ + "/listas-" + platform::stableHash(file) + ".txt";
 }
 
-std::optional<std::string> ListCache::stateFor(const std::string& file, const std::string& collationVersion) const {
+std::optional<std::string> ListCache::stateFor(const std::string& file) const {
   if (file.empty()) return std::nullopt;
   // Changes written to the log and not yet to the file would go unseen in its state.
   struct stat log {};
   if (::stat((file + "-wal").c_str(), &log) == 0 && log.st_size > 0) return std::nullopt;
   const auto state = platform::settledFileState(file, settle_);
   if (!state) return std::nullopt;
-  return *state + "|" + collationVersion;
+  return *state + "|" + collationVersion_;
 }
 
 std::optional<CriteriaLists> ListCache::load(const std::string& file, const std::string& state) const {
@@ -119,9 +117,8 @@ std::optional<CriteriaLists> ListCache::load(const std::string& file, const std:
   return lists;
 }
 
-void ListCache::keep(const std::string& file, const std::string& state, const std::string& collationVersion,
-                     const CriteriaLists& lists) const {
-  if (stateFor(file, collationVersion) != state) return;  // changed while it was read
+void ListCache::keep(const std::string& file, const std::string& state, const CriteriaLists& lists) const {
+  if (stateFor(file) != state) return;  // changed while it was read
   std::string out(kEntryHeader);
   appendText(out, file);
   appendText(out, state);

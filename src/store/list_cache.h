@@ -15,29 +15,28 @@ namespace store {
 
 class ListCache {
  public:
-  // `folder` holds the entries; a file counts as settled once `settle` has passed since it
-  // last changed (the coarsest timestamps in use, FAT's, tick every two seconds).
-  explicit ListCache(std::string folder, std::chrono::milliseconds settle = std::chrono::seconds(3));
+  // `folder` holds the entries, for lists ordered by the collation of `collationVersion`; a
+  // file counts as settled once `settle` has passed since it last changed (the coarsest
+  // timestamps in use, FAT's, tick every two seconds).
+  ListCache(std::string folder, std::string collationVersion,
+            std::chrono::milliseconds settle = std::chrono::seconds(3));
 
   // The state of `file` under which lists read now may be kept; nothing when they may not.
-  std::optional<std::string> stateFor(const std::string& file, const std::string& collationVersion) const;
+  std::optional<std::string> stateFor(const std::string& file) const;
 
   // The lists kept for `file` in `state`, if any.
   std::optional<CriteriaLists> load(const std::string& file, const std::string& state) const;
 
   // Keeps `lists`, read from `file` in `state`, unless the file changed meanwhile. A failure to
   // write is no failure of the lists: the entry is just not there next time.
-  void keep(const std::string& file, const std::string& state, const std::string& collationVersion,
-            const CriteriaLists& lists) const;
+  void keep(const std::string& file, const std::string& state, const CriteriaLists& lists) const;
 
  private:
   std::string entryPath(const std::string& file) const;
 
   std::string folder_;
+  std::string collationVersion_;
   std::chrono::milliseconds settle_;
 };
-
-// The per-user folder of list entries ($XDG_CACHE_HOME/propuestario or ~/.cache/propuestario).
-std::string listCacheFolder();
 
 }  // namespace store

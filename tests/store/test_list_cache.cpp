@@ -34,33 +34,33 @@ TEST(ListCache, KeptListsServeOnlyTheFileStateTheyWereReadFrom) {
   TempFolder folder;
   const std::string db = folder.file("base.mdb");
   write(db, "contenido");
-  const ListCache cache(folder.file("cache"), 0ms);
-  const auto state = cache.stateFor(db, "v1");
+  const ListCache cache(folder.file("cache"), "v1", 0ms);
+  const auto state = cache.stateFor(db);
   ASSERT_TRUE(state);
   EXPECT_FALSE(cache.load(db, *state));
-  cache.keep(db, *state, "v1", kLists);
+  cache.keep(db, *state, kLists);
   EXPECT_EQ(cache.load(db, *state), kLists);
-  EXPECT_EQ(cache.load(db, *cache.stateFor(db, "v1")), kLists);
+  EXPECT_EQ(cache.load(db, *cache.stateFor(db)), kLists);
 
-  EXPECT_FALSE(cache.load(db, *cache.stateFor(db, "v2"))) << "another collation version";
+  EXPECT_FALSE(cache.load(db, *ListCache(folder.file("cache"), "v2", 0ms).stateFor(db))) << "another collation version";
   write(db, "contenido y más");
-  EXPECT_FALSE(cache.load(db, *cache.stateFor(db, "v1"))) << "written to";
-  cache.keep(db, *cache.stateFor(db, "v1"), "v1", kLists);
+  EXPECT_FALSE(cache.load(db, *cache.stateFor(db))) << "written to";
+  cache.keep(db, *cache.stateFor(db), kLists);
   write(folder.file("otra.mdb"), "contenido y más");
   std::filesystem::rename(folder.file("otra.mdb"), db);
-  EXPECT_FALSE(cache.load(db, *cache.stateFor(db, "v1"))) << "replaced by another file";
+  EXPECT_FALSE(cache.load(db, *cache.stateFor(db))) << "replaced by another file";
 
   write(db + "-wal", "cambios pendientes");
-  EXPECT_FALSE(cache.stateFor(db, "v1")) << "changes pending in the log";
+  EXPECT_FALSE(cache.stateFor(db)) << "changes pending in the log";
   write(db + "-wal", "");
-  EXPECT_TRUE(cache.stateFor(db, "v1"));
-  EXPECT_FALSE(ListCache(folder.file("cache"), 1h).stateFor(db, "v1")) << "changed too recently";
-  EXPECT_FALSE(cache.stateFor("", "v1")) << "read from memory";
+  EXPECT_TRUE(cache.stateFor(db));
+  EXPECT_FALSE(ListCache(folder.file("cache"), "v1", 1h).stateFor(db)) << "changed too recently";
+  EXPECT_FALSE(cache.stateFor("")) << "read from memory";
 
   // Lists read while the file changed are not kept.
-  const auto before = cache.stateFor(db, "v1");
+  const auto before = cache.stateFor(db);
   write(db, "otro contenido, más largo");
-  cache.keep(db, *before, "v1", kLists);
+  cache.keep(db, *before, kLists);
   EXPECT_FALSE(cache.load(db, *before));
 }
 
@@ -68,9 +68,9 @@ TEST(ListCache, DamagedOrForeignEntriesAreNotUsed) {
   TempFolder folder;
   const std::string db = folder.file("base.mdb");
   write(db, "contenido");
-  const ListCache cache(folder.file("cache"), 0ms);
-  const auto state = *cache.stateFor(db, "v1");
-  cache.keep(db, state, "v1", kLists);
+  const ListCache cache(folder.file("cache"), "v1", 0ms);
+  const auto state = *cache.stateFor(db);
+  cache.keep(db, state, kLists);
   ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder.file("cache")), {}), 1);
   const std::string entry = std::filesystem::directory_iterator(folder.file("cache"))->path();
   const std::string whole = read(entry);
