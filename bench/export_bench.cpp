@@ -6,13 +6,13 @@
 #include <string>
 
 #include "export/export.h"
-#include "platform/program_folder.h"
+#include "files/program_folder.h"
 #include "store/store.h"
 
 namespace {
 
 void FullDatabaseExport(benchmark::State& state) {
-  const std::string folder = platform::programFolder();
+  const std::string folder = files::programFolder();
   const std::string db = store::databasePathIn(folder + "/../bin");
   const std::string out = "/tmp/propuestario_bench.xlsx";
   long long records = 0;

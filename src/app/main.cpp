@@ -4,7 +4,7 @@
 
 #include "app/app_navigator.h"
 #include "export/results_folder.h"
-#include "platform/program_folder.h"
+#include "files/program_folder.h"
 #include "ui/common/app_context.h"
 #include "ui/common/desktop_opener.h"
 #include "ui/common/qt_translations.h"
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
 
   ui::DesktopOpener opener;
   ui::AppContext context;
-  context.programFolder = platform::programFolder();
+  context.programFolder = files::programFolder();
   context.resultsFolder = exporting::defaultResultsFolder();
   context.opener = &opener;
   app::AppNavigator navigator(context);

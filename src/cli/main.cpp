@@ -13,9 +13,9 @@
 #include "export/data_export.h"
 #include "export/export.h"
 #include "export/search_run.h"
-#include "platform/database.h"
-#include "platform/program_folder.h"
-#include "platform/query_watch.h"
+#include "database/database.h"
+#include "files/program_folder.h"
+#include "database/query_watch.h"
 #include "store/choice_lists.h"
 #include "store/search_count.h"
 #include "store/search_query.h"
@@ -97,7 +97,7 @@ struct CriteriaOptions {
   }
 
   std::string dbPath() const {
-    return base.empty() ? store::databasePathIn(platform::programFolder()) : base;
+    return base.empty() ? store::databasePathIn(files::programFolder()) : base;
   }
 };
 
@@ -142,8 +142,8 @@ int runContar(const CriteriaOptions& options) {
   try {
     std::cout << store::countSearchResults(options.dbPath(), built.sql, &watch) << '\n';
     return 0;
-  } catch (const platform::DatabaseError& error) {
-    std::cerr << (interrupted ? platform::kQueryCancelledMessage : error.what()) << '\n';
+  } catch (const database::DatabaseError& error) {
+    std::cerr << (interrupted ? database::kQueryCancelledMessage : error.what()) << '\n';
     return interrupted ? kExitInterrupted : kExitError;
   }
 }
@@ -177,7 +177,7 @@ int runBuscar(const CriteriaOptions& options, const std::string& output,
   const exporting::Exporter exporter = [&](const std::string& sql) {
     if (format == OutputFormat::Xlsx)
       return exporting::exportSearchResults(
-          sql, {options.dbPath(), platform::programFolder(), output}, &watch);
+          sql, {options.dbPath(), files::programFolder(), output}, &watch);
     const auto dataFormat =
         format == OutputFormat::Csv ? exporting::DataFormat::Csv : exporting::DataFormat::Json;
     return exporting::exportSearchData(sql, {options.dbPath(), output, dataFormat}, &watch);
@@ -219,26 +219,26 @@ int runListas(const CriteriaOptions& options) {
     printList("instanciaCbo", lists.instancias);
     printList("legislacionCbo", lists.legislaciones);
     return 0;
-  } catch (const platform::DatabaseError& error) {
+  } catch (const database::DatabaseError& error) {
     std::cerr << error.what() << '\n';
     return interrupted ? kExitInterrupted : kExitError;
   }
 }
 
 int runConvertir(const std::string& base, const std::string& output) {
-  const std::string dbPath = base.empty() ? store::databasePathIn(platform::programFolder()) : base;
+  const std::string dbPath = base.empty() ? store::databasePathIn(files::programFolder()) : base;
   InterruptWatch watch;
   try {
     store::StoreOperation operation(dbPath, &watch);
     const long long records = operation.copyInitiativesTo(output);
     std::cout << records << " registros escritos en " << output << '\n';
     return 0;
-  } catch (const platform::DatabaseError& error) {
+  } catch (const database::DatabaseError& error) {
     if (!interrupted) {
       std::cerr << error.what() << '\n';
       return kExitError;
     }
-    std::cerr << platform::kQueryCancelledMessage << '\n';
+    std::cerr << database::kQueryCancelledMessage << '\n';
     return kExitInterrupted;
   }
 }

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "export/record_reader.h"
-#include "platform/output_file.h"
-#include "platform/text.h"
+#include "files/output_file.h"
+#include "text/text.h"
 #include "store/store.h"
 
 namespace exporting {
@@ -20,7 +20,7 @@ class DataOutput {
  public:
   explicit DataOutput(const DataExportOptions& options) {
     if (options.outputPath == kStandardOutput) return;
-    file_.emplace(options.outputPath, platform::OutputFile::Existing::Replace, options.dbPath);
+    file_.emplace(options.outputPath, files::OutputFile::Existing::Replace, options.dbPath);
     stream_.open(file_->temporaryPath(), std::ios::binary | std::ios::trunc);
   }
 
@@ -31,20 +31,20 @@ class DataOutput {
     errno = 0;
     stream().flush();
     if (file_) stream_.close();
-    if (!stream()) throw platform::OutputFileError(writeFailure(errno));
+    if (!stream()) throw files::OutputFileError(writeFailure(errno));
     if (file_) file_->commit();
   }
 
  private:
   std::string writeFailure(int error) const {
     if (!file_) return "No se pudo escribir en la salida estándar.";
-    return "No se pudo escribir el archivo " + platform::inGuillemets(file_->target()) + ": " +
-           (error != 0 ? platform::fileErrorCause(error, file_->folder())
+    return "No se pudo escribir el archivo " + text::inGuillemets(file_->target()) + ": " +
+           (error != 0 ? files::fileErrorCause(error, file_->folder())
                        : std::string("error de escritura")) +
            ".";
   }
 
-  std::optional<platform::OutputFile> file_;
+  std::optional<files::OutputFile> file_;
   std::ofstream stream_;
 };
 
@@ -55,7 +55,7 @@ ExportResult exportSearchData(const std::string& sql, const DataExportOptions& o
   ExportResult result;
   try {
     store::StoreOperation operation(options.dbPath, progress);
-    platform::Recordset& records = operation.query(sql);
+    database::Recordset& records = operation.query(sql);
     DataOutput output(options);
     DataFileEncoder encoder(options.format);
     output.stream() << encoder.begin();
@@ -84,7 +84,7 @@ ExportResult exportSearchData(const std::string& sql, const DataExportOptions& o
       result.status = ExportResult::Status::Written;
     }
     return result;
-  } catch (const platform::QueryCancelled&) {
+  } catch (const database::QueryCancelled&) {
     result.message = kSearchCancelledMessage;
   } catch (const std::exception& error) {
     result.message = error.what();

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/cell_text.h"
+#include "workbook/cell_text.h"
 
 namespace exporting {
 
@@ -50,8 +50,8 @@ void appendJsonString(std::string& out, const std::string& value) {
 }  // namespace
 
 std::string DataFileEncoder::cleaned(const std::string& value) {
-  if (platform::storableAsIs(value)) return value;
-  platform::StoredCellText text = platform::wellFormedText(value);
+  if (workbook::storableAsIs(value)) return value;
+  workbook::StoredCellText text = workbook::wellFormedText(value);
   repairedValues_ += text.replaced;
   return std::move(text.text);
 }

@@ -21,7 +21,7 @@ ExportResult failed(const std::string& message) {
 
 void reportProgress(ExportProgress* progress, long long written, long long total) {
   if (!progress) return;
-  if (progress->queryCancelled()) throw platform::QueryCancelled();
+  if (progress->queryCancelled()) throw database::QueryCancelled();
   progress->exportProgress(written, total);
 }
 
@@ -32,7 +32,7 @@ ExportResult exportSearchResults(const std::string& sql, const ExportOptions& op
   signalRunningSpreadsheet();
   try {
     store::StoreOperation operation(options.dbPath, progress);
-    platform::Recordset& records = operation.query(sql);
+    database::Recordset& records = operation.query(sql);
     if (records.eof() && records.bof()) {
       ExportResult result;
       result.status = ExportResult::Status::NoRecords;
@@ -65,7 +65,7 @@ ExportResult exportSearchResults(const std::string& sql, const ExportOptions& op
     result.records = written;
     result.workbookPath = options.workbookPath;
     return result;
-  } catch (const platform::QueryCancelled&) {
+  } catch (const database::QueryCancelled&) {
     return failed(kSearchCancelledMessage);
   } catch (const std::exception& error) {
     return failed(error.what());

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/query_watch.h"
+#include "database/query_watch.h"
 
 namespace exporting {
 
@@ -24,7 +24,7 @@ struct ExportOptions {
 // until then `total` is kTotalNotYetKnown, and the last report gives written == total.
 inline constexpr long long kTotalNotYetKnown = -1;
 
-class ExportProgress : public platform::QueryWatch {
+class ExportProgress : public database::QueryWatch {
  public:
   virtual ~ExportProgress() = default;
   virtual void exportProgress(long long written, long long total) = 0;
@@ -33,7 +33,7 @@ class ExportProgress : public platform::QueryWatch {
 // Every this many records a walk reports its progress and looks whether it was cancelled.
 inline constexpr long long kProgressEvery = 256;
 
-// Reports progress to `progress` (when there is one); throws platform::QueryCancelled when the
+// Reports progress to `progress` (when there is one); throws database::QueryCancelled when the
 // search was cancelled.
 void reportProgress(ExportProgress* progress, long long written, long long total);
 

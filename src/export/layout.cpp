@@ -4,7 +4,7 @@ namespace exporting {
 
 namespace {
 
-using platform::CellStyle;
+using workbook::CellStyle;
 
 constexpr std::array<double, kColumnCount> kColumnWidths = {
     11,    11,    13.14, 23,    35,    52,    30.86, 31,    27.14, 19.21,  // A-J
@@ -51,7 +51,7 @@ CellStyle dataRowStyle() {
   return style;
 }
 
-SheetStyles addSheetStyles(platform::Workbook& workbook) {
+SheetStyles addSheetStyles(workbook::Workbook& workbook) {
   SheetStyles styles{};
   styles.headingRow = workbook.addStyle(headingRowStyle());
   for (int column = 0; column < kColumnCount; ++column)
@@ -69,10 +69,10 @@ SheetStyles addSheetStyles(platform::Workbook& workbook) {
   return styles;
 }
 
-void applyColumnLayout(platform::Workbook& workbook, const SheetStyles& styles) {
+void applyColumnLayout(workbook::Workbook& workbook, const SheetStyles& styles) {
   for (int column = 0; column < kColumnCount; ++column)
     workbook.setColumn(column, column, columnWidth(column),
-                       column == kFolioColumn ? styles.folioColumn : platform::Workbook::kNoStyle);
+                       column == kFolioColumn ? styles.folioColumn : workbook::Workbook::kNoStyle);
 }
 
 }  // namespace exporting

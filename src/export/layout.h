@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "export/columns.h"
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 
 namespace exporting {
 
@@ -21,26 +21,26 @@ std::uint32_t headingFill(int column);
 double columnWidth(int column);
 
 // Heading row: centred both ways and wrapped; its cells A1:AC1 also bordered and filled.
-platform::CellStyle headingRowStyle();
-platform::CellStyle headingCellStyle(int column);
+workbook::CellStyle headingRowStyle();
+workbook::CellStyle headingCellStyle(int column);
 // Data rows: bordered, left and top aligned (a short text stays at the top of a tall row),
 // wrapped.
-platform::CellStyle dataRowStyle();
+workbook::CellStyle dataRowStyle();
 
 // The styles one sheet uses, registered with its workbook. A cell written with its own style
 // does not inherit its row's, so every cell style repeats the row's borders and alignment.
 struct SheetStyles {
-  platform::Workbook::StyleId headingRow;
-  std::array<platform::Workbook::StyleId, kColumnCount> headingCells;
-  platform::Workbook::StyleId dataRow;
-  platform::Workbook::StyleId folioColumn;  // column A beyond the data rows: text
-  platform::Workbook::StyleId folioCell;    // column A in a data row
-  platform::Workbook::StyleId linkCell;
+  workbook::Workbook::StyleId headingRow;
+  std::array<workbook::Workbook::StyleId, kColumnCount> headingCells;
+  workbook::Workbook::StyleId dataRow;
+  workbook::Workbook::StyleId folioColumn;  // column A beyond the data rows: text
+  workbook::Workbook::StyleId folioCell;    // column A in a data row
+  workbook::Workbook::StyleId linkCell;
 };
 
-SheetStyles addSheetStyles(platform::Workbook& workbook);
+SheetStyles addSheetStyles(workbook::Workbook& workbook);
 
 // Widths of A to AC, column A formatted as text.
-void applyColumnLayout(platform::Workbook& workbook, const SheetStyles& styles);
+void applyColumnLayout(workbook::Workbook& workbook, const SheetStyles& styles);
 
 }  // namespace exporting

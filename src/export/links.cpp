@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/text.h"
+#include "text/text.h"
 
 namespace exporting {
 
@@ -61,7 +61,7 @@ std::optional<std::string> lawTarget(int column, const LawLinkInputs& inputs,
   const std::string_view date = column == kFirstLawColumn ? inputs.fecha1 : inputs.fecha2;
   if (!date.empty() && isOneOf(inputs.value, kDatedLaws))
     return inFolder(programFolder, std::string(inputs.value) + " " + std::string(date) + ".pdf");
-  if (column == kFirstLawColumn + 1 && platform::trimBlanks(inputs.folio) == "288")
+  if (column == kFirstLawColumn + 1 && text::trimBlanks(inputs.folio) == "288")
     return inFolder(programFolder, std::string(kFolio288Law) + ".pdf");
   return inFolder(programFolder, std::string(inputs.value) + ".pdf");
 }

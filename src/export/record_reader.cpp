@@ -1,6 +1,6 @@
 #include "export/record_reader.h"
 
-#include "platform/text.h"
+#include "text/text.h"
 
 namespace exporting {
 
@@ -8,8 +8,8 @@ namespace {
 
 std::string_view readValue(std::string_view raw, ReadRule rule) {
   switch (rule) {
-    case ReadRule::Trimmed: return platform::trimmedBlanks(raw);
-    case ReadRule::Title: return platform::leadingCharacters(raw, kTitleCharacters);
+    case ReadRule::Trimmed: return text::trimmedBlanks(raw);
+    case ReadRule::Title: return text::leadingCharacters(raw, kTitleCharacters);
     case ReadRule::AsRead: break;
   }
   return raw;
@@ -17,11 +17,11 @@ std::string_view readValue(std::string_view raw, ReadRule rule) {
 
 }  // namespace
 
-RecordReader::RecordReader(const platform::Recordset& records) : records_(records) {
+RecordReader::RecordReader(const database::Recordset& records) : records_(records) {
   auto find = [&](const char* name) {
     const int index = records.fieldIndex(name);
     if (index < 0)
-      throw platform::DatabaseError("El resultado de la búsqueda no tiene la columna «" +
+      throw database::DatabaseError("El resultado de la búsqueda no tiene la columna «" +
                                     std::string(name) + "».");
     return index;
   };

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "export/columns.h"
-#include "platform/database.h"
+#include "database/database.h"
 
 namespace exporting {
 
@@ -19,15 +19,15 @@ struct InitiativeRecord {
 
 class RecordReader {
  public:
-  // Finds the columns in the result of a search. Throws platform::DatabaseError naming a
+  // Finds the columns in the result of a search. Throws database::DatabaseError naming a
   // column the result lacks.
-  explicit RecordReader(const platform::Recordset& records);
+  explicit RecordReader(const database::Recordset& records);
 
   // Reads the current record: Null as the empty text, then the column's read rule.
   void read(InitiativeRecord& record) const;
 
  private:
-  const platform::Recordset& records_;
+  const database::Recordset& records_;
   std::array<int, kColumnCount> columns_{};
   int fecha1_ = -1;
   int fecha2_ = -1;

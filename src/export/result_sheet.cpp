@@ -2,7 +2,7 @@
 
 #include "export/cell_value.h"
 #include "export/links.h"
-#include "platform/file_url.h"
+#include "workbook/file_url.h"
 
 namespace exporting {
 
@@ -33,19 +33,19 @@ void ResultSheet::writePlain(int row, int column, const std::string& value) {
   }
   if (value.empty()) return;
   if (const auto number = typedNumber(value)) {
-    workbook_.writeNumber(row, column, *number, platform::Workbook::kNoStyle);
+    workbook_.writeNumber(row, column, *number, workbook::Workbook::kNoStyle);
     return;
   }
-  workbook_.writeText(row, column, value, platform::Workbook::kNoStyle);
+  workbook_.writeText(row, column, value, workbook::Workbook::kNoStyle);
 }
 
 void ResultSheet::writeLinkCell(int row, int column, const std::string& value,
                                 const std::string& target) {
-  using Outcome = platform::Workbook::LinkOutcome;
+  using Outcome = workbook::Workbook::LinkOutcome;
   if (!staysInFolder(target, programFolder_)) {
     ++outsideLinks_;
   } else {
-    switch (workbook_.writeLink(row, column, platform::fileUrl(target),
+    switch (workbook_.writeLink(row, column, workbook::fileUrl(target),
                                 linkDisplayText(value, target), styles_.linkCell)) {
       case Outcome::Written: return;
       case Outcome::TooManyLinks: ++linksOverLimit_; break;
@@ -53,7 +53,7 @@ void ResultSheet::writeLinkCell(int row, int column, const std::string& value,
     }
   }
   // The cell keeps its text, without the link.
-  if (!value.empty()) workbook_.writeText(row, column, value, platform::Workbook::kNoStyle);
+  if (!value.empty()) workbook_.writeText(row, column, value, workbook::Workbook::kNoStyle);
 }
 
 void ResultSheet::writeRecord(long long k, const InitiativeRecord& record) {

@@ -8,7 +8,7 @@
 #include "export/columns.h"
 #include "export/layout.h"
 #include "export/record_reader.h"
-#include "platform/workbook.h"
+#include "workbook/workbook.h"
 
 namespace exporting {
 
@@ -27,14 +27,14 @@ class ResultSheet {
 
   // Sets the filter over the heading and the `records` data rows, freezes the heading row,
   // selects A2 and writes the file. Returns what the user should be told about the sheet.
-  // Throws platform::WorkbookError.
+  // Throws workbook::WorkbookError.
   std::vector<std::string> finish(long long records);
 
  private:
   void writePlain(int row, int column, const std::string& value);
   void writeLinkCell(int row, int column, const std::string& value, const std::string& target);
 
-  platform::Workbook workbook_;
+  workbook::Workbook workbook_;
   SheetStyles styles_;
   std::string programFolder_;
   long long linksOverLimit_ = 0;  // cells left without their link: the sheet was full

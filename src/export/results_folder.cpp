@@ -7,19 +7,19 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "platform/output_file.h"
-#include "platform/program_folder.h"
+#include "files/output_file.h"
+#include "files/program_folder.h"
 
 namespace exporting {
 
-std::string defaultResultsFolder() { return platform::userFolder("XDG_DATA_HOME", ".local/share") + "/resultados"; }
+std::string defaultResultsFolder() { return files::userFolder("XDG_DATA_HOME", ".local/share") + "/resultados"; }
 
 std::string reserveNewWorkbookPath(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error)
     throw std::runtime_error("No se pudo crear la carpeta de resultados «" + folder +
-                             "»: " + platform::fileErrorCause(error.value(), folder) + ".");
+                             "»: " + files::fileErrorCause(error.value(), folder) + ".");
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -35,7 +35,7 @@ std::string reserveNewWorkbookPath(const std::string& folder) {
     }
     if (errno != EEXIST)
       throw std::runtime_error("No se puede escribir en la carpeta de resultados «" + folder +
-                               "»: " + platform::fileErrorCause(errno, folder) + ".");
+                               "»: " + files::fileErrorCause(errno, folder) + ".");
   }
   throw std::runtime_error("No se encontró un nombre libre para el libro en «" + folder + "».");
 }

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/program_folder.h"
+#include "files/program_folder.h"
 #include "store/distinct_values.h"
 #include "store/list_cache.h"
 #include "store/sentinels.h"
@@ -35,11 +35,11 @@ namespace {
 // The sentinel, then the column's value of every row (Null read as "").
 std::vector<std::string> walkIntoList(StoreOperation& operation, std::string_view sql,
                                       const char* sentinel, const char* column) {
-  platform::Recordset& records = operation.query(sql);
+  database::Recordset& records = operation.query(sql);
   std::vector<std::string> entries{sentinel};
   const int index = records.fieldIndex(column);
   if (index < 0)
-    throw platform::DatabaseError("La consulta de la lista no devolvió la columna «" +
+    throw database::DatabaseError("La consulta de la lista no devolvió la columna «" +
                                   std::string(column) + "».");
   records.moveFirst();
   while (!records.bof() && !records.eof()) {
@@ -82,7 +82,7 @@ bool isPrintableAscii(std::string_view text) {
 }
 
 // The code as an SQL literal of its own storage class.
-std::string codigoLiteral(const platform::Recordset::Value& codigo) {
+std::string codigoLiteral(const database::Recordset::Value& codigo) {
   switch (codigo.storageClass) {
     case SQLITE_NULL: return "NULL";
     case SQLITE_INTEGER: return std::string(codigo.text);
@@ -110,7 +110,7 @@ std::string codigoLiteral(const platform::Recordset::Value& codigo) {
 // The legislature of a code: for printable ASCII, the part after its first hyphen (none
 // without a hyphen), as the query computes it; any other code is handed to the query's own
 // expression.
-void addLegislature(ExactValues& legislatures, StoreOperation& operation, const platform::Recordset::Value& codigo,
+void addLegislature(ExactValues& legislatures, StoreOperation& operation, const database::Recordset::Value& codigo,
                     std::uint64_t row) {
   if (codigo.storageClass == SQLITE_TEXT && isPrintableAscii(codigo.text)) {
     const auto hyphen = codigo.text.find('-');
@@ -125,9 +125,9 @@ void addLegislature(ExactValues& legislatures, StoreOperation& operation, const 
   const std::string literal = codigoLiteral(codigo);
   for (auto at = expression.find("[codigo]"); at != std::string::npos; at = expression.find("[codigo]", at + literal.size()))
     expression.replace(at, 8, literal);
-  platform::Recordset computed;
+  database::Recordset computed;
   computed.open(expression, operation.connection());
-  const platform::Recordset::Value value = computed.value(0);
+  const database::Recordset::Value value = computed.value(0);
   legislatures.add(0, value.storageClass, value.text, row);
 }
 
@@ -135,15 +135,15 @@ struct ScannedValues {
   ExactValues legislatures, generalTopics, bodies, parties, laws;
 };
 
-void addField(ExactValues& values, int listColumn, const platform::Recordset& records, int column,
+void addField(ExactValues& values, int listColumn, const database::Recordset& records, int column,
               std::uint64_t at) {
-  const platform::Recordset::Value value = records.value(column);
+  const database::Recordset::Value value = records.value(column);
   values.add(listColumn, value.storageClass, value.text, at);
 }
 
 ScannedValues scanTable(StoreOperation& operation) {
   ScannedValues scanned;
-  platform::Recordset& records = operation.query(kScanQuery);
+  database::Recordset& records = operation.query(kScanQuery);
   for (std::uint64_t row = 0; !records.eof(); records.moveNext(), ++row) {
     addLegislature(scanned.legislatures, operation, records.value(kCodigo), row);
     addField(scanned.generalTopics, 0, records, kGeneralTopic, row);
@@ -173,7 +173,7 @@ const SeenValue* lastMet(const ValueGroup& group) {
 }
 
 // SELECT DISTINCT without an order.
-std::vector<std::string> distinctInTableOrder(const platform::SpanishCollation& collation,
+std::vector<std::string> distinctInTableOrder(const database::jet::SpanishCollation& collation,
                                               const ExactValues& values, const char* sentinel) {
   std::vector<const SeenValue*> kept;
   for (const ValueGroup& group : groupEqualValues(collation, allOf(values))) kept.push_back(firstMet(group));
@@ -184,7 +184,7 @@ std::vector<std::string> distinctInTableOrder(const platform::SpanishCollation& 
 }
 
 // SELECT DISTINCT ... ORDER BY the same column.
-std::vector<std::string> distinctSorted(const platform::SpanishCollation& collation, const ExactValues& values,
+std::vector<std::string> distinctSorted(const database::jet::SpanishCollation& collation, const ExactValues& values,
                                         const char* sentinel) {
   std::vector<std::string> entries{sentinel};
   for (const ValueGroup& group : groupEqualValues(collation, allOf(values)))
@@ -193,7 +193,7 @@ std::vector<std::string> distinctSorted(const platform::SpanishCollation& collat
 }
 
 // The union of the columns' values other than Null, '' and 'No aplica'.
-std::vector<std::string> unionWithoutEmpty(const platform::SpanishCollation& collation, const ExactValues& values,
+std::vector<std::string> unionWithoutEmpty(const database::jet::SpanishCollation& collation, const ExactValues& values,
                                            const char* sentinel) {
   std::vector<const SeenValue*> offered;
   for (const SeenValue& value : values.values()) {
@@ -208,14 +208,14 @@ std::vector<std::string> unionWithoutEmpty(const platform::SpanishCollation& col
 }
 
 bool hasIndex(StoreOperation& operation) {
-  platform::Recordset& records = operation.query("SELECT count(*) FROM pragma_index_list('iniciativas')");
+  database::Recordset& records = operation.query("SELECT count(*) FROM pragma_index_list('iniciativas')");
   const bool indexed = records.field(0) != "0";
   records.close();
   return indexed;
 }
 
 // The lists read from the table: by their queries when the table has an index, else in one pass.
-CriteriaLists readCriteriaLists(StoreOperation& operation, const platform::SpanishCollation& collation) {
+CriteriaLists readCriteriaLists(StoreOperation& operation, const database::jet::SpanishCollation& collation) {
   CriteriaLists lists;
   if (hasIndex(operation)) {
     lists.legislaturas = walkIntoList(operation, kLegislaturesQuery, kAllLegislatures, "legislatura");
@@ -237,10 +237,10 @@ CriteriaLists readCriteriaLists(StoreOperation& operation, const platform::Spani
 
 }  // namespace
 
-CriteriaLists fillCriteriaLists(const std::string& dbPath, platform::QueryWatch* watch) {
+CriteriaLists fillCriteriaLists(const std::string& dbPath, database::QueryWatch* watch) {
   StoreOperation operation(dbPath, watch);
-  const platform::SpanishCollation collation;
-  const ListCache cache(platform::cacheFolder(), collation.version());
+  const database::jet::SpanishCollation collation;
+  const ListCache cache(files::cacheFolder(), collation.version());
   const std::string file = operation.connection().fileRead();
   const auto state = cache.stateFor(file);
   if (state) {
@@ -252,7 +252,7 @@ CriteriaLists fillCriteriaLists(const std::string& dbPath, platform::QueryWatch*
 }
 
 std::vector<std::string> fillSpecificTopics(const std::string& dbPath, std::string_view generalTopic,
-                                            platform::QueryWatch* watch) {
+                                            database::QueryWatch* watch) {
   if (generalTopic.empty()) return {};
   StoreOperation operation(dbPath, watch);
   return walkIntoList(operation, specificTopicsQuery(generalTopic), kAllSpecificTopics, "subtema");

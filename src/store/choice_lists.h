@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/query_watch.h"
+#include "database/query_watch.h"
 
 namespace store {
 
@@ -28,12 +28,12 @@ struct CriteriaLists {
 
 // Fills the five lists in one operation: from the lists kept for the file in its present state
 // when there are (see ListCache), else from the table, keeping them for the next time. Throws
-// platform::DatabaseError (QueryCancelled when `watch` stops a query).
-CriteriaLists fillCriteriaLists(const std::string& dbPath, platform::QueryWatch* watch = nullptr);
+// database::DatabaseError (QueryCancelled when `watch` stops a query).
+CriteriaLists fillCriteriaLists(const std::string& dbPath, database::QueryWatch* watch = nullptr);
 
 // The specific topics of a general topic, sentinel first. The empty topic gives an empty
-// list without touching the database. Throws platform::DatabaseError.
+// list without touching the database. Throws database::DatabaseError.
 std::vector<std::string> fillSpecificTopics(const std::string& dbPath, std::string_view generalTopic,
-                                            platform::QueryWatch* watch = nullptr);
+                                            database::QueryWatch* watch = nullptr);
 
 }  // namespace store

@@ -45,7 +45,7 @@ int classRank(int storageClass) {
 
 }  // namespace
 
-int compareAsTheEngine(const platform::SpanishCollation& collation, const SeenValue& a, const SeenValue& b) {
+int compareAsTheEngine(const database::jet::SpanishCollation& collation, const SeenValue& a, const SeenValue& b) {
   const int rankA = classRank(a.storageClass), rankB = classRank(b.storageClass);
   if (rankA != rankB) return rankA < rankB ? -1 : 1;
   switch (rankA) {
@@ -59,7 +59,7 @@ int compareAsTheEngine(const platform::SpanishCollation& collation, const SeenVa
   }
 }
 
-std::vector<ValueGroup> groupEqualValues(const platform::SpanishCollation& collation,
+std::vector<ValueGroup> groupEqualValues(const database::jet::SpanishCollation& collation,
                                          std::vector<const SeenValue*> values) {
   std::stable_sort(values.begin(), values.end(), [&](const SeenValue* a, const SeenValue* b) {
     return compareAsTheEngine(collation, *a, *b) < 0;

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/spanish_collation.h"
+#include "database/jet/spanish_collation.h"
 
 namespace store {
 
@@ -51,12 +51,12 @@ class ExactValues {
 
 // How the engine orders two values of a column that compares text with `collation`: Null,
 // then numbers, then texts, then blobs.
-int compareAsTheEngine(const platform::SpanishCollation& collation, const SeenValue& a, const SeenValue& b);
+int compareAsTheEngine(const database::jet::SpanishCollation& collation, const SeenValue& a, const SeenValue& b);
 
 // Values that the engine holds equal (under `collation`), one group each, the groups in
 // ascending order; which member a list shows is the caller's rule.
 using ValueGroup = std::vector<const SeenValue*>;
-std::vector<ValueGroup> groupEqualValues(const platform::SpanishCollation& collation,
+std::vector<ValueGroup> groupEqualValues(const database::jet::SpanishCollation& collation,
                                          std::vector<const SeenValue*> values);
 
 }  // namespace store

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/file_identity.h"
-#include "platform/output_file.h"
-#include "platform/program_folder.h"
+#include "files/file_identity.h"
+#include "files/output_file.h"
+#include "files/program_folder.h"
 
 namespace store {
 
@@ -83,7 +83,7 @@ ListCache::ListCache(std::string folder, std::string collationVersion, std::chro
     : folder_(std::move(folder)), collationVersion_(std::move(collationVersion)), settle_(settle) {}
 
 std::string ListCache::entryPath(const std::string& file) const {
-  return folder_ + "/listas-" + platform::stableHash(file) + ".txt";
+  return folder_ + "/listas-" + files::stableHash(file) + ".txt";
 }
 
 std::optional<std::string> ListCache::stateFor(const std::string& file) const {
@@ -91,7 +91,7 @@ std::optional<std::string> ListCache::stateFor(const std::string& file) const {
   // Changes written to the log and not yet to the file would go unseen in its state.
   struct stat log {};
   if (::stat((file + "-wal").c_str(), &log) == 0 && log.st_size > 0) return std::nullopt;
-  const auto state = platform::settledFileState(file, settle_);
+  const auto state = files::settledFileState(file, settle_);
   if (!state) return std::nullopt;
   return *state + "|" + collationVersion_;
 }
@@ -130,14 +130,14 @@ void ListCache::keep(const std::string& file, const std::string& state, const Cr
   try {
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
-    platform::OutputFile entry(entryPath(file), platform::OutputFile::Existing::Replace, file);
+    files::OutputFile entry(entryPath(file), files::OutputFile::Existing::Replace, file);
     {
       std::ofstream stream(entry.temporaryPath(), std::ios::binary | std::ios::trunc);
       stream.write(out.data(), static_cast<std::streamsize>(out.size()));
       if (!stream.flush()) return;
     }
     entry.commit();
-  } catch (const platform::OutputFileError&) {
+  } catch (const files::OutputFileError&) {
     // Without an entry the lists are read from the table next time.
   }
 }

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "platform/dates.h"
-#include "platform/text.h"
+#include "text/dates.h"
+#include "text/text.h"
 #include "store/store.h"
 
 namespace store {
@@ -32,7 +32,7 @@ std::string spacedDate(std::string_view text) {
   const auto second = text.find('/', first + 1);
   std::string spaced(withoutTrailingBlanks(text.substr(0, first)));
   spaced += " / ";
-  spaced += platform::trimBlanks(text.substr(first + 1, second - first - 1));
+  spaced += text::trimBlanks(text.substr(first + 1, second - first - 1));
   spaced += " / ";
   spaced += withoutLeadingBlanks(text.substr(second + 1));
   return spaced;
@@ -45,9 +45,9 @@ bool rangeAccepted(std::string_view startText, std::string_view endText, BuiltQu
     built.dateMessage = message;
     return false;
   };
-  const auto start = platform::parseCalendarDate(startText);
+  const auto start = text::parseCalendarDate(startText);
   if (!start) return reject(InvalidDate::Desde, kInvalidDateMessage);
-  const auto end = platform::parseCalendarDate(endText);
+  const auto end = text::parseCalendarDate(endText);
   if (!end) return reject(InvalidDate::Hasta, kInvalidDateMessage);
   if (*start > *end) return reject(InvalidDate::Desde, kReversedRangeMessage);
   return true;
@@ -90,7 +90,7 @@ BuiltQuery buildSearchQuery(const SearchCriteria& c) {
   ClauseJoiner joiner;
 
   if (c.legislatura != kAllLegislatures) {
-    const std::string x = sqlLiteralText(platform::trimBlanks(c.legislatura));
+    const std::string x = sqlLiteralText(text::trimBlanks(c.legislatura));
     joiner.append(clauses, " WHERE codigo like '%" + x + "'", " WHERE codigo like '%" + x + "'");
   }
   if (c.temaGeneral != kAllGeneralTopics) {

@@ -1,6 +1,6 @@
 #include "store/store.h"
 
-#include "platform/text.h"
+#include "text/text.h"
 
 namespace store {
 
@@ -8,21 +8,21 @@ std::string databasePathIn(const std::string& programFolder) {
   return programFolder + "/" + kDatabaseFileName;
 }
 
-StoreOperation::StoreOperation(const std::string& dbPath, platform::QueryWatch* watch) : dbPath_(dbPath) {
+StoreOperation::StoreOperation(const std::string& dbPath, database::QueryWatch* watch) : dbPath_(dbPath) {
   dbConnection_.setQueryWatch(watch);
   dbConnection_.open(dbPath_, kTableName);
   const auto columns = dbConnection_.tableColumns(kTableName);
   if (columns.empty())
-    throw platform::DatabaseError("La base de datos «" + dbPath_ + "» no contiene la tabla «" +
+    throw database::DatabaseError("La base de datos «" + dbPath_ + "» no contiene la tabla «" +
                                   kTableName + "».");
   std::string missing;
   for (const char* wanted : kInitiativeColumns) {
     bool found = false;
-    for (const auto& column : columns) found = found || platform::equalsIgnoringAsciiCase(column, wanted);
+    for (const auto& column : columns) found = found || text::equalsIgnoringAsciiCase(column, wanted);
     if (!found) missing += (missing.empty() ? "" : ", ") + std::string(wanted);
   }
   if (!missing.empty())
-    throw platform::DatabaseError("A la tabla «" + std::string(kTableName) + "» de la base de datos «" +
+    throw database::DatabaseError("A la tabla «" + std::string(kTableName) + "» de la base de datos «" +
                                   dbPath_ + "» le faltan columnas: " + missing + ".");
 }
 
@@ -31,7 +31,7 @@ StoreOperation::~StoreOperation() {
   dbConnection_.close();
 }
 
-platform::Recordset& StoreOperation::query(std::string_view sql) {
+database::Recordset& StoreOperation::query(std::string_view sql) {
   dbRecordset_.close();
   dbRecordset_.open(sql, dbConnection_);
   return dbRecordset_;

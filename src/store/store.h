@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/database.h"
-#include "platform/query_watch.h"
+#include "database/database.h"
+#include "database/query_watch.h"
 
 namespace store {
 
@@ -28,13 +28,13 @@ std::string databasePathIn(const std::string& programFolder);
 class StoreOperation {
  public:
   // Opens `dbPath` and checks that it holds the table and every column the system reads.
-  // Throws platform::DatabaseError with a Spanish message naming the file and the problem.
+  // Throws database::DatabaseError with a Spanish message naming the file and the problem.
   // `watch`, when given, follows the operation's queries and may cancel them.
-  explicit StoreOperation(const std::string& dbPath, platform::QueryWatch* watch = nullptr);
+  explicit StoreOperation(const std::string& dbPath, database::QueryWatch* watch = nullptr);
   ~StoreOperation();
 
   // Opens the operation's record set on a query (closing the previous one).
-  platform::Recordset& query(std::string_view sql);
+  database::Recordset& query(std::string_view sql);
 
   // Writes the table `iniciativas` into a new SQLite file, for SQLite tools; never overwrites
   // an existing file. Returns the number of records written.
@@ -42,12 +42,12 @@ class StoreOperation {
 
   const std::string& dbPath() const { return dbPath_; }
   // For a query of its own beside the operation's record set.
-  platform::Connection& connection() { return dbConnection_; }
+  database::Connection& connection() { return dbConnection_; }
 
  private:
   std::string dbPath_;
-  platform::Connection dbConnection_;
-  platform::Recordset dbRecordset_;
+  database::Connection dbConnection_;
+  database::Recordset dbRecordset_;
 };
 
 // Doubles every single quote, so that a text goes into a quoted SQL literal unchanged.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/database.h"
+#include "database/database.h"
 #include "store/choice_lists.h"
 #include "store/sentinels.h"
 #include "store/store.h"
@@ -83,7 +83,7 @@ TEST(ChoiceLists, WrongDatabasesGiveMessagesNamingTheProblem) {
   auto messageFor = [](const std::string& path) {
     try {
       store::fillCriteriaLists(path);
-    } catch (const platform::DatabaseError& error) {
+    } catch (const database::DatabaseError& error) {
       return std::string(error.what());
     }
     return std::string();
@@ -99,7 +99,7 @@ namespace {
 
 // The lists exactly as their queries return them, read one query at a time.
 store::CriteriaLists listsByTheirQueries(const std::string& path) {
-  platform::Connection connection;
+  database::Connection connection;
   connection.open(path);
   auto list = [&](const char* sql, const char* sentinel, const char* name) {
     Entries entries{sentinel};

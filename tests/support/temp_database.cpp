@@ -54,9 +54,9 @@ void writeInitiativesDatabase(const std::string& path, const std::vector<Record>
   writeSqlDatabase(path, sql + "COMMIT;");
 }
 
-std::vector<std::string> column(platform::Connection& connection, const std::string& sql,
+std::vector<std::string> column(database::Connection& connection, const std::string& sql,
                                 const char* name) {
-  platform::Recordset records;
+  database::Recordset records;
   records.open(sql, connection);
   std::vector<std::string> values;
   for (records.moveFirst(); !records.eof(); records.moveNext()) values.push_back(records.field(name));

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/database.h"
+#include "database/database.h"
 
 namespace testing_support {
 
@@ -30,7 +30,7 @@ void writeInitiativesDatabase(const std::string& path, const std::vector<Record>
 void writeSqlDatabase(const std::string& path, const std::string& sql);
 
 // The values of one column of a query's result, in row order.
-std::vector<std::string> column(platform::Connection& connection, const std::string& sql,
+std::vector<std::string> column(database::Connection& connection, const std::string& sql,
                                 const char* name);
 
 }  // namespace testing_support

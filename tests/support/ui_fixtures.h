@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/document_opener.h"
+#include "ui/common/document_opener.h"
 #include "ui/common/app_context.h"
 #include "ui/messages/message_sink.h"
 #include "ui/search/search_window.h"
@@ -28,7 +28,7 @@ class RecordingSink : public ui::MessageSink {
   std::vector<RecordedMessage> messages;
 };
 
-class RecordingOpener : public platform::DocumentOpener {
+class RecordingOpener : public ui::DocumentOpener {
  public:
   bool open(const std::string& path) override {
     paths.push_back(path);

@@ -5,15 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/access_reader.h"
-#include "platform/database.h"
+#include "database/access/access_reader.h"
+#include "database/database.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   sqlite3* db = nullptr;
   if (sqlite3_open(":memory:", &db) == SQLITE_OK) {
     try {
-      platform::copyAccessImage(data, size, "fuzz.mdb", db);
-    } catch (const platform::DatabaseError&) {
+      database::access::copyAccessImage(data, size, "fuzz.mdb", db);
+    } catch (const database::DatabaseError&) {
     }
   }
   sqlite3_close(db);

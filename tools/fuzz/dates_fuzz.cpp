@@ -6,23 +6,23 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/dates.h"
+#include "text/dates.h"
 
 namespace {
 
-void checkAccepted(const std::optional<platform::CivilDate>& date) {
+void checkAccepted(const std::optional<text::CivilDate>& date) {
   if (!date) return;
-  if (!platform::isValidDate(*date)) std::abort();
-  if (platform::parseCalendarDate(platform::formatDayMonthYear(*date)) != date) std::abort();
-  if (platform::parseDayFirstDate(platform::formatIso(*date)) != date) std::abort();
+  if (!text::isValidDate(*date)) std::abort();
+  if (text::parseCalendarDate(text::formatDayMonthYear(*date)) != date) std::abort();
+  if (text::parseDayFirstDate(text::formatIso(*date)) != date) std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const auto calendar = platform::parseCalendarDate(text);
-  const auto dayFirst = platform::parseDayFirstDate(text);
+  const auto calendar = text::parseCalendarDate(text);
+  const auto dayFirst = text::parseDayFirstDate(text);
   checkAccepted(calendar);
   checkAccepted(dayFirst);
   // Whatever the search fields accept, the database's conversion reads as the same day.

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sql_dialect.h"
+#include "database/jet/sql_dialect.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view sql(reinterpret_cast<const char*>(data), size);
-  const std::string once = platform::translateJetSql(sql);
-  if (platform::translateJetSql(once) != once) std::abort();
+  const std::string once = database::jet::translateJetSql(sql);
+  if (database::jet::translateJetSql(once) != once) std::abort();
   return 0;
 }

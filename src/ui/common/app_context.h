@@ -3,7 +3,7 @@
 // how documents are opened and how windows lead to one another.
 #include <string>
 
-#include "platform/document_opener.h"
+#include "ui/common/document_opener.h"
 #include "store/store.h"
 
 namespace ui {
@@ -22,7 +22,7 @@ struct AppContext {
   std::string programFolder;   // the linked documents and the accompanying files lie here
   std::string databaseOverride;  // empty: the database beside the program
   std::string resultsFolder;   // where each search writes its new workbook
-  platform::DocumentOpener* opener = nullptr;
+  ui::DocumentOpener* opener = nullptr;
   Navigator* navigator = nullptr;
 
   // Rebuilt for every operation, as the program folder may be moved between operations.

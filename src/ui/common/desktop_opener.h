@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "platform/document_opener.h"
+#include "ui/common/document_opener.h"
 
 namespace ui {
 
@@ -10,7 +10,7 @@ namespace ui {
 // status whether it found an application and started it. A launcher still running after a
 // moment has become the application itself (some desktops run it in the foreground): that
 // counts as opened, and it is left running.
-class DesktopOpener : public platform::DocumentOpener {
+class DesktopOpener : public ui::DocumentOpener {
  public:
   explicit DesktopOpener(QString launcher = QStringLiteral("xdg-open"));
   bool open(const std::string& path) override;

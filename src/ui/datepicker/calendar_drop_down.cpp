@@ -11,7 +11,7 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "platform/dates.h"
+#include "text/dates.h"
 #include "ui/messages/message_sink.h"
 
 namespace ui {
@@ -22,7 +22,7 @@ constexpr int kCalendarWidth = 2595 / kTwipsPerPixel;
 constexpr int kCalendarHeight = 2370 / kTwipsPerPixel;
 
 QDate dateInField(const QLineEdit* field) {
-  const auto parsed = platform::parseCalendarDate(field->text().toStdString());
+  const auto parsed = text::parseCalendarDate(field->text().toStdString());
   if (!parsed) return {};
   return QDate(parsed->year, parsed->month, parsed->day);
 }
@@ -140,7 +140,7 @@ CalendarDropDown::WorkAreaReading CalendarDropDown::screenWorkArea(const QWidget
 void CalendarDropDown::writeAndClose(const QDate& date) {
   if (field_)
     field_->setText(QString::fromStdString(
-        platform::formatDayMonthYear({date.year(), date.month(), date.day()})));
+        text::formatDayMonthYear({date.year(), date.month(), date.day()})));
   accept();
 }
 

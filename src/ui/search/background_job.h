@@ -8,12 +8,12 @@
 #include <functional>
 #include <memory>
 
-#include "platform/query_watch.h"
+#include "database/query_watch.h"
 
 namespace ui {
 
 // A watch that the window's thread stops while the worker's query polls it.
-class StopFlag : public platform::QueryWatch {
+class StopFlag : public database::QueryWatch {
  public:
   void stop() { stopped_.store(true, std::memory_order_relaxed); }
   bool queryCancelled() override { return stopped_.load(std::memory_order_relaxed); }
@@ -27,7 +27,7 @@ class BackgroundJob {
   // Runs on the window's thread with the work's result; an empty one does nothing.
   using Delivery = std::function<void()>;
   // Runs on a worker thread: must touch nothing of the window, and throw nothing.
-  using Work = std::function<Delivery(platform::QueryWatch*)>;
+  using Work = std::function<Delivery(database::QueryWatch*)>;
 
   // `window` receives the deliveries; none arrives once it is destroyed.
   explicit BackgroundJob(QObject* window) : window_(window) {}

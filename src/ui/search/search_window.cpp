@@ -324,13 +324,13 @@ void SearchWindow::clearSearchCriteria() {
 
 void SearchWindow::fillCriteriaLists() {
   const std::string dbPath = context_.dbPath();
-  criteriaListsJob_.start([this, dbPath](platform::QueryWatch* watch) -> BackgroundJob::Delivery {
+  criteriaListsJob_.start([this, dbPath](database::QueryWatch* watch) -> BackgroundJob::Delivery {
     try {
       return [this, lists = store::fillCriteriaLists(dbPath, watch)] {
         showCriteriaLists(lists);
         exporting::signalRunningSpreadsheet();
       };
-    } catch (const platform::QueryCancelled&) {
+    } catch (const database::QueryCancelled&) {
       return {};
     } catch (const std::exception& error) {
       // The window still works, every list offering only "no restriction".
@@ -363,12 +363,12 @@ void SearchWindow::showCriteriaLists(const store::CriteriaLists& lists) {
 void SearchWindow::fillSpecificTopics(const QString& generalTopic) {
   const std::string dbPath = context_.dbPath();
   specificTopicsJob_.start([this, dbPath, topic = generalTopic.toStdString()](
-                               platform::QueryWatch* watch) -> BackgroundJob::Delivery {
+                               database::QueryWatch* watch) -> BackgroundJob::Delivery {
     try {
       return [this, entries = store::fillSpecificTopics(dbPath, topic, watch)] {
         showSpecificTopics(entries);
       };
-    } catch (const platform::QueryCancelled&) {
+    } catch (const database::QueryCancelled&) {
       return {};
     } catch (const std::exception& error) {
       return [this, message = QString::fromStdString(error.what())] {
@@ -424,12 +424,12 @@ void SearchWindow::countMatches() {
     return;
   }
   const std::string dbPath = context_.dbPath();
-  countJob_.start([this, dbPath, sql = query.sql](platform::QueryWatch* watch) -> BackgroundJob::Delivery {
+  countJob_.start([this, dbPath, sql = query.sql](database::QueryWatch* watch) -> BackgroundJob::Delivery {
     try {
       return [this, count = store::countSearchResults(dbPath, sql, watch)] {
         showCount(matchCountText(count));
       };
-    } catch (const platform::QueryCancelled&) {
+    } catch (const database::QueryCancelled&) {
       return {};
     } catch (const std::exception& error) {
       return [this, detail = QString::fromStdString(error.what())] {

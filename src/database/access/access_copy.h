@@ -1,0 +1,19 @@
+#pragma once
+// SQLite copies of Access files. Reading an Access file costs far more than opening an SQLite
+// file, and a search opens the database several times, so the table read from a file is kept
+// as an SQLite file in the user's cache folder and reused while the Access file stays the same
+// (same file, size and modification time). The copy lives on disk, so memory does not grow
+// with the table.
+#include <string>
+
+struct sqlite3;
+
+namespace database::access {
+
+// A new connection holding the table `table` of the Access file at `path` (following a link
+// of a split database), or every table of the file when `table` is empty; an empty database
+// when the file has no such table. Read-only for the caller, who closes it. Throws
+// DatabaseError with a Spanish message naming the file.
+sqlite3* openAccessCopy(const std::string& path, const std::string& table);
+
+}  // namespace database::access

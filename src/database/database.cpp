@@ -1,0 +1,398 @@
+#include "database/database.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+#include "database/access/access_copy.h"
+#include "database/database_format.h"
+#include "database/jet/jet_functions.h"
+#include "files/output_file.h"
+#include "database/jet/jet_views.h"
+#include "database/query_watch.h"
+#include "database/jet/sql_dialect.h"
+#include "database/sqlite_failure.h"
+#include "database/sqlite_file.h"
+#include "text/text.h"
+
+namespace database {
+
+namespace {
+
+// Numbers read as a user writes them: 5, not 5.0; 2.5 stays 2.5.
+std::string numberText(double value) {
+  if (std::floor(value) == value && std::fabs(value) < 1e15) {
+    if (value == 0 && std::signbit(value)) return "-0";
+    char digits[24];
+    return {digits, std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value)).ptr};
+  }
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.15g", value);
+  return buffer;
+}
+
+// A value as text into `out`, whose storage is reused from row to row; Null reads as "".
+void readCellText(sqlite3_stmt* statement, int column, std::string& out) {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+      out.clear();
+      return;
+    case SQLITE_INTEGER: {
+      char buffer[32];
+      const auto written = std::to_chars(buffer, buffer + sizeof buffer,
+                                         static_cast<long long>(sqlite3_column_int64(statement, column)));
+      out.assign(buffer, written.ptr);
+      return;
+    }
+    case SQLITE_FLOAT:
+      out = numberText(sqlite3_column_double(statement, column));
+      return;
+    default: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      out.assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    }
+  }
+}
+
+struct Statement {
+  sqlite3_stmt* handle = nullptr;
+  ~Statement() { sqlite3_finalize(handle); }
+};
+
+}  // namespace
+
+struct Connection::Impl {
+  sqlite3* db = nullptr;
+  std::string path;
+  QueryWatch* watch = nullptr;
+  std::chrono::steady_clock::time_point lastReport{};
+  ~Impl() { sqlite3_close_v2(db); }
+};
+
+namespace {
+
+// Steps of SQLite's virtual machine between two looks at the watch: a few microseconds.
+constexpr int kStepsBetweenWatchCalls = 4000;
+constexpr auto kStillRunningInterval = std::chrono::milliseconds(100);
+
+// SQLite's progress handler: a non-zero result interrupts the running query.
+int consultWatch(void* data) {
+  auto* impl = static_cast<Connection::Impl*>(data);
+  try {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - impl->lastReport >= kStillRunningInterval) {
+      impl->lastReport = now;
+      impl->watch->queryStillRunning();
+    }
+    return impl->watch->queryCancelled() ? 1 : 0;
+  } catch (...) {
+    return 1;  // nothing may be thrown through SQLite; a failing watch stops the query
+  }
+}
+
+void installWatch(Connection::Impl& impl) {
+  if (impl.watch) {
+    impl.lastReport = std::chrono::steady_clock::now();
+    sqlite3_progress_handler(impl.db, kStepsBetweenWatchCalls, consultWatch, &impl);
+  } else {
+    sqlite3_progress_handler(impl.db, 0, nullptr, nullptr);
+  }
+}
+
+// A failed call on the connection: a cancellation, or the cause in Spanish.
+[[noreturn]] void throwFailure(const Connection::Impl& impl, int resultCode) {
+  if ((resultCode & 0xff) == SQLITE_INTERRUPT) throw QueryCancelled();
+  throw DatabaseError(databaseFailureMessage(impl.path, resultCode));
+}
+
+}  // namespace
+
+Connection::Connection() = default;
+Connection::~Connection() = default;
+
+void Connection::open(const std::string& path, const std::string& table) {
+  close();
+  const DatabaseFormat format = detectDatabaseFormat(path);
+  switch (format) {
+    case DatabaseFormat::Missing:
+      throw DatabaseError("No se encontró la base de datos " + text::inGuillemets(path) + ".");
+    case DatabaseFormat::Unreadable:
+      throw DatabaseError("No se tiene permiso para leer la base de datos " + text::inGuillemets(path) + ".");
+    case DatabaseFormat::Empty:
+      throw DatabaseError("La base de datos " + text::inGuillemets(path) + " es un archivo vacío.");
+    case DatabaseFormat::Unknown:
+      throw DatabaseError("El archivo " + text::inGuillemets(path) +
+                          " no es una base de datos que el programa pueda leer.");
+    case DatabaseFormat::Access:
+    case DatabaseFormat::SQLite:
+      break;
+  }
+  auto impl = std::make_unique<Impl>();
+  impl->path = path;
+  impl->db = format == DatabaseFormat::Access ? database::access::openAccessCopy(path, table) : openSqliteFile(path);
+  sqlite3_extended_result_codes(impl->db, 1);
+  sqlite3_busy_timeout(impl->db, 2000);
+  impl->watch = watch_;
+  installWatch(*impl);
+  // Reading the schema now turns a damaged, locked or unfinished file into a clear message at
+  // opening time.
+  const int rc = sqlite3_exec(impl->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) throwFailure(*impl, rc);
+  // The views live in the temporary schema, which query_only would refuse to write.
+  if (database::jet::installJetDialect(impl->db) != SQLITE_OK || database::jet::installJetViews(impl->db) != SQLITE_OK)
+    throw DatabaseError("No se pudo preparar la base de datos " + text::inGuillemets(path) + ".");
+  sqlite3_exec(impl->db, "PRAGMA query_only = 1; PRAGMA threads = 1", nullptr, nullptr, nullptr);
+  impl_ = std::move(impl);
+}
+
+void Connection::close() { impl_.reset(); }
+
+bool Connection::isOpen() const { return impl_ != nullptr; }
+
+std::string Connection::fileRead() const {
+  const char* file = impl_ ? sqlite3_db_filename(impl_->db, "main") : nullptr;
+  return file ? file : "";
+}
+
+void Connection::setQueryWatch(QueryWatch* watch) {
+  watch_ = watch;
+  if (impl_) {
+    impl_->watch = watch;
+    installWatch(*impl_);
+  }
+}
+
+std::vector<std::string> Connection::tableColumns(std::string_view table) {
+  if (!impl_) throw DatabaseError("La conexión con la base de datos no está abierta.");
+  Statement statement;
+  const std::string sql = "SELECT name FROM pragma_table_info(?1)";
+  int rc = sqlite3_prepare_v2(impl_->db, sql.c_str(), -1, &statement.handle, nullptr);
+  if (rc != SQLITE_OK) throwFailure(*impl_, rc);
+  sqlite3_bind_text(statement.handle, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+  std::vector<std::string> columns;
+  while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW)
+    columns.push_back(reinterpret_cast<const char*>(sqlite3_column_text(statement.handle, 0)));
+  if (rc != SQLITE_DONE) throwFailure(*impl_, rc);
+  return columns;
+}
+
+namespace {
+
+struct Database {
+  sqlite3* handle = nullptr;
+  ~Database() { sqlite3_close_v2(handle); }
+};
+
+// The cause of a failed step of a copy: the system's when it gave one (a full disk, a missing
+// permission), else SQLite's own words.
+std::string copyErrorCause(sqlite3* db, const std::string& folder) {
+  if (sqlite3_errcode(db) == SQLITE_FULL) return files::fileErrorCause(ENOSPC, folder);
+  if (const int systemError = sqlite3_system_errno(db); systemError != 0)
+    return files::fileErrorCause(systemError, folder);
+  return sqlite3_errmsg(db);
+}
+
+}  // namespace
+
+long long Connection::copyTableTo(std::string_view table, const std::string& outputPath) {
+  if (!impl_) throw DatabaseError("La conexión con la base de datos no está abierta.");
+  sqlite3* source = impl_->db;
+  Statement declaration;
+  sqlite3_prepare_v2(source, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+                     -1, &declaration.handle, nullptr);
+  sqlite3_bind_text(declaration.handle, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(declaration.handle) != SQLITE_ROW)
+    throw DatabaseError("La base de datos " + text::inGuillemets(impl_->path) + " no contiene la tabla «" +
+                        std::string(table) + "».");
+  const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(declaration.handle, 0));
+  const std::string create = reinterpret_cast<const char*>(sqlite3_column_text(declaration.handle, 1));
+
+  std::optional<files::OutputFile> output;
+  try {
+    output.emplace(outputPath, files::OutputFile::Existing::Refuse, impl_->path);
+  } catch (const files::OutputFileError& error) {
+    throw DatabaseError(error.what());
+  }
+  long long rows = 0;
+  {
+    Database target;
+    auto fail = [&](sqlite3* db) {
+      throw DatabaseError("No se pudo escribir el archivo " + text::inGuillemets(outputPath) + ": " +
+                          copyErrorCause(db, output->folder()) + ".");
+    };
+    if (sqlite3_open_v2(sqliteFileName(output->temporaryPath()).c_str(), &target.handle, SQLITE_OPEN_READWRITE,
+                        nullptr) != SQLITE_OK)
+      fail(target.handle);
+    if (sqlite3_exec(target.handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(target.handle, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+      fail(target.handle);
+    Statement select, insert;
+    if (sqlite3_prepare_v2(source, ("SELECT * FROM " + text::sqlIdentifier(name)).c_str(), -1,
+                           &select.handle, nullptr) != SQLITE_OK)
+      fail(source);
+    const int columns = sqlite3_column_count(select.handle);
+    std::string values;
+    for (int c = 0; c < columns; ++c) values += c ? ", ?" : "?";
+    if (sqlite3_prepare_v2(target.handle,
+                           ("INSERT INTO " + text::sqlIdentifier(name) + " VALUES (" + values + ")").c_str(),
+                           -1, &insert.handle, nullptr) != SQLITE_OK)
+      fail(target.handle);
+    int rc;
+    while ((rc = sqlite3_step(select.handle)) == SQLITE_ROW) {
+      sqlite3_reset(insert.handle);
+      for (int c = 0; c < columns; ++c)
+        sqlite3_bind_value(insert.handle, c + 1, sqlite3_column_value(select.handle, c));
+      if (sqlite3_step(insert.handle) != SQLITE_DONE) fail(target.handle);
+      ++rows;
+    }
+    if (rc != SQLITE_DONE) fail(source);
+    if (sqlite3_exec(target.handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) fail(target.handle);
+  }
+  try {
+    output->commit();
+  } catch (const files::OutputFileError& error) {
+    throw DatabaseError(error.what());
+  }
+  return rows;
+}
+
+Recordset::Recordset() = default;
+Recordset::~Recordset() { close(); }
+
+void Recordset::open(std::string_view jetSql, Connection& connection) {
+  close();
+  if (!connection.impl_) throw DatabaseError("La conexión con la base de datos no está abierta.");
+  const Connection::Impl& impl = *connection.impl_;
+  std::string sql = database::jet::translateJetSql(jetSql);
+  Statement statement;
+  const int prepared =
+      sqlite3_prepare_v2(impl.db, sql.c_str(), static_cast<int>(sql.size()), &statement.handle, nullptr);
+  if ((prepared & 0xff) == SQLITE_ERROR)
+    throw DatabaseError("La consulta a la base de datos " + text::inGuillemets(impl.path) + " no es válida.");
+  if (prepared != SQLITE_OK) throwFailure(impl, prepared);
+  if (!statement.handle) throw DatabaseError("La consulta a la base de datos está vacía.");
+  const int columns = sqlite3_column_count(statement.handle);
+  names_.clear();
+  for (int c = 0; c < columns; ++c) names_.emplace_back(sqlite3_column_name(statement.handle, c));
+  values_.assign(static_cast<std::size_t>(columns), std::string());
+  loaded_.assign(static_cast<std::size_t>(columns), 0);
+  statement_ = std::exchange(statement.handle, nullptr);
+  connection_ = &impl;
+  sql_ = std::move(sql);
+  step();
+  beforeFirst_ = atEnd_;
+}
+
+void Recordset::close() {
+  sqlite3_finalize(std::exchange(statement_, nullptr));
+  connection_ = nullptr;
+  sql_.clear();
+  names_.clear();
+  values_.clear();
+  loaded_.clear();
+  position_ = 0;
+  atEnd_ = beforeFirst_ = false;
+}
+
+void Recordset::step() {
+  std::fill(loaded_.begin(), loaded_.end(), 0);
+  const int rc = sqlite3_step(statement_);
+  if (rc == SQLITE_ROW) return;
+  atEnd_ = true;
+  if (rc == SQLITE_DONE) return;
+  const Connection::Impl& impl = *connection_;
+  close();
+  throwFailure(impl, rc);
+}
+
+void Recordset::moveFirst() {
+  if (!statement_) return;
+  if (position_ == 0) {  // still on the first row, or the result is empty
+    beforeFirst_ = atEnd_;
+    return;
+  }
+  sqlite3_reset(statement_);
+  position_ = 0;
+  atEnd_ = false;
+  step();
+  beforeFirst_ = atEnd_;
+}
+
+void Recordset::moveNext() {
+  beforeFirst_ = false;
+  if (!statement_ || atEnd_) return;
+  ++position_;
+  step();
+}
+
+bool Recordset::bof() const { return !statement_ || beforeFirst_; }
+bool Recordset::eof() const { return !statement_ || atEnd_; }
+
+long long Recordset::recordCount() {
+  if (!statement_) return 0;
+  if (atEnd_) return position_;
+  Statement counting;
+  const Connection::Impl& impl = *connection_;
+  int rc = sqlite3_prepare_v2(impl.db, sql_.c_str(), static_cast<int>(sql_.size()), &counting.handle, nullptr);
+  if (rc != SQLITE_OK) throwFailure(impl, rc);
+  long long rows = 0;
+  while ((rc = sqlite3_step(counting.handle)) == SQLITE_ROW) ++rows;
+  if (rc != SQLITE_DONE) throwFailure(impl, rc);
+  return rows;
+}
+
+int Recordset::fieldIndex(std::string_view name) const {
+  for (std::size_t c = 0; c < names_.size(); ++c)
+    if (text::equalsIgnoringAsciiCase(names_[c], name)) return static_cast<int>(c);
+  return -1;
+}
+
+void Recordset::checkCurrent(int index) const {
+  if (eof() || bof()) throw DatabaseError("No hay un registro actual en el resultado de la consulta.");
+  if (index < 0 || static_cast<std::size_t>(index) >= names_.size())
+    throw DatabaseError("La columna pedida no está en el resultado de la consulta.");
+}
+
+std::string Recordset::field(std::string_view name) const {
+  const int index = fieldIndex(name);
+  if (index < 0)
+    throw DatabaseError("La columna «" + std::string(name) + "» no está en el resultado de la consulta.");
+  return field(index);
+}
+
+const std::string& Recordset::field(int index) const {
+  checkCurrent(index);
+  const auto column = static_cast<std::size_t>(index);
+  if (!loaded_[column]) {
+    readCellText(statement_, index, values_[column]);
+    loaded_[column] = 1;
+  }
+  return values_[column];
+}
+
+Recordset::Value Recordset::value(int index) const {
+  checkCurrent(index);
+  sqlite3_value* value = sqlite3_column_value(statement_, index);  // one call on the statement
+  const int storageClass = sqlite3_value_type(value);
+  if (storageClass == SQLITE_TEXT) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return {storageClass, {text, static_cast<std::size_t>(sqlite3_value_bytes(value))}};
+  }
+  return {storageClass, field(index)};
+}
+
+bool Recordset::isNull(int index) const { return storageClass(index) == SQLITE_NULL; }
+
+int Recordset::storageClass(int index) const {
+  checkCurrent(index);
+  return sqlite3_column_type(statement_, index);
+}
+
+}  // namespace database

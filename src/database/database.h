@@ -1,0 +1,124 @@
+#pragma once
+// Read-only connection and client-side record set over the initiatives database.
+// The query texts are written in the Jet dialect; the connection makes them run unchanged.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace database {
+
+class QueryWatch;
+
+// A failure of the database, with a Spanish message fit to show the user.
+class DatabaseError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Connection {
+ public:
+  Connection();
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Opens the database file for reading only: `path` is a file name, never a URI. Nothing is
+  // written into the file or beside it. Text compares without regard to case, as in Jet,
+  // whatever collation the file declares. Of an Access file only `table` is read (every table
+  // when it is empty), so that nothing else in the file costs time or stops the reading.
+  // Throws DatabaseError naming the file and the cause (missing, unreadable, empty, not a
+  // database, in use by another program, left with an unfinished change, damaged).
+  void open(const std::string& path, const std::string& table = {});
+  void close();
+  bool isOpen() const;
+
+  // Lets `watch` follow the queries of this connection and stop them (nullptr: none). A query
+  // it stops throws QueryCancelled. Kept across open() and close().
+  void setQueryWatch(QueryWatch* watch);
+
+  // The file the connection reads: the database itself, or the kept copy of an Access table;
+  // empty when the data is read from memory or from a private temporary database.
+  std::string fileRead() const;
+
+  // Column names of a table, in table order; empty when the table does not exist.
+  std::vector<std::string> tableColumns(std::string_view table);
+
+  // Writes one table, as it is declared and with all its rows, into a new SQLite file and
+  // returns the number of rows written. The file appears whole or not at all (see OutputFile),
+  // and never in the place of an existing one. Throws DatabaseError with a Spanish message.
+  long long copyTableTo(std::string_view table, const std::string& outputPath);
+
+  struct Impl;  // opaque: the SQLite handle and what the connection keeps with it
+
+ private:
+  friend class Recordset;
+  std::unique_ptr<Impl> impl_;
+  QueryWatch* watch_ = nullptr;
+};
+
+// The rows of one query, read from the file one at a time as the walk moves forward, so that
+// memory does not grow with the result. The connection must stay open while the record set is.
+class Recordset {
+ public:
+  Recordset();
+  ~Recordset();
+  Recordset(const Recordset&) = delete;
+  Recordset& operator=(const Recordset&) = delete;
+
+  // Runs a Jet-dialect query on an open connection and reads its first row. Throws
+  // DatabaseError on failure (QueryCancelled when the connection's watch stops it).
+  void open(std::string_view sql, Connection& connection);
+  void close();
+  bool isOpen() const { return statement_ != nullptr; }
+
+  // Moving on reads the next row from the file; moving back to the first row runs the query
+  // again. Both throw as open() does.
+  void moveFirst();
+  void moveNext();
+  bool bof() const;
+  bool eof() const;
+  // The number of rows of the result. Known without cost once the walk has reached its end;
+  // before that the query is run once more to count them.
+  long long recordCount();
+
+  // Index of a column, found without regard to case; -1 when the result has no such column.
+  int fieldIndex(std::string_view name) const;
+  // A column of the current row as text, Null read as "". Throws DatabaseError for an
+  // unknown column name or when there is no current row. The text stays valid until the
+  // walk moves.
+  std::string field(std::string_view name) const;
+  const std::string& field(int index) const;
+  bool isNull(int index) const;
+  // The current row's value as SQLite holds it: SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT,
+  // SQLITE_TEXT or SQLITE_BLOB.
+  int storageClass(int index) const;
+  // Both at once, for walks that read many values: the text as field() gives it, valid until
+  // the walk moves, and read without a copy.
+  struct Value {
+    int storageClass;
+    std::string_view text;
+  };
+  Value value(int index) const;
+  const std::vector<std::string>& fieldNames() const { return names_; }
+
+ private:
+  void checkCurrent(int index) const;
+  void step();
+
+  sqlite3_stmt* statement_ = nullptr;
+  const Connection::Impl* connection_ = nullptr;
+  std::string sql_;  // as SQLite runs it
+  std::vector<std::string> names_;
+  // The current row's texts, each read from the statement the first time it is asked for.
+  mutable std::vector<std::string> values_;
+  mutable std::vector<char> loaded_;
+  long long position_ = 0;  // rows moved past
+  bool atEnd_ = false;
+  bool beforeFirst_ = false;
+};
+
+}  // namespace database

@@ -1,0 +1,220 @@
+#include "database/jet/jet_functions.h"
+
+#include <sqlite3.h>
+#include <unicode/ucol.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "text/dates.h"
+#include "database/jet/spanish_collation.h"
+
+namespace database::jet {
+
+namespace {
+
+// ---- Unicode helpers ---------------------------------------------------------------------
+
+std::u32string toCodePoints(const char* utf8, int bytes = -1) {
+  const icu::UnicodeString text =
+      icu::UnicodeString::fromUTF8(bytes < 0 ? icu::StringPiece(utf8)
+                                             : icu::StringPiece(utf8, bytes));
+  std::u32string out;
+  out.reserve(static_cast<std::size_t>(text.length()));
+  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) out += text.char32At(i);
+  return out;
+}
+
+std::u32string foldedCodePoints(const char* utf8) {
+  icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8));
+  text.foldCase();
+  std::u32string out;
+  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) out += text.char32At(i);
+  return out;
+}
+
+std::string toUtf8(const std::u32string& codePoints) {
+  icu::UnicodeString text = icu::UnicodeString::fromUTF32(
+      reinterpret_cast<const UChar32*>(codePoints.data()), static_cast<int32_t>(codePoints.size()));
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
+bool anyNull(int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i)
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return true;
+  return false;
+}
+
+const char* textOf(sqlite3_value* value) {
+  const unsigned char* text = sqlite3_value_text(value);
+  return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+void resultText(sqlite3_context* ctx, const std::u32string& codePoints) {
+  const std::string utf8 = toUtf8(codePoints);
+  sqlite3_result_text(ctx, utf8.c_str(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// ---- Functions ---------------------------------------------------------------------------
+// Where Jet would raise an error for an argument out of range (Mid from position 0, a
+// negative length), the result is Null: one odd row must not fail a whole list query.
+
+// Right(text, n): the last n characters.
+void jetRight(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+  const std::u32string text = toCodePoints(textOf(argv[0]));
+  const sqlite3_int64 n = sqlite3_value_int64(argv[1]);
+  if (n < 0) return sqlite3_result_null(ctx);
+  const std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(n), text.size());
+  resultText(ctx, text.substr(text.size() - keep));
+}
+
+// Mid(text, start [, length]): characters from the 1-based position `start`.
+void jetMid(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+  const std::u32string text = toCodePoints(textOf(argv[0]));
+  const sqlite3_int64 start = sqlite3_value_int64(argv[1]);
+  const sqlite3_int64 length = argc > 2 ? sqlite3_value_int64(argv[2]) : -1;
+  if (start < 1 || (argc > 2 && length < 0)) return sqlite3_result_null(ctx);
+  if (static_cast<std::size_t>(start) > text.size()) return resultText(ctx, {});
+  resultText(ctx, text.substr(static_cast<std::size_t>(start - 1),
+                              argc > 2 ? static_cast<std::size_t>(length) : std::u32string::npos));
+}
+
+// InStr([start,] text, sought): 1-based position of `sought`, 0 when absent; compared
+// without regard to letter case, as Jet compares text.
+void jetInStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+  const int first = argc == 3 ? 1 : 0;
+  const sqlite3_int64 start = argc == 3 ? sqlite3_value_int64(argv[0]) : 1;
+  if (start < 1) return sqlite3_result_null(ctx);
+  std::u32string text = toCodePoints(textOf(argv[first]));
+  std::u32string sought = toCodePoints(textOf(argv[first + 1]));
+  for (auto& c : text) c = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+  for (auto& c : sought) c = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+  if (static_cast<std::size_t>(start) > text.size() + 1) return sqlite3_result_int64(ctx, 0);
+  const auto found = text.find(sought, static_cast<std::size_t>(start - 1));
+  sqlite3_result_int64(ctx, found == std::u32string::npos ? 0 : static_cast<sqlite3_int64>(found + 1));
+}
+
+// Len(text): number of characters.
+void jetLen(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(toCodePoints(textOf(argv[0])).size()));
+}
+
+// cdate(value): the date of a day-first text or of a serial day number, as an ISO text that
+// compares in date order; Null when it does not convert, so that such a row simply falls
+// outside a date range.
+void jetCDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  std::optional<text::CivilDate> date;
+  switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+      date = text::dateFromSerialDay(sqlite3_value_double(argv[0]));
+      break;
+    case SQLITE_TEXT:
+      date = text::parseDayFirstDate(textOf(argv[0]));
+      break;
+    default:
+      break;
+  }
+  if (!date) return sqlite3_result_null(ctx);
+  const std::string iso = text::formatIso(*date);
+  sqlite3_result_text(ctx, iso.c_str(), static_cast<int>(iso.size()), SQLITE_TRANSIENT);
+}
+
+void jetLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+  char32_t escape = 0;
+  if (argc == 3) {
+    const std::u32string escapeText = toCodePoints(textOf(argv[2]));
+    if (escapeText.size() != 1) {
+      sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+      return;
+    }
+    escape = escapeText[0];
+  }
+  // SQLite passes the pattern first: like(pattern, text).
+  sqlite3_result_int(ctx, likeMatches(textOf(argv[0]), textOf(argv[1]), escape) ? 1 : 0);
+}
+
+// ---- Collation -----------------------------------------------------------------------------
+
+int compareSpanish(void* collator, int lengthA, const void* a, int lengthB, const void* b) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UCollationResult result =
+      ucol_strcollUTF8(static_cast<UCollator*>(collator), static_cast<const char*>(a), lengthA,
+                       static_cast<const char*>(b), lengthB, &status);
+  if (U_FAILURE(status)) return 0;
+  return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
+}
+
+void closeCollator(void* collator) { ucol_close(static_cast<UCollator*>(collator)); }
+
+}  // namespace
+
+bool likeMatches(const char* patternUtf8, const char* textUtf8, char32_t escape) {
+  const std::u32string pattern = foldedCodePoints(patternUtf8);
+  const std::u32string text = foldedCodePoints(textUtf8);
+  if (escape) escape = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(escape), U_FOLD_CASE_DEFAULT));
+  // Iterative matching with one backtrack point per "%": linear in practice, never exponential.
+  std::size_t p = 0, t = 0;
+  std::size_t starPattern = std::u32string::npos, starText = 0;
+  while (t < text.size()) {
+    if (p < pattern.size()) {
+      const char32_t pc = pattern[p];
+      if (pc == U'%') {
+        starPattern = ++p;
+        starText = t;
+        continue;
+      }
+      if (pc == escape && p + 1 < pattern.size()) {
+        if (pattern[p + 1] == text[t]) {
+          p += 2;
+          ++t;
+          continue;
+        }
+      } else if (pc == U'_' || pc == text[t]) {
+        ++p;
+        ++t;
+        continue;
+      }
+    }
+    if (starPattern == std::u32string::npos) return false;
+    p = starPattern;
+    t = ++starText;
+  }
+  while (p < pattern.size() && pattern[p] == U'%') ++p;
+  return p == pattern.size();
+}
+
+int installJetDialect(sqlite3* db) {
+  struct Function {
+    const char* name;
+    int arguments;
+    void (*call)(sqlite3_context*, int, sqlite3_value**);
+  };
+  static const Function functions[] = {
+      {"Right", 2, jetRight}, {"Mid", 2, jetMid},     {"Mid", 3, jetMid},
+      {"InStr", 2, jetInStr}, {"InStr", 3, jetInStr}, {"Len", 1, jetLen},
+      {"cdate", 1, jetCDate}, {"like", 2, jetLike},   {"like", 3, jetLike},
+  };
+  for (const Function& f : functions) {
+    const int rc = sqlite3_create_function_v2(db, f.name, f.arguments,
+                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, f.call,
+                                              nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+  }
+  UCollator* collator = openSpanishCollator();
+  if (!collator) return SQLITE_ERROR;
+  return sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, collator, compareSpanish,
+                                     closeCollator);
+}
+
+}  // namespace database::jet

@@ -1,0 +1,82 @@
+#include "database/sqlite_file.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <utility>
+
+#include "database/database.h"
+#include "database/sqlite_failure.h"
+
+namespace database {
+
+namespace {
+
+// Header bytes 18 and 19 (file format write and read versions): 1 rollback journal, 2 WAL.
+constexpr std::size_t kFormatVersionOffset = 18;
+
+struct Handle {
+  sqlite3* db = nullptr;
+  ~Handle() { sqlite3_close_v2(db); }
+  sqlite3* release() { return std::exchange(db, nullptr); }
+};
+
+bool isInWalMode(const std::string& path) {
+  unsigned char header[kFormatVersionOffset + 2] = {};
+  std::ifstream file(path, std::ios::binary);
+  file.read(reinterpret_cast<char*>(header), sizeof header);
+  return file.gcount() == sizeof header && (header[kFormatVersionOffset] == 2 ||
+                                            header[kFormatVersionOffset + 1] == 2);
+}
+
+bool hasPendingWal(const std::string& path) {
+  struct stat info {};
+  return ::stat((path + "-wal").c_str(), &info) == 0 && info.st_size > 0;
+}
+
+// The whole file in memory, marked as a rollback-journal file so that SQLite reads it as it is.
+sqlite3* openMemoryCopy(const std::string& path) {
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
+  if (size <= static_cast<std::streamoff>(kFormatVersionOffset + 2))
+    throw DatabaseError(databaseFailureMessage(path, SQLITE_IOERR));
+  auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(size)));
+  if (!bytes) throw DatabaseError(databaseFailureMessage(path, SQLITE_NOMEM));
+  file.seekg(0);
+  if (!file.read(reinterpret_cast<char*>(bytes), size)) {
+    sqlite3_free(bytes);
+    throw DatabaseError(databaseFailureMessage(path, SQLITE_IOERR));
+  }
+  bytes[kFormatVersionOffset] = bytes[kFormatVersionOffset + 1] = 1;
+  Handle handle;
+  if (sqlite3_open_v2(":memory:", &handle.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_free(bytes);
+    throw DatabaseError(databaseFailureMessage(path, SQLITE_NOMEM));
+  }
+  // On failure sqlite3_deserialize frees the bytes itself.
+  const int rc = sqlite3_deserialize(handle.db, "main", bytes, size, size,
+                                     SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+  if (rc != SQLITE_OK) throw DatabaseError(databaseFailureMessage(path, rc));
+  return handle.release();
+}
+
+}  // namespace
+
+std::string sqliteFileName(const std::string& path) {
+  return !path.empty() && path.front() == '/' ? path : "./" + path;
+}
+
+sqlite3* openSqliteFile(const std::string& path) {
+  if (isInWalMode(path) && !hasPendingWal(path)) return openMemoryCopy(path);
+  Handle handle;
+  const int rc = sqlite3_open_v2(sqliteFileName(path).c_str(), &handle.db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK)
+    throw DatabaseError(databaseFailureMessage(path, handle.db ? sqlite3_extended_errcode(handle.db) : rc));
+  return handle.release();
+}
+
+}  // namespace database

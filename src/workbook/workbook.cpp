@@ -1,0 +1,217 @@
+#include "workbook/workbook.h"
+
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "workbook/cell_text.h"
+#include "workbook/link_formula.h"
+#include "files/output_file.h"
+#include "files/quiet_stderr.h"
+
+namespace workbook {
+
+struct Workbook::Impl {
+  Impl(const std::string& path, const std::string& database)
+      : output(path, files::OutputFile::Existing::Replace, database) {}
+  ~Impl() {
+    if (workbook) lxw_workbook_free(workbook);  // abandoned: nothing is written
+  }
+
+  // The library prints English warnings and errors; the user gets the Spanish cause instead.
+  files::StandardErrorSilenced silenced;
+  files::OutputFile output;
+  lxw_workbook* workbook = nullptr;
+  lxw_worksheet* sheet = nullptr;
+  std::vector<std::pair<CellStyle, lxw_format*>> styles;
+  long long links = 0;
+  long long cutCells = 0;
+  long long repairedCells = 0;
+
+  lxw_format* format(StyleId id) const {
+    return id == kNoStyle ? nullptr : styles.at(static_cast<std::size_t>(id)).second;
+  }
+  std::string quotedPath() const { return "«" + output.target() + "»"; }
+};
+
+Workbook::Workbook(const std::string& path, const std::string& database) {
+  try {
+    impl_ = std::make_unique<Impl>(path, database);
+  } catch (const files::OutputFileError& error) {
+    throw WorkbookError(error.what());
+  }
+  lxw_workbook_options options{};
+  // Building the sheet in memory first is no faster, and its memory grows with every row.
+  options.constant_memory = LXW_TRUE;
+  impl_->workbook = workbook_new_opt(impl_->output.temporaryPath().c_str(), &options);
+  if (!impl_->workbook) throw WorkbookError("No se pudo crear el libro " + impl_->quotedPath() + ".");
+  impl_->sheet = workbook_add_worksheet(impl_->workbook, nullptr);
+  if (!impl_->sheet)
+    throw WorkbookError("No se pudo crear la hoja del libro " + impl_->quotedPath() + ".");
+}
+
+Workbook::~Workbook() = default;
+
+Workbook::StyleId Workbook::addStyle(const CellStyle& style) {
+  for (std::size_t i = 0; i < impl_->styles.size(); ++i)
+    if (impl_->styles[i].first == style) return static_cast<StyleId>(i);
+  lxw_format* f = workbook_add_format(impl_->workbook);
+  if (style.thinBorders) format_set_border(f, LXW_BORDER_THIN);
+  if (style.fillRgb) {
+    format_set_pattern(f, LXW_PATTERN_SOLID);
+    format_set_bg_color(f, static_cast<lxw_color_t>(*style.fillRgb));
+  }
+  switch (style.horizontal) {
+    case CellStyle::Horizontal::Left: format_set_align(f, LXW_ALIGN_LEFT); break;
+    case CellStyle::Horizontal::Center: format_set_align(f, LXW_ALIGN_CENTER); break;
+    case CellStyle::Horizontal::General: break;
+  }
+  switch (style.vertical) {
+    case CellStyle::Vertical::Top: format_set_align(f, LXW_ALIGN_VERTICAL_TOP); break;
+    case CellStyle::Vertical::Center: format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
+    case CellStyle::Vertical::Bottom: break;
+  }
+  if (style.wrap) format_set_text_wrap(f);
+  if (style.textFormat) format_set_num_format(f, "@");
+  if (style.hyperlink) {
+    format_set_underline(f, LXW_UNDERLINE_SINGLE);
+    format_set_font_color(f, LXW_COLOR_BLUE);
+  }
+  impl_->styles.emplace_back(style, f);
+  return static_cast<StyleId>(impl_->styles.size() - 1);
+}
+
+void Workbook::setColumn(int firstColumn, int lastColumn, double width, StyleId style) {
+  worksheet_set_column(impl_->sheet, static_cast<lxw_col_t>(firstColumn),
+                       static_cast<lxw_col_t>(lastColumn), width, impl_->format(style));
+}
+
+void Workbook::setRow(int row, double height, StyleId style) {
+  worksheet_set_row(impl_->sheet, static_cast<lxw_row_t>(row), height, impl_->format(style));
+}
+
+namespace {
+
+// The text a cell gets: `text` itself when the file holds it as it is, which is the common case
+// and costs one scan; otherwise its stored form, kept in `storage`.
+const char* cellText(const std::string& text, std::string& storage, bool& cut, bool& repaired) {
+  cut = repaired = false;
+  if (text.size() <= Workbook::kMaxCellCharacters && storableAsIs(text)) return text.c_str();
+  StoredCellText stored = storedCellText(text, Workbook::kMaxCellCharacters);
+  cut = stored.cut;
+  repaired = stored.replaced;
+  storage = std::move(stored.text);
+  return storage.c_str();
+}
+
+}  // namespace
+
+void Workbook::writeText(int row, int column, const std::string& text, StyleId style) {
+  std::string storage;
+  bool cut, repaired;
+  worksheet_write_string(impl_->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                         cellText(text, storage, cut, repaired), impl_->format(style));
+  impl_->cutCells += cut;
+  impl_->repairedCells += repaired;
+}
+
+void Workbook::writeNumber(int row, int column, double value, StyleId style) {
+  worksheet_write_number(impl_->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                         value, impl_->format(style));
+}
+
+Workbook::LinkOutcome Workbook::writeLink(int row, int column, const std::string& url,
+                                          const std::string& text, StyleId style) {
+  std::string storage;
+  bool cut, repaired;
+  const char* shown = cellText(text, storage, cut, repaired);
+  // The formula yields the whole text, repaired but neither escaped nor cut; a text stored as it
+  // is needs no repair.
+  const bool storedAsIs = shown == text.c_str();
+  const std::string repairedText = storedAsIs ? std::string() : wellFormedText(text).text;
+  const std::string_view formulaText = storedAsIs ? std::string_view(text) : repairedText;
+  // A HYPERLINK formula, with the text as its cached result, wherever the formula can hold
+  // the link; a link of the cell's own otherwise.
+  if (const auto formula = hyperlinkFormula(url, formulaText)) {
+    std::string escapedStorage;
+    if (worksheet_write_formula_str(impl_->sheet, static_cast<lxw_row_t>(row),
+                                    static_cast<lxw_col_t>(column), formula->c_str(),
+                                    impl_->format(style),
+                                    escapedControlCharacters(shown, escapedStorage)) != LXW_NO_ERROR)
+      return LinkOutcome::Refused;
+    impl_->repairedCells += repaired;
+    return LinkOutcome::Written;
+  }
+  // Checked here: the library lets one link more through than spreadsheet programs accept.
+  if (linksFull()) return LinkOutcome::TooManyLinks;
+  switch (worksheet_write_url_opt(impl_->sheet, static_cast<lxw_row_t>(row),
+                                  static_cast<lxw_col_t>(column), url.c_str(), impl_->format(style),
+                                  shown, nullptr)) {
+    case LXW_NO_ERROR:
+      ++impl_->links;
+      impl_->cutCells += cut;
+      impl_->repairedCells += repaired;
+      return LinkOutcome::Written;
+    case LXW_ERROR_WORKSHEET_MAX_NUMBER_URLS_EXCEEDED: return LinkOutcome::TooManyLinks;
+    default: return LinkOutcome::Refused;
+  }
+}
+
+bool Workbook::linksFull() const { return impl_->links >= kMaxLinks; }
+
+void Workbook::autoFilter(int firstRow, int firstColumn, int lastRow, int lastColumn) {
+  worksheet_autofilter(impl_->sheet, static_cast<lxw_row_t>(firstRow),
+                       static_cast<lxw_col_t>(firstColumn), static_cast<lxw_row_t>(lastRow),
+                       static_cast<lxw_col_t>(lastColumn));
+}
+
+void Workbook::freezePanes(int row, int column) {
+  worksheet_freeze_panes(impl_->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column));
+}
+
+void Workbook::selectCell(int row, int column) {
+  worksheet_set_selection(impl_->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                          static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column));
+}
+
+namespace {
+
+// Why the library could not write the file. It reports its own codes; the system's cause, when
+// it left one behind, says more (a full disk, a missing permission).
+std::string closeErrorCause(lxw_error error, int systemError, const std::string& folder) {
+  switch (systemError) {
+    case ENOSPC: case EDQUOT: case EFBIG: case EIO: case EACCES: case EPERM: case EROFS: case ENOENT:
+      return files::fileErrorCause(systemError, folder);
+    default: break;
+  }
+  switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return "no hay memoria suficiente";
+    case LXW_ERROR_CREATING_TMPFILE:
+      return "no se pudo crear un archivo de trabajo en la carpeta temporal del sistema";
+    default: return "error número " + std::to_string(static_cast<int>(error)) + " al componer el libro";
+  }
+}
+
+}  // namespace
+
+void Workbook::close() {
+  lxw_workbook* workbook = std::exchange(impl_->workbook, nullptr);
+  errno = 0;
+  const lxw_error error = workbook_close(workbook);
+  const int systemError = errno;
+  if (error != LXW_NO_ERROR)
+    throw WorkbookError("No se pudo escribir el libro " + impl_->quotedPath() + ": " +
+                        closeErrorCause(error, systemError, impl_->output.folder()) + ".");
+  try {
+    impl_->output.commit();
+  } catch (const files::OutputFileError& failure) {
+    throw WorkbookError(failure.what());
+  }
+}
+
+long long Workbook::cutCells() const { return impl_->cutCells; }
+long long Workbook::repairedCells() const { return impl_->repairedCells; }
+
+}  // namespace workbook

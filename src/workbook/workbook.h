@@ -1,0 +1,83 @@
+#pragma once
+// A thin writer of .xlsx workbooks with one worksheet: cell values, cell and row styles,
+// column widths, links, the filter, frozen panes and the selection.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace workbook {
+
+class WorkbookError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct CellStyle {
+  enum class Horizontal { General, Left, Center };
+  enum class Vertical { Bottom, Top, Center };
+
+  bool thinBorders = false;
+  std::optional<std::uint32_t> fillRgb;  // solid fill, 0xRRGGBB
+  Horizontal horizontal = Horizontal::General;
+  Vertical vertical = Vertical::Bottom;
+  bool wrap = false;
+  bool textFormat = false;  // number format "@"
+  bool hyperlink = false;   // blue underlined font of a link
+
+  friend bool operator==(const CellStyle&, const CellStyle&) = default;
+};
+
+class Workbook {
+ public:
+  using StyleId = int;
+  static constexpr StyleId kNoStyle = -1;
+  // Most characters one cell holds.
+  static constexpr std::size_t kMaxCellCharacters = 32767;
+  // Most links one worksheet holds.
+  static constexpr long long kMaxLinks = 65530;
+
+  // Starts a workbook that close() writes to `path`, whole or not at all (see OutputFile): a
+  // regular file there is replaced, the file `database` never. Rows go to a work file as they
+  // are written, so they must come in order (the cells of a row in any order), and memory
+  // stays flat however many rows there are. Throws WorkbookError.
+  Workbook(const std::string& path, const std::string& database);
+  ~Workbook();
+  Workbook(const Workbook&) = delete;
+  Workbook& operator=(const Workbook&) = delete;
+
+  StyleId addStyle(const CellStyle& style);
+
+  // Rows and columns count from 0.
+  void setColumn(int firstColumn, int lastColumn, double width, StyleId style);
+  void setRow(int row, double height, StyleId style);
+  // Writes a text as the file can hold it (see cell_text.h): one longer than a cell holds is
+  // cut, characters the file cannot hold become U+FFFD. cutCells() and repairedCells() count
+  // the cells so changed.
+  void writeText(int row, int column, const std::string& text, StyleId style);
+  void writeNumber(int row, int column, double value, StyleId style);
+  enum class LinkOutcome { Written, TooManyLinks, Refused };
+  // A link to `url` showing `text`. Anything but Written leaves the cell empty: a sheet holds
+  // at most 65,530 links (TooManyLinks), an address at most 2,079 characters (Refused, as any
+  // other link the sheet rejects). The caller decides what the cell shows then.
+  LinkOutcome writeLink(int row, int column, const std::string& url, const std::string& text,
+                        StyleId style);
+  // True once the sheet holds as many links as it may: a caller need not build any more.
+  bool linksFull() const;
+  void autoFilter(int firstRow, int firstColumn, int lastRow, int lastColumn);
+  void freezePanes(int row, int column);
+  void selectCell(int row, int column);
+
+  // Writes the file. Throws WorkbookError with a Spanish message naming the file and the cause.
+  void close();
+
+  long long cutCells() const;
+  long long repairedCells() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace workbook
