@@ -12,7 +12,7 @@
 #include "export/export.h"
 #include "store/choice_lists.h"
 #include "ui/common/app_context.h"
-#include "ui/search/background_job.h"
+#include "ui/common/background_job.h"
 
 class QComboBox;
 class QLabel;

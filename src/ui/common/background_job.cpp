@@ -1,4 +1,4 @@
-#include "ui/search/background_job.h"
+#include "ui/common/background_job.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
