@@ -6,6 +6,7 @@ packages=(
   libsqlite3-dev sqlite3 libxlsxwriter-dev libicu-dev libcli11-dev
   mdbtools-dev libglib2.0-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
+  libreoffice-calc poppler-utils
   googletest libgtest-dev libbenchmark-dev
   fonts-liberation xvfb xauth imagemagick python3-openpyxl xdg-utils
   dpkg-dev appstream

@@ -11,7 +11,7 @@ import unittest
 
 import openpyxl
 
-from test_cli import link_cell
+from test_cli import link_cell, skip_unless_in_ci
 
 BIN = os.environ.get("PROPUESTARIO_BIN", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 CLI = os.path.join(BIN, "propuestario-cli")
@@ -25,7 +25,7 @@ PAGE = 4096
 class AccessCase(unittest.TestCase):
     def setUp(self):
         if not all(os.path.exists(os.path.join(ACCESS, f)) for f in FILES):
-            self.skipTest("No están los archivos de Access de prueba en " + ACCESS)
+            skip_unless_in_ci(self, "No están los archivos de Access de prueba en " + ACCESS)
         if not os.path.exists(SAMPLE):
             self.skipTest("sample database not built")
         self.folder = tempfile.mkdtemp()

@@ -31,6 +31,13 @@ CAPTIONS = ["FOLIO", "CÓDIGO", "LEGISLATURA", "TEMA GENERAL", "TEMA ESPECÍFICO
            ["LEY SECUNDARIA QUE PROPONE MODIFICAR %d" % i for i in range(1, 8)] + ["OBSERVACIONES"]
 
 
+
+def skip_unless_in_ci(test, reason):
+    """Skips a test whose data or tools are missing on this machine; under CI they must be there."""
+    if os.environ.get("CI") == "true":
+        test.fail(reason + " (CI=true: deben estar)")
+    test.skipTest(reason)
+
 def cli(*args):
     return subprocess.run([CLI, *args], capture_output=True, text=True, timeout=60)
 
@@ -256,7 +263,7 @@ class AccessFiles(unittest.TestCase):
 
     def setUp(self):
         if not os.path.isdir(ACCESS):
-            self.skipTest("No están los archivos de Access de prueba en " + ACCESS)
+            skip_unless_in_ci(self, "No están los archivos de Access de prueba en " + ACCESS)
 
     def test_lists_and_search_name_the_missing_table(self):
         for name in ("nwind.mdb", "DateTestDatabase.mdb"):

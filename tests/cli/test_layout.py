@@ -10,7 +10,7 @@ from urllib.parse import quote, unquote
 
 import openpyxl
 
-from test_cli import CLI, link_cell, make_db
+from test_cli import CLI, link_cell, make_db, skip_unless_in_ci
 
 CONSTITUCION = "Constitución Política de los Estados Unidos Mexicanos"
 COFIPE = "Código Federal de Instituciones y Procedimientos Electorales"
@@ -284,8 +284,11 @@ class LinkLimit(unittest.TestCase):
             self.assertEqual(k, records)
 
 
-@unittest.skipUnless(shutil.which("soffice") and shutil.which("pdftotext"), "LibreOffice or pdftotext missing")
 class LibreOfficeRender(unittest.TestCase):
+    def setUp(self):
+        if not (shutil.which("soffice") and shutil.which("pdftotext")):
+            skip_unless_in_ci(self, "Faltan LibreOffice o pdftotext")
+
     def test_titles_and_laws_wrap_over_lines(self):
         title = " ".join("palabra%d" % k for k in range(40))
         law = "Ley General de Instituciones y Procedimientos Electorales"

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -32,8 +33,11 @@ const std::string kDateTest = kAccessFolder + "/DateTestDatabase.mdb";  // Jet 4
 class AccessFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(kNorthwind) || !std::filesystem::exists(kDateTest))
-      GTEST_SKIP() << "No están los archivos de Access de prueba en " << kAccessFolder;
+    if (std::filesystem::exists(kNorthwind) && std::filesystem::exists(kDateTest)) return;
+    // On a machine outside the project's workplace the files may be missing; CI must have them.
+    const char* ci = std::getenv("CI");
+    if (ci && std::string_view(ci) == "true") FAIL() << "CI=true y faltan los archivos de Access de prueba en " << kAccessFolder;
+    GTEST_SKIP() << "No están los archivos de Access de prueba en " << kAccessFolder;
   }
 };
 

@@ -6,35 +6,10 @@ using store::SearchCriteria;
 
 namespace {
 
-const std::string kBase = "SELECT * FROM iniciativas ";
-const std::string kOrder = " ORDER BY folio, tema_general, tema_especifico";
-
 std::string sqlFor(const SearchCriteria& criteria) {
   const auto built = store::buildSearchQuery(criteria);
   EXPECT_TRUE(built.accepted());
   return built.sql;
-}
-
-std::string party(const std::string& x) {
-  return "partido_1 = '" + x + "' OR partido_2 ='" + x + "' OR partido_3 ='" + x +
-         "' OR partido_4 ='" + x + "' OR partido_5 ='" + x + "')";
-}
-
-std::string laws(const std::string& x) {
-  return "( normatividad_modificar = '" + x + "' OR LEY_SECUNDARIA_MODIFICAR1 ='" + x +
-         "' OR LEY_SECUNDARIA_MODIFICAR2 ='" + x + "' OR LEY_SECUNDARIA_MODIFICAR3 ='" + x +
-         "' OR LEY_SECUNDARIA_MODIFICAR4 ='" + x + "' OR LEY_SECUNDARIA_MODIFICAR5 ='" + x +
-         "' OR LEY_SECUNDARIA_MODIFICAR6 ='" + x + "' OR LEY_SECUNDARIA_MODIFICAR7 ='" + x + "') ";
-}
-
-std::string keyword(const std::string& x) {
-  return "(contenido_tematico like '%" + x + "%' OR tema_general like '%" + x +
-         "%' OR tema_especifico like '%" + x + "%' OR titulo_iniciativa like '%" + x + "%') ";
-}
-
-std::string range(const std::string& from, const std::string& to) {
-  return "(cdate(dia_presento&'/'&mes_presento&'/'& anio_presento)BETWEEN cdate('" + from +
-         "' ) AND cdate('" + to + "' ))";
 }
 
 }  // namespace
@@ -43,7 +18,7 @@ TEST(SearchQuery, EachCriterionAloneOpensTheWherePart) {
   struct Row {
     const char* name;
     SearchCriteria criteria;
-    std::string clauses;
+    std::string sql;
   };
   auto with = [](auto set) {
     SearchCriteria c;
@@ -51,26 +26,54 @@ TEST(SearchQuery, EachCriterionAloneOpensTheWherePart) {
     return c;
   };
   const Row rows[] = {
-      {"nothing", {}, ""},
-      {"legislature", with([](auto& c) { c.legislatura = " LX "; }), " WHERE codigo like '%LX'"},
-      {"general topic", with([](auto& c) { c.temaGeneral = "Tema A"; }), " WHERE tema_general = 'Tema A'"},
-      {"specific topic", with([](auto& c) { c.temaEspecifico = "Sub"; }), " WHERE tema_especifico = 'Sub'"},
-      {"body", with([](auto& c) { c.instancia = "Senador"; }), " WHERE presentada_por = 'Senador'"},
-      {"party", with([](auto& c) { c.partido = "Partido A"; }), " WHERE (" + party("Partido A") + " "},
-      {"law", with([](auto& c) { c.legislacion = "Decreto"; }), " WHERE " + laws("Decreto")},
-      {"keyword", with([](auto& c) { c.palabra = "voto"; }), "WHERE " + keyword("voto")},
-      {"name", with([](auto& c) { c.legislador = "Peña"; }), " WHERE (nombre_presento like '%Peña%') "},
+      {"nothing", {},
+       "SELECT * FROM iniciativas  ORDER BY folio, tema_general, tema_especifico"},
+      {"legislature", with([](auto& c) { c.legislatura = " LX "; }),
+       "SELECT * FROM iniciativas  WHERE codigo like '%LX' ORDER BY folio, "
+       "tema_general, tema_especifico"},
+      {"general topic", with([](auto& c) { c.temaGeneral = "Tema A"; }),
+       "SELECT * FROM iniciativas  WHERE tema_general = 'Tema A' ORDER BY folio, "
+       "tema_general, tema_especifico"},
+      {"specific topic", with([](auto& c) { c.temaEspecifico = "Sub"; }),
+       "SELECT * FROM iniciativas  WHERE tema_especifico = 'Sub' ORDER BY folio, "
+       "tema_general, tema_especifico"},
+      {"body", with([](auto& c) { c.instancia = "Senador"; }),
+       "SELECT * FROM iniciativas  WHERE presentada_por = 'Senador' ORDER BY folio, "
+       "tema_general, tema_especifico"},
+      {"party", with([](auto& c) { c.partido = "Partido A"; }),
+       "SELECT * FROM iniciativas  WHERE (partido_1 = 'Partido A' OR partido_2 "
+       "='Partido A' OR partido_3 ='Partido A' OR partido_4 ='Partido A' OR partido_5 "
+       "='Partido A')  ORDER BY folio, tema_general, tema_especifico"},
+      {"law", with([](auto& c) { c.legislacion = "Decreto"; }),
+       "SELECT * FROM iniciativas  WHERE ( normatividad_modificar = 'Decreto' OR "
+       "LEY_SECUNDARIA_MODIFICAR1 ='Decreto' OR LEY_SECUNDARIA_MODIFICAR2 ='Decreto' "
+       "OR LEY_SECUNDARIA_MODIFICAR3 ='Decreto' OR LEY_SECUNDARIA_MODIFICAR4 "
+       "='Decreto' OR LEY_SECUNDARIA_MODIFICAR5 ='Decreto' OR "
+       "LEY_SECUNDARIA_MODIFICAR6 ='Decreto' OR LEY_SECUNDARIA_MODIFICAR7 "
+       "='Decreto')  ORDER BY folio, tema_general, tema_especifico"},
+      {"keyword", with([](auto& c) { c.palabra = "voto"; }),
+       "SELECT * FROM iniciativas WHERE (contenido_tematico like '%voto%' OR "
+       "tema_general like '%voto%' OR tema_especifico like '%voto%' OR "
+       "titulo_iniciativa like '%voto%')  ORDER BY folio, tema_general, "
+       "tema_especifico"},
+      {"name", with([](auto& c) { c.legislador = "Peña"; }),
+       "SELECT * FROM iniciativas  WHERE (nombre_presento like '%Peña%')  ORDER BY "
+       "folio, tema_general, tema_especifico"},
       {"dates", with([](auto& c) { c.desde = "1/01/2009"; c.hasta = "31/12/2010"; }),
-       "WHERE " + range("1 / 01 / 2009", "31 / 12 / 2010")},
+       "SELECT * FROM iniciativas WHERE (cdate(dia_presento&'/'&mes_presento&'/'& "
+       "anio_presento)BETWEEN cdate('1 / 01 / 2009' ) AND cdate('31 / 12 / 2010' )) "
+       "ORDER BY folio, tema_general, tema_especifico"},
   };
-  for (const Row& row : rows) EXPECT_EQ(sqlFor(row.criteria), kBase + row.clauses + kOrder) << row.name;
+  for (const Row& row : rows) EXPECT_EQ(sqlFor(row.criteria), row.sql) << row.name;
 }
 
 TEST(SearchQuery, LaterCriteriaJoinWithTheirAndForms) {
   SearchCriteria c;
   c.legislatura = "LX";
   c.temaGeneral = "Tema A";
-  EXPECT_EQ(sqlFor(c), "SELECT * FROM iniciativas  WHERE codigo like '%LX' AND tema_general = 'Tema A' ORDER BY folio, tema_general, tema_especifico");
+  EXPECT_EQ(sqlFor(c),
+            "SELECT * FROM iniciativas  WHERE codigo like '%LX' AND tema_general = 'Tema "
+            "A' ORDER BY folio, tema_general, tema_especifico");
 
   SearchCriteria all;
   all.legislatura = "LXI";
@@ -83,16 +86,28 @@ TEST(SearchQuery, LaterCriteriaJoinWithTheirAndForms) {
   all.legislador = "n";
   all.desde = "5/03/2010";
   all.hasta = "20/11/2011";
-  EXPECT_EQ(sqlFor(all), kBase + " WHERE codigo like '%LXI'" + " AND tema_general = 'G'" +
-                             " AND tema_especifico = 'E'" + " AND presentada_por = 'I'" +
-                             " AND (" + party("P") + " AND " + laws("L") + " AND " + keyword("k") +
-                             " AND (nombre_presento like '%n%') " + " AND " +
-                             range("5 / 03 / 2010", "20 / 11 / 2011") + kOrder);
+  EXPECT_EQ(sqlFor(all),
+            "SELECT * FROM iniciativas  WHERE codigo like '%LXI' AND tema_general = 'G' "
+            "AND tema_especifico = 'E' AND presentada_por = 'I' AND (partido_1 = 'P' OR "
+            "partido_2 ='P' OR partido_3 ='P' OR partido_4 ='P' OR partido_5 ='P') AND ( "
+            "normatividad_modificar = 'L' OR LEY_SECUNDARIA_MODIFICAR1 ='L' OR "
+            "LEY_SECUNDARIA_MODIFICAR2 ='L' OR LEY_SECUNDARIA_MODIFICAR3 ='L' OR "
+            "LEY_SECUNDARIA_MODIFICAR4 ='L' OR LEY_SECUNDARIA_MODIFICAR5 ='L' OR "
+            "LEY_SECUNDARIA_MODIFICAR6 ='L' OR LEY_SECUNDARIA_MODIFICAR7 ='L')  AND "
+            "(contenido_tematico like '%k%' OR tema_general like '%k%' OR tema_especifico "
+            "like '%k%' OR titulo_iniciativa like '%k%')  AND (nombre_presento like "
+            "'%n%')  AND (cdate(dia_presento&'/'&mes_presento&'/'& anio_presento)BETWEEN "
+            "cdate('5 / 03 / 2010' ) AND cdate('20 / 11 / 2011' )) ORDER BY folio, "
+            "tema_general, tema_especifico");
 
   SearchCriteria partyFirst;
   partyFirst.partido = "P";
   partyFirst.palabra = "k";
-  EXPECT_EQ(sqlFor(partyFirst), kBase + " WHERE (" + party("P") + " " + " AND " + keyword("k") + kOrder);
+  EXPECT_EQ(sqlFor(partyFirst),
+            "SELECT * FROM iniciativas  WHERE (partido_1 = 'P' OR partido_2 ='P' OR "
+            "partido_3 ='P' OR partido_4 ='P' OR partido_5 ='P')  AND (contenido_tematico "
+            "like '%k%' OR tema_general like '%k%' OR tema_especifico like '%k%' OR "
+            "titulo_iniciativa like '%k%')  ORDER BY folio, tema_general, tema_especifico");
 }
 
 TEST(SearchQuery, ErasedListTextAndWildcardsAreUsedAsTyped) {
@@ -100,16 +115,21 @@ TEST(SearchQuery, ErasedListTextAndWildcardsAreUsedAsTyped) {
   c.temaGeneral = "G";
   c.temaEspecifico = "";
   c.palabra = "50%_";
-  EXPECT_EQ(sqlFor(c), kBase + " WHERE tema_general = 'G' AND tema_especifico = ''" + " AND " +
-                           keyword("50%_") + kOrder);
+  EXPECT_EQ(sqlFor(c),
+            "SELECT * FROM iniciativas  WHERE tema_general = 'G' AND tema_especifico = '' "
+            "AND (contenido_tematico like '%50%_%' OR tema_general like '%50%_%' OR "
+            "tema_especifico like '%50%_%' OR titulo_iniciativa like '%50%_%')  ORDER BY "
+            "folio, tema_general, tema_especifico");
 }
 
 TEST(SearchQuery, QuotesAreDoubledSoTextsAreSearchedLiterally) {
   SearchCriteria c;
   c.temaGeneral = "D'Artagnan";
   c.legislador = "O'Brien";
-  EXPECT_EQ(sqlFor(c), kBase + " WHERE tema_general = 'D''Artagnan'" +
-                           " AND (nombre_presento like '%O''Brien%') " + kOrder);
+  EXPECT_EQ(sqlFor(c),
+            "SELECT * FROM iniciativas  WHERE tema_general = 'D''Artagnan' AND "
+            "(nombre_presento like '%O''Brien%')  ORDER BY folio, tema_general, "
+            "tema_especifico");
 }
 
 TEST(SearchQuery, DateRangeRules) {
@@ -119,16 +139,24 @@ TEST(SearchQuery, DateRangeRules) {
   struct Row {
     const char* desde;
     const char* hasta;
-    std::string clauses;  // for an accepted range
+    std::string sql;  // for an accepted range
     InvalidDate field;    // for a refused one
     std::string message;
   };
   const Row rows[] = {
-      {"", "", "", InvalidDate::None, ""},
-      {"5/03/2010", "", "WHERE " + range("5 / 03 / 2010", "31 / 12 / 9999"), InvalidDate::None, ""},
-      {"", "1/1/2009", "WHERE " + range("1 / 01 / 0100", "1 / 1 / 2009"), InvalidDate::None, ""},
-      {"5/03/2010", "5/03/2010", "WHERE " + range("5 / 03 / 2010", "5 / 03 / 2010"), InvalidDate::None, ""},
-      {"01 / 03 / 2009", " 2 /3/ 2009 ", "WHERE " + range("01 / 03 / 2009", " 2 / 3 / 2009 "), InvalidDate::None, ""},
+      {"", "", "SELECT * FROM iniciativas  ORDER BY folio, tema_general, tema_especifico", InvalidDate::None, ""},
+      {"5/03/2010", "", "SELECT * FROM iniciativas WHERE (cdate(dia_presento&'/'&mes_presento&'/'& anio"
+        "_presento)BETWEEN cdate('5 / 03 / 2010' ) AND cdate('31 / 12 / 9999' )) ORDER "
+        "BY folio, tema_general, tema_especifico", InvalidDate::None, ""},
+      {"", "1/1/2009", "SELECT * FROM iniciativas WHERE (cdate(dia_presento&'/'&mes_presento&'/'& anio"
+        "_presento)BETWEEN cdate('1 / 01 / 0100' ) AND cdate('1 / 1 / 2009' )) ORDER "
+        "BY folio, tema_general, tema_especifico", InvalidDate::None, ""},
+      {"5/03/2010", "5/03/2010", "SELECT * FROM iniciativas WHERE (cdate(dia_presento&'/'&mes_presento&'/'& anio"
+        "_presento)BETWEEN cdate('5 / 03 / 2010' ) AND cdate('5 / 03 / 2010' )) ORDER "
+        "BY folio, tema_general, tema_especifico", InvalidDate::None, ""},
+      {"01 / 03 / 2009", " 2 /3/ 2009 ", "SELECT * FROM iniciativas WHERE (cdate(dia_presento&'/'&mes_presento&'/'& anio"
+        "_presento)BETWEEN cdate('01 / 03 / 2009' ) AND cdate(' 2 / 3 / 2009 ' )) "
+        "ORDER BY folio, tema_general, tema_especifico", InvalidDate::None, ""},
       {"abc", "also bad", "", InvalidDate::Desde, invalid},
       {"", "31/02/2009", "", InvalidDate::Hasta, invalid},
       {"5/03/2010", "31/02/2010", "", InvalidDate::Hasta, invalid},
@@ -145,7 +173,7 @@ TEST(SearchQuery, DateRangeRules) {
     const std::string shown = std::string(row.desde) + " - " + row.hasta;
     EXPECT_EQ(built.invalidDate, row.field) << shown;
     EXPECT_EQ(built.dateMessage, row.message) << shown;
-    EXPECT_EQ(built.sql, row.field == InvalidDate::None ? kBase + row.clauses + kOrder : "") << shown;
+    EXPECT_EQ(built.sql, row.field == InvalidDate::None ? row.sql : "") << shown;
   }
 }
 
