@@ -15,6 +15,7 @@
 #include "export/search_run.h"
 #include "database/database.h"
 #include "files/program_folder.h"
+#include "files/write_error.h"
 #include "database/query_watch.h"
 #include "store/choice_lists.h"
 #include "store/search_count.h"
@@ -47,6 +48,12 @@ class InterruptWatch : public exporting::ExportProgress {
   bool queryCancelled() override { return interrupted.load(); }
   void exportProgress(long long, long long) override {}
 };
+
+// Tells a failed command's cause; a query stopped by Ctrl+C ends as the shell expects.
+int failed(const database::DatabaseError& error) {
+  std::cerr << error.what() << '\n';
+  return error.cause() == database::FailureCause::Cancelled ? kExitInterrupted : kExitError;
+}
 
 // "--base ''" is a mistake to report, not a request for the default database.
 const CLI::Validator kDatabasePath(
@@ -143,8 +150,7 @@ int runContar(const CriteriaOptions& options) {
     std::cout << store::countSearchResults(options.dbPath(), built.sql, &watch) << '\n';
     return 0;
   } catch (const database::DatabaseError& error) {
-    std::cerr << (interrupted ? database::kQueryCancelledMessage : error.what()) << '\n';
-    return interrupted ? kExitInterrupted : kExitError;
+    return failed(error);
   }
 }
 
@@ -174,15 +180,15 @@ int runBuscar(const CriteriaOptions& options, const std::string& output,
     return kExitUsage;
   }
   InterruptWatch watch;
-  const exporting::Exporter exporter = [&](const std::string& sql) {
+  const exporting::Exporter exporter = [&](const std::string& sql, exporting::ExportProgress* progress) {
     if (format == OutputFormat::Xlsx)
       return exporting::exportSearchResults(
-          sql, {options.dbPath(), files::programFolder(), output}, &watch);
+          sql, {options.dbPath(), files::programFolder(), output}, progress);
     const auto dataFormat =
         format == OutputFormat::Csv ? exporting::DataFormat::Csv : exporting::DataFormat::Json;
-    return exporting::exportSearchData(sql, {options.dbPath(), output, dataFormat}, &watch);
+    return exporting::exportSearchData(sql, {options.dbPath(), output, dataFormat}, progress);
   };
-  const exporting::SearchOutcome outcome = exporting::runSearch(options.criteria(), exporter);
+  const exporting::SearchOutcome outcome = exporting::runSearch(options.criteria(), exporter, &watch);
   // With the data on the standard output, what the program says goes to standard error.
   std::ostream& said = toStandardOutput ? std::cerr : std::cout;
   switch (outcome.kind) {
@@ -194,7 +200,10 @@ int runBuscar(const CriteriaOptions& options, const std::string& output,
       return 0;
     case exporting::SearchOutcome::Kind::Failed:
       std::cerr << outcome.message() << '\n';
-      return interrupted ? kExitInterrupted : kExitError;
+      return kExitError;
+    case exporting::SearchOutcome::Kind::Cancelled:
+      std::cerr << outcome.message() << '\n';
+      return kExitInterrupted;
     case exporting::SearchOutcome::Kind::Written:
       break;
   }
@@ -220,8 +229,7 @@ int runListas(const CriteriaOptions& options) {
     printList("legislacionCbo", lists.legislaciones);
     return 0;
   } catch (const database::DatabaseError& error) {
-    std::cerr << error.what() << '\n';
-    return interrupted ? kExitInterrupted : kExitError;
+    return failed(error);
   }
 }
 
@@ -234,12 +242,10 @@ int runConvertir(const std::string& base, const std::string& output) {
     std::cout << records << " registros escritos en " << output << '\n';
     return 0;
   } catch (const database::DatabaseError& error) {
-    if (!interrupted) {
-      std::cerr << error.what() << '\n';
-      return kExitError;
-    }
-    std::cerr << database::kQueryCancelledMessage << '\n';
-    return kExitInterrupted;
+    return failed(error);
+  } catch (const files::WriteError& error) {
+    std::cerr << error.what() << '\n';
+    return kExitError;
   }
 }
 

@@ -109,7 +109,7 @@ void installWatch(Connection::Impl& impl) {
 // A failed call on the connection: a cancellation, or the cause in Spanish.
 [[noreturn]] void throwFailure(const Connection::Impl& impl, int resultCode) {
   if ((resultCode & 0xff) == SQLITE_INTERRUPT) throw QueryCancelled();
-  throw DatabaseError(databaseFailureMessage(impl.path, resultCode));
+  throw databaseFailure(impl.path, resultCode);
 }
 
 }  // namespace
@@ -122,14 +122,16 @@ void Connection::open(const std::string& path, const std::string& table) {
   const DatabaseFormat format = detectDatabaseFormat(path);
   switch (format) {
     case DatabaseFormat::Missing:
-      throw DatabaseError("No se encontró la base de datos " + text::inGuillemets(path) + ".");
+      throw DatabaseError("No se encontró la base de datos " + text::inGuillemets(path) + ".", FailureCause::NotFound);
     case DatabaseFormat::Unreadable:
-      throw DatabaseError("No se tiene permiso para leer la base de datos " + text::inGuillemets(path) + ".");
+      throw DatabaseError("No se tiene permiso para leer la base de datos " + text::inGuillemets(path) + ".",
+                          FailureCause::NoPermission);
     case DatabaseFormat::Empty:
-      throw DatabaseError("La base de datos " + text::inGuillemets(path) + " es un archivo vacío.");
+      throw DatabaseError("La base de datos " + text::inGuillemets(path) + " es un archivo vacío.", FailureCause::Damaged);
     case DatabaseFormat::Unknown:
       throw DatabaseError("El archivo " + text::inGuillemets(path) +
-                          " no es una base de datos que el programa pueda leer.");
+                          " no es una base de datos que el programa pueda leer.",
+                          FailureCause::Damaged);
     case DatabaseFormat::Access:
     case DatabaseFormat::SQLite:
       break;
@@ -190,6 +192,18 @@ struct Database {
   ~Database() { sqlite3_close_v2(handle); }
 };
 
+// The kind of a failed step of a copy, from the system's error when it gave one.
+FailureCause copyFailureCause(sqlite3* db) {
+  switch (sqlite3_system_errno(db)) {
+    case ENOSPC: return FailureCause::DiskFull;
+    case EFBIG: return FailureCause::FileTooLarge;
+    case EACCES:
+    case EPERM:
+    case EROFS: return FailureCause::NoPermission;
+    default: return failureCause(sqlite3_extended_errcode(db));
+  }
+}
+
 // The cause of a failed step of a copy: the system's when it gave one (a full disk, a missing
 // permission), else SQLite's own words.
 std::string copyErrorCause(sqlite3* db, const std::string& folder) {
@@ -215,17 +229,15 @@ long long Connection::copyTableTo(std::string_view table, const std::string& out
   const std::string create = reinterpret_cast<const char*>(sqlite3_column_text(declaration.handle, 1));
 
   std::optional<files::OutputFile> output;
-  try {
-    output.emplace(outputPath, files::OutputFile::Existing::Refuse, impl_->path);
-  } catch (const files::OutputFileError& error) {
-    throw DatabaseError(error.what());
-  }
+  output.emplace(outputPath, files::OutputFile::Existing::Refuse, impl_->path);
   long long rows = 0;
   {
     Database target;
     auto fail = [&](sqlite3* db) {
+      if ((sqlite3_errcode(db) & 0xff) == SQLITE_INTERRUPT) throw QueryCancelled();
       throw DatabaseError("No se pudo escribir el archivo " + text::inGuillemets(outputPath) + ": " +
-                          copyErrorCause(db, output->folder()) + ".");
+                              copyErrorCause(db, output->folder()) + ".",
+                          copyFailureCause(db));
     };
     if (sqlite3_open_v2(sqliteFileName(output->temporaryPath()).c_str(), &target.handle, SQLITE_OPEN_READWRITE,
                         nullptr) != SQLITE_OK)
@@ -255,11 +267,7 @@ long long Connection::copyTableTo(std::string_view table, const std::string& out
     if (rc != SQLITE_DONE) fail(source);
     if (sqlite3_exec(target.handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) fail(target.handle);
   }
-  try {
-    output->commit();
-  } catch (const files::OutputFileError& error) {
-    throw DatabaseError(error.what());
-  }
+  output->commit();
   return rows;
 }
 

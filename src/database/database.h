@@ -2,22 +2,17 @@
 // Read-only connection and client-side record set over the initiatives database.
 // The query texts are written in the Jet dialect; the connection makes them run unchanged.
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "database/database_error.h"
 
 struct sqlite3_stmt;
 
 namespace database {
 
 class QueryWatch;
-
-// A failure of the database, with a Spanish message fit to show the user.
-class DatabaseError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class Connection {
  public:
@@ -49,7 +44,9 @@ class Connection {
 
   // Writes one table, as it is declared and with all its rows, into a new SQLite file and
   // returns the number of rows written. The file appears whole or not at all (see OutputFile),
-  // and never in the place of an existing one. Throws DatabaseError with a Spanish message.
+  // and never in the place of an existing one. Throws DatabaseError with a Spanish message
+  // (QueryCancelled when the watch stops the reading), or files::OutputFileError when the file
+  // cannot be made or given its name.
   long long copyTableTo(std::string_view table, const std::string& outputPath);
 
   struct Impl;  // opaque: the SQLite handle and what the connection keeps with it

@@ -2,7 +2,7 @@
 // Following and stopping long queries: the connection asks a watch, many times a second while
 // a query works, whether to stop, and tells it now and then that the query is still running
 // (before its first row too), so that a window can stay responsive and offer to cancel.
-#include "database/database.h"
+#include "database/database_error.h"
 
 namespace database {
 
@@ -14,14 +14,6 @@ class QueryWatch {
   virtual bool queryCancelled() { return false; }
   // Called from the querying thread about ten times a second while a query works.
   virtual void queryStillRunning() {}
-};
-
-inline constexpr const char* kQueryCancelledMessage = "Consulta cancelada.";
-
-// A query stopped because its watch asked for it.
-class QueryCancelled : public DatabaseError {
- public:
-  QueryCancelled() : DatabaseError(kQueryCancelledMessage) {}
 };
 
 }  // namespace database

@@ -43,4 +43,31 @@ std::string databaseFailureMessage(const std::string& path, int resultCode) {
   }
 }
 
+FailureCause failureCause(int resultCode) {
+  switch (resultCode) {
+    case SQLITE_READONLY_ROLLBACK:
+    case SQLITE_READONLY_RECOVERY:
+    case SQLITE_READONLY_CANTINIT:
+    case SQLITE_READONLY_CANTLOCK:
+      return FailureCause::UnfinishedChange;
+    default:
+      break;
+  }
+  switch (resultCode & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return FailureCause::InUse;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return FailureCause::Damaged;
+    case SQLITE_FULL: return FailureCause::DiskFull;
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return FailureCause::NoPermission;
+    case SQLITE_INTERRUPT: return FailureCause::Cancelled;
+    default: return FailureCause::Other;
+  }
+}
+
+DatabaseError databaseFailure(const std::string& path, int resultCode) {
+  return DatabaseError(databaseFailureMessage(path, resultCode), failureCause(resultCode));
+}
+
 }  // namespace database

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <utility>
 
-#include "database/database.h"
+#include "database/database_error.h"
 #include "database/sqlite_failure.h"
 
 namespace database {
@@ -41,25 +41,25 @@ sqlite3* openMemoryCopy(const std::string& path) {
   std::ifstream file(path, std::ios::binary | std::ios::ate);
   const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
   if (size <= static_cast<std::streamoff>(kFormatVersionOffset + 2))
-    throw DatabaseError(databaseFailureMessage(path, SQLITE_IOERR));
+    throw databaseFailure(path, SQLITE_IOERR);
   auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(size)));
-  if (!bytes) throw DatabaseError(databaseFailureMessage(path, SQLITE_NOMEM));
+  if (!bytes) throw databaseFailure(path, SQLITE_NOMEM);
   file.seekg(0);
   if (!file.read(reinterpret_cast<char*>(bytes), size)) {
     sqlite3_free(bytes);
-    throw DatabaseError(databaseFailureMessage(path, SQLITE_IOERR));
+    throw databaseFailure(path, SQLITE_IOERR);
   }
   bytes[kFormatVersionOffset] = bytes[kFormatVersionOffset + 1] = 1;
   Handle handle;
   if (sqlite3_open_v2(":memory:", &handle.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
       SQLITE_OK) {
     sqlite3_free(bytes);
-    throw DatabaseError(databaseFailureMessage(path, SQLITE_NOMEM));
+    throw databaseFailure(path, SQLITE_NOMEM);
   }
   // On failure sqlite3_deserialize frees the bytes itself.
   const int rc = sqlite3_deserialize(handle.db, "main", bytes, size, size,
                                      SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
-  if (rc != SQLITE_OK) throw DatabaseError(databaseFailureMessage(path, rc));
+  if (rc != SQLITE_OK) throw databaseFailure(path, rc);
   return handle.release();
 }
 
@@ -75,7 +75,7 @@ sqlite3* openSqliteFile(const std::string& path) {
   const int rc = sqlite3_open_v2(sqliteFileName(path).c_str(), &handle.db,
                                  SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK)
-    throw DatabaseError(databaseFailureMessage(path, handle.db ? sqlite3_extended_errcode(handle.db) : rc));
+    throw databaseFailure(path, handle.db ? sqlite3_extended_errcode(handle.db) : rc);
   return handle.release();
 }
 

@@ -85,11 +85,12 @@ ExportResult exportSearchData(const std::string& sql, const DataExportOptions& o
     }
     return result;
   } catch (const database::QueryCancelled&) {
+    result.status = ExportResult::Status::Cancelled;
     result.message = kSearchCancelledMessage;
   } catch (const std::exception& error) {
+    result.status = ExportResult::Status::Failed;
     result.message = error.what();
   }
-  result.status = ExportResult::Status::Failed;
   result.records = 0;
   result.warnings.clear();
   return result;

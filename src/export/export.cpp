@@ -10,9 +10,9 @@ namespace exporting {
 
 namespace {
 
-ExportResult failed(const std::string& message) {
+ExportResult failed(ExportResult::Status status, const std::string& message) {
   ExportResult result;
-  result.status = ExportResult::Status::Failed;
+  result.status = status;
   result.message = message;
   return result;
 }
@@ -66,9 +66,9 @@ ExportResult exportSearchResults(const std::string& sql, const ExportOptions& op
     result.workbookPath = options.workbookPath;
     return result;
   } catch (const database::QueryCancelled&) {
-    return failed(kSearchCancelledMessage);
+    return failed(ExportResult::Status::Cancelled, kSearchCancelledMessage);
   } catch (const std::exception& error) {
-    return failed(error.what());
+    return failed(ExportResult::Status::Failed, error.what());
   }
 }
 

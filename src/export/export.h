@@ -19,7 +19,7 @@ struct ExportOptions {
 
 // Long exports report how far they are; the window shows it, the logic never touches a widget.
 // As a query watch it also hears that the query still runs before its first record, and may
-// cancel the search: the export then fails with kSearchCancelledMessage and writes nothing.
+// cancel the search: the export then ends Cancelled and writes nothing.
 // The records are written as the query yields them, so their total is known only at the end:
 // until then `total` is kTotalNotYetKnown, and the last report gives written == total.
 inline constexpr long long kTotalNotYetKnown = -1;
@@ -38,16 +38,18 @@ inline constexpr long long kProgressEvery = 256;
 void reportProgress(ExportProgress* progress, long long written, long long total);
 
 struct ExportResult {
-  enum class Status { Written, NoRecords, Failed };
+  enum class Status { Written, NoRecords, Failed, Cancelled };
   Status status = Status::Failed;
   long long records = 0;              // records written
   std::string workbookPath;           // the file written
-  std::string message;                // the empty-result message, or the cause of a failure
+  std::string message;                // the empty-result message, the cause of a failure, or
+                                      // kSearchCancelledMessage
   std::vector<std::string> warnings;  // what the user should know about a written workbook
 };
 
 // Runs `sql` and writes the result. Never throws: every failure becomes a Failed result with
-// a Spanish message naming its cause; nothing is left half-written.
+// a Spanish message naming its cause, a stopped search a Cancelled one; nothing is left
+// half-written.
 ExportResult exportSearchResults(const std::string& sql, const ExportOptions& options,
                                  ExportProgress* progress = nullptr);
 

@@ -27,7 +27,7 @@ class ResultSheet {
 
   // Sets the filter over the heading and the `records` data rows, freezes the heading row,
   // selects A2 and writes the file. Returns what the user should be told about the sheet.
-  // Throws workbook::WorkbookError.
+  // Throws files::WriteError.
   std::vector<std::string> finish(long long records);
 
  private:

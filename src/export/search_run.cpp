@@ -6,17 +6,13 @@ std::string SearchOutcome::message() const {
   return kind == Kind::InvalidDate ? dateMessage : exported.message;
 }
 
-bool SearchOutcome::cancelled() const {
-  return kind == Kind::Failed && exported.message == kSearchCancelledMessage;
-}
-
 SearchReport reportOf(const SearchOutcome& outcome) {
   using Severity = SearchReport::Severity;
   switch (outcome.kind) {
     case SearchOutcome::Kind::InvalidDate: return {Severity::Critical, outcome.message()};
     case SearchOutcome::Kind::NoRecords: return {Severity::Information, outcome.message()};
+    case SearchOutcome::Kind::Cancelled: return {};
     case SearchOutcome::Kind::Failed:
-      if (outcome.cancelled()) return {};
       return {Severity::Critical,
               outcome.message().empty() ? "No se pudo completar la búsqueda." : outcome.message()};
     case SearchOutcome::Kind::Written: break;
@@ -33,7 +29,8 @@ std::string workbookNotOpenedMessage(const std::string& path) {
          "para él, o la aplicación no arrancó. Ábralo desde su carpeta.";
 }
 
-SearchOutcome runSearch(const store::SearchCriteria& criteria, const Exporter& exporter) {
+SearchOutcome runSearch(const store::SearchCriteria& criteria, const Exporter& exporter,
+                        ExportProgress* progress) {
   SearchOutcome outcome;
   const store::BuiltQuery built = store::buildSearchQuery(criteria);
   if (!built.accepted()) {
@@ -43,11 +40,12 @@ SearchOutcome runSearch(const store::SearchCriteria& criteria, const Exporter& e
     return outcome;
   }
   outcome.sql = built.sql;
-  outcome.exported = exporter(built.sql);
+  outcome.exported = exporter(built.sql, progress);
   switch (outcome.exported.status) {
     case ExportResult::Status::Written: outcome.kind = SearchOutcome::Kind::Written; break;
     case ExportResult::Status::NoRecords: outcome.kind = SearchOutcome::Kind::NoRecords; break;
     case ExportResult::Status::Failed: outcome.kind = SearchOutcome::Kind::Failed; break;
+    case ExportResult::Status::Cancelled: outcome.kind = SearchOutcome::Kind::Cancelled; break;
   }
   return outcome;
 }

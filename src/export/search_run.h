@@ -9,7 +9,7 @@
 namespace exporting {
 
 struct SearchOutcome {
-  enum class Kind { InvalidDate, NoRecords, Written, Failed };
+  enum class Kind { InvalidDate, NoRecords, Written, Failed, Cancelled };
   Kind kind = Kind::Failed;
   store::InvalidDate invalidDate = store::InvalidDate::None;  // which field, for InvalidDate
   std::string dateMessage;                                   // why, for InvalidDate
@@ -19,7 +19,7 @@ struct SearchOutcome {
   // failure's cause.
   std::string message() const;
   // The user stopped the search: nothing was written, and there is nothing to tell.
-  bool cancelled() const;
+  bool cancelled() const { return kind == Kind::Cancelled; }
 };
 
 // What a window tells the user once a search has ended: the date, empty-result or failure
@@ -34,9 +34,12 @@ SearchReport reportOf(const SearchOutcome& outcome);
 // The message when a written workbook could not be opened, naming the file.
 std::string workbookNotOpenedMessage(const std::string& path);
 
-using Exporter = std::function<ExportResult(const std::string& sql)>;
+// Runs one accepted search query and writes its records; reports to `progress` (which may be
+// null) and stops when it asks. Never throws.
+using Exporter = std::function<ExportResult(const std::string& sql, ExportProgress* progress)>;
 
-// Builds the query; when the dates are accepted, hands it to `exporter`.
-SearchOutcome runSearch(const store::SearchCriteria& criteria, const Exporter& exporter);
+// Builds the query; when the dates are accepted, hands it to `exporter` with `progress`.
+SearchOutcome runSearch(const store::SearchCriteria& criteria, const Exporter& exporter,
+                        ExportProgress* progress = nullptr);
 
 }  // namespace exporting

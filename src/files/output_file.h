@@ -4,14 +4,15 @@
 // and on the disk; a failure removes that hidden file and leaves whatever the target held.
 // The target must be a regular file or a new name: a folder, a device, a symbolic link or a
 // pipe is refused before anything is written, and so is the database the program reads.
-#include <stdexcept>
 #include <string>
+
+#include "files/write_error.h"
 
 namespace files {
 
-class OutputFileError : public std::runtime_error {
+class OutputFileError : public WriteError {
  public:
-  using std::runtime_error::runtime_error;
+  using WriteError::WriteError;
 };
 
 class OutputFile {

@@ -37,11 +37,7 @@ struct Workbook::Impl {
 };
 
 Workbook::Workbook(const std::string& path, const std::string& database) {
-  try {
-    impl_ = std::make_unique<Impl>(path, database);
-  } catch (const files::OutputFileError& error) {
-    throw WorkbookError(error.what());
-  }
+  impl_ = std::make_unique<Impl>(path, database);
   lxw_workbook_options options{};
   // Building the sheet in memory first is no faster, and its memory grows with every row.
   options.constant_memory = LXW_TRUE;
@@ -204,11 +200,7 @@ void Workbook::close() {
   if (error != LXW_NO_ERROR)
     throw WorkbookError("No se pudo escribir el libro " + impl_->quotedPath() + ": " +
                         closeErrorCause(error, systemError, impl_->output.folder()) + ".");
-  try {
-    impl_->output.commit();
-  } catch (const files::OutputFileError& failure) {
-    throw WorkbookError(failure.what());
-  }
+  impl_->output.commit();
 }
 
 long long Workbook::cutCells() const { return impl_->cutCells; }

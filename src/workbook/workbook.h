@@ -4,14 +4,17 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
+
+#include "files/write_error.h"
 
 namespace workbook {
 
-class WorkbookError : public std::runtime_error {
+// Thrown with files::OutputFileError, the other kind of files::WriteError, when the file
+// itself cannot be made or given its name.
+class WorkbookError : public files::WriteError {
  public:
-  using std::runtime_error::runtime_error;
+  using files::WriteError::WriteError;
 };
 
 struct CellStyle {
@@ -41,7 +44,7 @@ class Workbook {
   // Starts a workbook that close() writes to `path`, whole or not at all (see OutputFile): a
   // regular file there is replaced, the file `database` never. Rows go to a work file as they
   // are written, so they must come in order (the cells of a row in any order), and memory
-  // stays flat however many rows there are. Throws WorkbookError.
+  // stays flat however many rows there are. Throws files::WriteError.
   Workbook(const std::string& path, const std::string& database);
   ~Workbook();
   Workbook(const Workbook&) = delete;
@@ -69,7 +72,8 @@ class Workbook {
   void freezePanes(int row, int column);
   void selectCell(int row, int column);
 
-  // Writes the file. Throws WorkbookError with a Spanish message naming the file and the cause.
+  // Writes the file. Throws files::WriteError with a Spanish message naming the file and the
+  // cause.
   void close();
 
   long long cutCells() const;

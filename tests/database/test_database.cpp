@@ -145,6 +145,21 @@ TEST(DatabaseOpening, NamesTheFileAndTheProblem) {
     std::filesystem::permissions(folder.file("locked.mdb"), std::filesystem::perms::none);
     EXPECT_NE(messageFor(folder.file("locked.mdb")).find("permiso"), std::string::npos);
   }
+
+  // Each failure also says its kind, so that no caller reads the sentence to decide.
+  auto causeFor = [](const std::string& path) {
+    try {
+      Connection connection;
+      connection.open(path);
+    } catch (const DatabaseError& error) {
+      return error.cause();
+    }
+    return database::FailureCause::Other;
+  };
+  EXPECT_EQ(causeFor(missing), database::FailureCause::NotFound);
+  EXPECT_EQ(causeFor(folder.file("empty.mdb")), database::FailureCause::Damaged);
+  EXPECT_EQ(causeFor(folder.file("damaged.mdb")), database::FailureCause::Damaged);
+  if (geteuid() != 0) EXPECT_EQ(causeFor(folder.file("locked.mdb")), database::FailureCause::NoPermission);
 }
 
 TEST(DatabaseOpening, ReadOnlyFolderStillOpens) {

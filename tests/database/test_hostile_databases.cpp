@@ -97,6 +97,7 @@ TEST(HostileFiles, ReadWithoutWritingOrNameTheCause) {
     std::function<OtherProgram(const TempFolder&)> build;
     Values rows;             // ids read when the file opens
     const char* message;     // part of the message when it does not
+    database::FailureCause cause = database::FailureCause::Other;  // and the kind of failure
   };
   const auto plain = [](const TempFolder& folder) { writeSqlDatabase(folder.file("d.db"), kRows); };
   const Case cases[] = {
@@ -120,7 +121,7 @@ TEST(HostileFiles, ReadWithoutWritingOrNameTheCause) {
          plain(folder);
          return otherProgram(folder.file("d.db"), "BEGIN EXCLUSIVE; INSERT INTO t VALUES (30, 'x');");
        },
-       {}, "está en uso por otro programa; intente de nuevo."},
+       {}, "está en uso por otro programa; intente de nuevo.", database::FailureCause::InUse},
       {"hot journal of a writer that stopped midway",
        [&](const TempFolder& folder) {
          plain(folder);
@@ -136,7 +137,7 @@ TEST(HostileFiles, ReadWithoutWritingOrNameTheCause) {
          std::filesystem::rename(folder.file("h.db-journal"), folder.file("d.db-journal"));
          return OtherProgram();
        },
-       {}, "tiene un cambio que otro programa dejó sin terminar"},
+       {}, "tiene un cambio que otro programa dejó sin terminar", database::FailureCause::UnfinishedChange},
   };
   for (const Case& test : cases) {
     TempFolder folder;
@@ -152,6 +153,7 @@ TEST(HostileFiles, ReadWithoutWritingOrNameTheCause) {
       ASSERT_NE(test.message, nullptr) << test.kind << ": " << error.what();
       EXPECT_NE(std::string(error.what()).find(test.message), std::string::npos) << error.what();
       EXPECT_EQ(std::string(error.what()).find("dañada"), std::string::npos) << error.what();
+      EXPECT_EQ(error.cause(), test.cause) << test.kind;
     }
     EXPECT_EQ(bytesOf(folder.file("d.db")), before) << test.kind;
   }

@@ -106,7 +106,7 @@ TEST(Export, WritesWhileTheQueryRunsAndStopsWhenCancelled) {
                                     "SELECT n + 1 FROM r) SELECT " + columns + " FROM r;");
   const ExportResult result = exporting::exportSearchResults(
       "SELECT * FROM iniciativas", {folder.file("db.mdb"), folder.path(), folder.file("out.xlsx")}, &progress);
-  EXPECT_EQ(result.status, ExportResult::Status::Failed);
+  EXPECT_EQ(result.status, ExportResult::Status::Cancelled);
   EXPECT_EQ(result.message, exporting::kSearchCancelledMessage);
   EXPECT_GE(progress.last, 3000);
   EXPECT_EQ(progress.total, exporting::kTotalNotYetKnown);

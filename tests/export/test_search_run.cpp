@@ -13,7 +13,7 @@ TEST(SearchRun, HandsTheBuiltQueryToTheExportOnce) {
   std::vector<std::string> handed;
   store::SearchCriteria criteria;
   criteria.legislatura = "LX";
-  const SearchOutcome outcome = exporting::runSearch(criteria, [&](const std::string& sql) {
+  const SearchOutcome outcome = exporting::runSearch(criteria, [&](const std::string& sql, exporting::ExportProgress*) {
     handed.push_back(sql);
     ExportResult result;
     result.status = ExportResult::Status::Written;
@@ -30,7 +30,7 @@ TEST(SearchRun, InvalidDateStopsBeforeTheExport) {
   store::SearchCriteria criteria;
   criteria.desde = "32/01/2010";
   bool called = false;
-  const SearchOutcome outcome = exporting::runSearch(criteria, [&](const std::string&) {
+  const SearchOutcome outcome = exporting::runSearch(criteria, [&](const std::string&, exporting::ExportProgress*) {
     called = true;
     return ExportResult{};
   });
@@ -42,7 +42,7 @@ TEST(SearchRun, InvalidDateStopsBeforeTheExport) {
 
 TEST(SearchRun, EmptyAndFailedResultsCarryTheirMessages) {
   for (auto status : {ExportResult::Status::NoRecords, ExportResult::Status::Failed}) {
-    const SearchOutcome outcome = exporting::runSearch({}, [&](const std::string&) {
+    const SearchOutcome outcome = exporting::runSearch({}, [&](const std::string&, exporting::ExportProgress*) {
       ExportResult result;
       result.status = status;
       result.message = "mensaje";
@@ -58,7 +58,7 @@ TEST(SearchRun, EachOutcomeIsToldWithItsSeverityAndACancelledSearchWithNothing) 
   using Severity = exporting::SearchReport::Severity;
   auto outcomeOf = [](ExportResult::Status status, const std::string& message,
                       std::vector<std::string> warnings = {}) {
-    return exporting::runSearch({}, [&](const std::string&) {
+    return exporting::runSearch({}, [&](const std::string&, exporting::ExportProgress*) {
       ExportResult result;
       result.status = status;
       result.message = message;
@@ -80,7 +80,7 @@ TEST(SearchRun, EachOutcomeIsToldWithItsSeverityAndACancelledSearchWithNothing) 
   EXPECT_EQ(failed.severity, Severity::Critical);
   EXPECT_EQ(failed.text, "No se pudo completar la búsqueda.");
 
-  const auto cancelled = outcomeOf(ExportResult::Status::Failed, exporting::kSearchCancelledMessage);
+  const auto cancelled = outcomeOf(ExportResult::Status::Cancelled, exporting::kSearchCancelledMessage);
   EXPECT_TRUE(cancelled.cancelled());
   EXPECT_EQ(exporting::reportOf(cancelled).text, "");
 

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <filesystem>
 
@@ -25,6 +26,7 @@
 #include "support/ui_fixtures.h"
 #include "ui/common/desktop_opener.h"
 #include "ui/common/qt_translations.h"
+#include "ui/search/export_progress_dialog.h"
 #include "ui/search/match_count_text.h"
 #include "ui/search/search_window.h"
 #include "ui_test_helpers.h"
@@ -311,10 +313,12 @@ class SearchWindowTest : public QObject {
 
     // Alt+B searches, Alt+L clears, Alt+A goes back (an access key clicks a moment later).
     QTest::keyClick(text("palabraTxt"), Qt::Key_B, Qt::AltModifier);
-    QTRY_COMPARE(exporter_.sqls.size(), std::size_t(1));
+    QTRY_VERIFY(!form_->searching() && !exporter_.sqls.empty());
+    QCOMPARE(exporter_.sqls.size(), std::size_t(1));
     QVERIFY(exporter_.sqls[0].find("urna") != std::string::npos);
     button("searchButton")->setFocus();
     QTest::keyClick(button("searchButton"), Qt::Key_Return);
+    QTRY_VERIFY(!form_->searching());
     QCOMPARE(exporter_.sqls.size(), std::size_t(2));
     QTest::keyClick(text("palabraTxt"), Qt::Key_L, Qt::AltModifier);
     QTRY_VERIFY(text("palabraTxt")->text().isEmpty());
@@ -336,7 +340,7 @@ class SearchWindowTest : public QObject {
     type(text("legisladorTxt"), QString::fromUtf8("Pérez"));
     type(text("startDateEdit"), "1/03/2010");
     type(text("endDateEdit"), "20/11/2011");
-    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    clickSearch();
 
     store::SearchCriteria expected;
     expected.legislatura = "LXI";
@@ -369,7 +373,7 @@ class SearchWindowTest : public QObject {
       QVERIFY2(text(name)->text().isEmpty(), name);
     QVERIFY(sink_.messages.empty());
 
-    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    clickSearch();
     QCOMPARE(exporter_.sqls.size(), std::size_t(2));
     QCOMPARE(exporter_.sqls[1], store::buildSearchQuery(store::SearchCriteria{}).sql);
   }
@@ -408,7 +412,7 @@ class SearchWindowTest : public QObject {
     showActive();
     text("startDateEdit")->setText(desde);
     text("endDateEdit")->setText(hasta);
-    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    clickSearch();
     QVERIFY(exporter_.sqls.empty());
     QVERIFY(opener_.paths.empty());
     QCOMPARE(sink_.messages.size(), std::size_t(1));
@@ -423,14 +427,14 @@ class SearchWindowTest : public QObject {
     exporter_.answer = exporting::ExportResult{};
     exporter_.answer.status = exporting::ExportResult::Status::NoRecords;
     exporter_.answer.message = exporting::kNoRecordsMessage;
-    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    clickSearch();
     QCOMPARE(sink_.messages.back().icon, ui::MessageIcon::Information);
     QCOMPARE(sink_.messages.back().text,
              QString::fromUtf8("No se encontrarón registros con los criterios seleccionados"));
 
     exporter_.answer.status = exporting::ExportResult::Status::Failed;
     exporter_.answer.message = "No se pudo escribir el libro «x.xlsx»: disco lleno";
-    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    clickSearch();
     QCOMPARE(sink_.messages.back().icon, ui::MessageIcon::Critical);
     QCOMPARE(sink_.messages.back().text, QString::fromUtf8("No se pudo escribir el libro «x.xlsx»: disco lleno"));
     QVERIFY(opener_.paths.empty());
@@ -438,7 +442,7 @@ class SearchWindowTest : public QObject {
     exporter_.answer = written("/tmp/grande.xlsx");
     exporter_.answer.warnings = {"Primera advertencia.", "Segunda advertencia."};
     opener_.accepts = false;
-    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    clickSearch();
     QCOMPARE(sink_.messages.size(), std::size_t(4));
     QCOMPARE(sink_.messages[2].icon, ui::MessageIcon::Warning);
     QCOMPARE(sink_.messages[2].text, QString("Primera advertencia.\nSegunda advertencia."));
@@ -457,7 +461,7 @@ class SearchWindowTest : public QObject {
     QCOMPARE(opener_.paths, std::vector<std::string>{folder});
     QVERIFY(std::filesystem::is_directory(folder));
 
-    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    clickSearch();
     QVERIFY(label("resultsNote")->toolTip().contains("/tmp/resultado.xlsx"));
     opener_.accepts = false;
     QTest::mouseClick(button("openResultsFolderButton"), Qt::LeftButton);
@@ -482,16 +486,16 @@ class SearchWindowTest : public QObject {
   void aSecondClickDuringASearchIsIgnored() {
     showActive();
     QPushButton* search = button("searchButton");
+    const QPoint centre = search->rect().center();
+    const QPoint global = search->mapToGlobal(centre);
     form_->setExporter([&](const std::string& sql, exporting::ExportProgress*) {
       exporter_.sqls.push_back(sql);
-      const QPoint centre = search->rect().center();
       for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-        QCoreApplication::postEvent(search, new QMouseEvent(type, centre, search->mapToGlobal(centre),
-                                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(search, new QMouseEvent(type, centre, global, Qt::LeftButton,
+                                                            Qt::LeftButton, Qt::NoModifier));
       return written("/tmp/doble.xlsx");
     });
-    QTest::mouseClick(search, Qt::LeftButton);
-    QCoreApplication::processEvents();
+    clickSearch();
     QCOMPARE(exporter_.sqls.size(), std::size_t(1));
     QCOMPARE(opener_.paths, std::vector<std::string>{"/tmp/doble.xlsx"});
   }
@@ -516,15 +520,67 @@ class SearchWindowTest : public QObject {
       QTest::mouseClick(cancel, Qt::LeftButton);
     };
     QTimer::singleShot(0, cancelWhenShown);
-    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    clickSearch();
     QVERIFY(cancelShown);
+    QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);  // the stopped query's end
     QVERIFY(sink_.messages.empty());
     QVERIFY(opener_.paths.empty());
     QVERIFY(std::filesystem::is_empty(results));
     QVERIFY(form_->isEnabled());
     form_->setExporter(exporter_.callable());
-    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    clickSearch();
     QCOMPARE(exporter_.sqls.size(), std::size_t(1));
+  }
+
+  // Closing the window while its search runs stops the search as it stops the lists: a second
+  // click meanwhile starts nothing, the query ends, nothing is written or told, and the busy
+  // cursor goes.
+  void closingTheWindowStopsARunningSearch() {
+    TempFolder endless;
+    writeEndlessDatabase(endless.file("Propuestario.mdb"));
+    const std::string results = endless.file("resultados");
+    std::atomic<int> searches{0};
+    form_->setExporter([&](const std::string& sql, exporting::ExportProgress* progress) {
+      ++searches;
+      return exporting::exportToNewWorkbook(sql, results, endless.file("Propuestario.mdb"), endless.path(),
+                                            progress);
+    });
+    showActive();
+    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    QVERIFY(form_->searching());
+    QVERIFY(!form_->isEnabled());
+    QTest::keyClick(form_, Qt::Key_B, Qt::AltModifier);
+    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    QTRY_VERIFY(form_->findChild<QProgressDialog*>("exportProgress") &&
+                form_->findChild<QProgressDialog*>("exportProgress")->isVisible());  // the query runs
+    form_->close();
+    QCOMPARE(navigator_.calls, QStringList{"unloadEntryScreen"});
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    QCOMPARE(searches.load(), 1);
+    QVERIFY(sink_.messages.empty());
+    QVERIFY(opener_.paths.empty());
+    QVERIFY(std::filesystem::is_empty(results));
+  }
+
+  // The worker's reports reach the dialog through the window's event queue; those that arrive
+  // once the dialog is gone are dropped. The running job's flag decides whether to stop.
+  void progressReportsReachTheDialogLaterAndOnlyWhileItIsThere() {
+    ui::StopFlag job;
+    auto dialog = std::make_unique<ui::ExportProgressDialog>(form_);
+    ui::QueuedExportProgress progress(&job, dialog.get());
+    progress.exportProgress(10, 40);
+    QVERIFY(!form_->findChild<QProgressDialog*>());  // queued, not yet shown
+    QTRY_VERIFY(form_->findChild<QProgressDialog*>());
+    QCOMPARE(form_->findChild<QProgressDialog*>()->value(), 250);
+    progress.exportProgress(20, 40);
+    progress.queryStillRunning();
+    dialog.reset();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!form_->findChild<QProgressDialog*>());
+    QVERIFY(!progress.queryCancelled());
+    job.stop();
+    QVERIFY(progress.queryCancelled());
   }
 
   // The count line follows each kind of criterion and agrees with the records that the search
@@ -541,7 +597,7 @@ class SearchWindowTest : public QObject {
     showActive();
     QLabel* count = label("matchCountNote");
     const auto countAgreesWithTheSearch = [&] {
-      QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+      clickSearch();
       QTRY_COMPARE(count->text(), ui::matchCountText(written));
     };
     // Each step changes the number, so that a count left behind cannot pass.
@@ -610,16 +666,25 @@ class SearchWindowTest : public QObject {
     int busyShape = -1;
     int progressValue = -1;
     bool enabledDuring = true;
+    // The export runs on a worker thread: it looks at the window on the window's thread, after
+    // the reports it has sent.
+    const auto onWindowThread = [](const std::function<void()>& look) {
+      QMetaObject::invokeMethod(qApp, look, Qt::BlockingQueuedConnection);
+    };
     form_->setExporter([&](const std::string&, exporting::ExportProgress* progress) {
-      busyShape = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : -1;
-      enabledDuring = form_->isEnabled();
+      onWindowThread([&] {
+        busyShape = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : -1;
+        enabledDuring = form_->isEnabled();
+      });
       for (long long k = 256; k <= 30000; k += 256) progress->exportProgress(k, 30000);
       progress->exportProgress(30000, 30000);
-      auto* dialog = form_->findChild<QProgressDialog*>();
-      progressValue = dialog ? dialog->value() * 100 / dialog->maximum() : -1;
+      onWindowThread([&] {
+        auto* dialog = form_->findChild<QProgressDialog*>();
+        progressValue = dialog ? dialog->value() * 100 / dialog->maximum() : -1;
+      });
       return written("/tmp/largo.xlsx");
     });
-    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    clickSearch();
     QCOMPARE(busyShape, int(Qt::WaitCursor));
     QVERIFY(!enabledDuring);  // no second search can start inside the first
     QVERIFY(form_->isEnabled());
@@ -637,7 +702,7 @@ class SearchWindowTest : public QObject {
     QVERIFY(ui_testing::listsLoaded(form));
     form->show();
     type(form->findChild<QLineEdit*>("palabraTxt"), "topes");
-    QTest::mouseClick(form->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
+    clickSearch(form);
     QCOMPARE(opener_.paths.size(), std::size_t(1));
     QVERIFY(opener_.paths[0].starts_with(real.resultsFolder + "/"));
     QVERIFY(opener_.paths[0].ends_with(".xlsx"));
@@ -645,7 +710,7 @@ class SearchWindowTest : public QObject {
 
     // An empty result leaves no empty file behind.
     form->findChild<QLineEdit*>("palabraTxt")->setText("zzzz");
-    QTest::mouseClick(form->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
+    clickSearch(form);
     QCOMPARE(sink_.messages.back().text,
              QString::fromUtf8("No se encontrarón registros con los criterios seleccionados"));
     int files = 0;
@@ -687,7 +752,7 @@ class SearchWindowTest : public QObject {
       ui_testing::pressKey(calendar, Qt::Key_Escape);
     });
     QTest::mouseClick(button("startDateCalendarButton"), Qt::LeftButton);
-    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    clickSearch();
     QCOMPARE(exporter_.sqls.size(), std::size_t(1));
     QVERIFY(sink_.messages.empty());
   }
@@ -765,6 +830,13 @@ class SearchWindowTest : public QObject {
     context.opener = &opener_;
     context.navigator = &navigator_;
     return context;
+  }
+
+  // The search runs off the window's thread: clicks "&Buscar" and waits for the outcome.
+  void clickSearch(SearchWindow* form = nullptr) {
+    if (!form) form = form_;
+    QTest::mouseClick(form->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
+    QTRY_VERIFY(!form->searching());
   }
 
   void showActive() {

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "database/access/access_reader.h"
-#include "database/database.h"
+#include "database/database_error.h"
 #include "files/file_identity.h"
 #include "files/program_folder.h"
 #include "database/sqlite_file.h"

@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "database/database.h"
+#include "database/database_error.h"
 #include "text/dates.h"
 #include "files/quiet_stderr.h"
 #include "text/text.h"
@@ -54,7 +54,8 @@ constexpr int kLinkedTable = 6;
 constexpr int kMostLinksFollowed = 8;
 
 [[noreturn]] void damaged(const std::string& path, const std::string& what) {
-  throw DatabaseError("La base de datos " + text::inGuillemets(path) + " está dañada: " + what + ".");
+  throw DatabaseError("La base de datos " + text::inGuillemets(path) + " está dañada: " + what + ".",
+                      FailureCause::Damaged);
 }
 
 std::uint32_t littleEndian32(const unsigned char* bytes) {
@@ -68,7 +69,8 @@ std::size_t checkedPageSize(const unsigned char* header, std::size_t available, 
                             const std::string& path) {
   if (available <= kVersionOffset || (std::memcmp(header + 4, "Standard Jet DB", 15) != 0 &&
                                       std::memcmp(header + 4, "Standard ACE DB", 15) != 0))
-    throw DatabaseError("El archivo " + text::inGuillemets(path) + " no es una base de datos de Access.");
+    throw DatabaseError("El archivo " + text::inGuillemets(path) + " no es una base de datos de Access.",
+                        FailureCause::Damaged);
   const unsigned version = header[kVersionOffset];
   if (version > kNewestVersion)
     throw DatabaseError("La base de datos " + text::inGuillemets(path) +
@@ -77,7 +79,8 @@ std::size_t checkedPageSize(const unsigned char* header, std::size_t available, 
   if (fileSize < kMinimumPages * pageSize || fileSize % pageSize != 0)
     throw DatabaseError("La base de datos " + text::inGuillemets(path) +
                         " está incompleta o dañada: su tamaño no corresponde a un archivo de "
-                        "Access completo.");
+                        "Access completo.",
+                        FailureCause::Damaged);
   return pageSize;
 }
 
@@ -105,8 +108,10 @@ class AccessFile {
   explicit AccessFile(const std::string& path) : path_(path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-      if (errno == ENOENT) throw DatabaseError("No se encontró la base de datos " + text::inGuillemets(path) + ".");
-      throw DatabaseError("No se tiene permiso para leer la base de datos " + text::inGuillemets(path) + ".");
+      if (errno == ENOENT)
+        throw DatabaseError("No se encontró la base de datos " + text::inGuillemets(path) + ".", FailureCause::NotFound);
+      throw DatabaseError("No se tiene permiso para leer la base de datos " + text::inGuillemets(path) + ".",
+                          FailureCause::NoPermission);
     }
     fd_.fd = fd;
     unsigned char header[0x20] = {};

@@ -3,7 +3,7 @@
 #include <unicode/ucol.h>
 #include <unicode/uversion.h>
 
-#include "database/database.h"
+#include "database/database_error.h"
 
 namespace database::jet {
 

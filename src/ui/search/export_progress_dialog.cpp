@@ -21,17 +21,18 @@ QProgressDialog& ExportProgressDialog::dialog() {
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
     dialog_->setRange(0, 0);  // a busy bar until the records are counted
-    QObject::connect(dialog_.get(), &QProgressDialog::canceled, [this] { cancelled_ = true; });
+    // Queued: the dialog may be destroyed in answer, which it must not be inside its own click.
+    connect(dialog_.get(), &QProgressDialog::canceled, this, &ExportProgressDialog::cancelRequested,
+            Qt::QueuedConnection);
   }
   return *dialog_;
 }
 
-void ExportProgressDialog::queryStillRunning() {
+void ExportProgressDialog::showQueryRunning() {
   if (!dialog().isVisible()) dialog().show();
-  QCoreApplication::processEvents();
 }
 
-void ExportProgressDialog::exportProgress(long long written, long long total) {
+void ExportProgressDialog::showProgress(long long written, long long total) {
   QProgressDialog& shown = dialog();
   if (total == exporting::kTotalNotYetKnown) {
     // The records are written as the query finds them: how many there are is known at the end.
@@ -46,6 +47,27 @@ void ExportProgressDialog::exportProgress(long long written, long long total) {
                          .arg(written)
                          .arg(total));
   shown.setValue(value);
+}
+
+// Posted to the application object, which outlives every window; the dialog is looked for only
+// there, on the window's thread.
+template <typename Show>
+void QueuedExportProgress::post(Show show) {
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [dialog = dialog_, show = std::move(show)] {
+        if (dialog) show(*dialog);
+      },
+      Qt::QueuedConnection);
+}
+
+void QueuedExportProgress::queryStillRunning() {
+  if (std::exchange(dialogAsked_, true)) return;  // once is enough: the dialog then stays
+  post([](ExportProgressDialog& dialog) { dialog.showQueryRunning(); });
+}
+
+void QueuedExportProgress::exportProgress(long long written, long long total) {
+  post([written, total](ExportProgressDialog& dialog) { dialog.showProgress(written, total); });
 }
 
 }  // namespace ui

@@ -3,12 +3,10 @@
 #include <QCloseEvent>
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScopedValueRollback>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QPushButton>
@@ -17,7 +15,6 @@
 #include <vector>
 
 #include "export/results_folder.h"
-#include "export/search_run.h"
 #include "store/search_count.h"
 #include "store/search_query.h"
 #include "store/sentinels.h"
@@ -121,30 +118,6 @@ const store::CriteriaLists kSentinelsOnly = {{store::kAllLegislatures}, {store::
                                              {store::kAllParties},      {store::kAllBodies},
                                              {store::kAllLaws}};
 
-// While a search runs: a busy cursor, and the window takes no input (the progress dialog
-// lets events through, and a second search must not start inside the first). Clicks and
-// keys that arrived meanwhile are dropped while the window is still disabled, so that a
-// double click on "&Buscar" runs one search. The focus comes back where it was.
-class SearchInProgress {
- public:
-  explicit SearchInProgress(QWidget* window) : window_(window), focus_(window->focusWidget()) {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    window_->setEnabled(false);
-  }
-  ~SearchInProgress() {
-    QCoreApplication::processEvents();
-    window_->setEnabled(true);
-    if (focus_) focus_->setFocus();
-    QGuiApplication::restoreOverrideCursor();
-  }
-  SearchInProgress(const SearchInProgress&) = delete;
-  SearchInProgress& operator=(const SearchInProgress&) = delete;
-
- private:
-  QWidget* window_;
-  QPointer<QWidget> focus_;
-};
-
 }  // namespace
 
 SearchWindow::SearchWindow(const ui::AppContext& context, QWidget* parent) : QWidget(parent), context_(context) {
@@ -159,10 +132,6 @@ SearchWindow::SearchWindow(const ui::AppContext& context, QWidget* parent) : QWi
   setPalette(colours);
   setAutoFillBackground(true);
 
-  exporter_ = [this](const std::string& sql, exporting::ExportProgress* progress) {
-    return exporting::exportToNewWorkbook(sql, resultsFolder(), context_.dbPath(),
-                                          context_.programFolder, progress);
-  };
   countDelay = new QTimer(this);
   countDelay->setSingleShot(true);
   countDelay->setInterval(kCountDelayMs);
@@ -178,6 +147,8 @@ SearchWindow::SearchWindow(const ui::AppContext& context, QWidget* parent) : QWi
   setCaptions();
   fitIntoWorkArea(this);
 }
+
+SearchWindow::~SearchWindow() { cancelSearch(); }
 
 void SearchWindow::createControls() {
   makeLabel(this, "dateRangeHeading", QStringLiteral("Fecha de presentación de la iniciativa"),
@@ -409,6 +380,7 @@ void SearchWindow::cancelDatabaseWork() {
   criteriaListsJob_.cancel();
   specificTopicsJob_.cancel();
   countJob_.cancel();
+  cancelSearch();
   countDelay->stop();
   loadingNoteDelay->stop();
 }
@@ -478,17 +450,60 @@ void SearchWindow::onGeneralTopicChosen() {
   }
 }
 
+// The search runs as a job, as the lists and the count do; the window waits disabled, so that
+// no second search starts inside the first, and comes back when the outcome arrives or the
+// user cancels.
 void SearchWindow::search() {
-  if (searching_) return;  // a click while the workbook is being opened
-  const QScopedValueRollback<bool> searching(searching_, true);
-  exporting::SearchOutcome outcome;
-  {
-    SearchInProgress busy(this);
-    ExportProgressDialog progress(this);
-    outcome = exporting::runSearch(criteria(), [&](const std::string& sql) {
-      return exporter_(sql, &progress);
-    });
-  }
+  if (searching_) return;  // a click while a search runs or its workbook is being opened
+  searching_ = true;
+  const exporting::Exporter exporter = exporter_ ? exporter_ : workbookExporter();
+  showSearchRunning();
+  searchJob_.start([this, exporter, chosen = criteria(), dialog = QPointer(searchProgress_.get())](
+                       database::QueryWatch* watch) -> BackgroundJob::Delivery {
+    QueuedExportProgress progress(watch, dialog);
+    return [this, outcome = exporting::runSearch(chosen, exporter, &progress)] {
+      endSearchRunning();
+      tellOutcome(outcome);
+      searching_ = false;
+    };
+  });
+}
+
+// The workbook in the results folder, with the paths of this moment (the worker may not ask
+// the window for them).
+exporting::Exporter SearchWindow::workbookExporter() const {
+  return [folder = resultsFolder(), dbPath = context_.dbPath(), programFolder = context_.programFolder](
+             const std::string& sql, exporting::ExportProgress* progress) {
+    return exporting::exportToNewWorkbook(sql, folder, dbPath, programFolder, progress);
+  };
+}
+
+void SearchWindow::showSearchRunning() {
+  focusBeforeSearch_ = focusWidget();
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  setEnabled(false);
+  searchProgress_ = std::make_unique<ExportProgressDialog>(this);
+  connect(searchProgress_.get(), &ExportProgressDialog::cancelRequested, this, &SearchWindow::cancelSearch);
+}
+
+// The focus comes back where the search found it.
+void SearchWindow::endSearchRunning() {
+  searchProgress_.reset();
+  setEnabled(true);
+  if (focusBeforeSearch_) focusBeforeSearch_->setFocus();
+  focusBeforeSearch_ = nullptr;
+  QGuiApplication::restoreOverrideCursor();
+}
+
+// A cancelled search writes nothing and tells nothing.
+void SearchWindow::cancelSearch() {
+  if (!searchProgress_) return;  // no search running
+  searchJob_.cancel();
+  endSearchRunning();
+  searching_ = false;
+}
+
+void SearchWindow::tellOutcome(const exporting::SearchOutcome& outcome) {
   const exporting::SearchReport report = exporting::reportOf(outcome);
   if (!report.text.empty()) showMessage(this, messageIcon(report.severity), QString::fromStdString(report.text));
   if (outcome.kind == exporting::SearchOutcome::Kind::InvalidDate)

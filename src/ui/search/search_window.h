@@ -3,13 +3,14 @@
 // drop-downs; "&Buscar" writes the matching records into a new workbook, opens it and tells
 // under the buttons where it lies, with a button that opens the results folder. A line over
 // the buttons tells, while the criteria change, how many initiatives they match. The lists and
-// the count are read off the user-interface thread, so that the window never stalls.
+// the count are read off the user-interface thread, and so is the search, so that the window
+// never stalls.
 #include <QPointer>
 #include <QWidget>
-#include <functional>
+#include <memory>
 #include <string>
 
-#include "export/export.h"
+#include "export/search_run.h"
 #include "store/choice_lists.h"
 #include "ui/common/app_context.h"
 #include "ui/common/background_job.h"
@@ -26,17 +27,21 @@ struct SearchCriteria;
 
 namespace ui {
 
+class ExportProgressDialog;
+
 class SearchWindow : public QWidget {
   Q_OBJECT
  public:
-  // Runs one accepted search query; reports progress of long exports.
-  using Exporter =
-      std::function<exporting::ExportResult(const std::string& sql, exporting::ExportProgress*)>;
+  using Exporter = exporting::Exporter;
 
   explicit SearchWindow(const ui::AppContext& context, QWidget* parent = nullptr);
+  ~SearchWindow() override;
 
-  // Replaces the export of "&Buscar" (the workbook in the results folder by default).
+  // Replaces the export of "&Buscar" (the workbook in the results folder by default). It runs
+  // on a worker thread, so it must touch nothing of the window.
   void setExporter(Exporter exporter) { exporter_ = std::move(exporter); }
+  // From the click on "&Buscar" until its outcome has been told (or the search cancelled).
+  bool searching() const { return searching_; }
 
   // The list procedures: they fill this window's controls. The filling ones start reading the
   // database and return at once; the lists wait disabled, showing their sentinel, until the
@@ -60,6 +65,12 @@ class SearchWindow : public QWidget {
   void setCaptions();
   void onGeneralTopicChosen();
   void search();
+  exporting::Exporter workbookExporter() const;
+  // While a search runs: a busy cursor, the progress dialog, and the window takes no input.
+  void showSearchRunning();
+  void endSearchRunning();
+  void tellOutcome(const exporting::SearchOutcome& outcome);
+  void cancelSearch();
   void chooseStartDate();
   void chooseEndDate();
   void resetCriteria();
@@ -84,6 +95,9 @@ class SearchWindow : public QWidget {
   BackgroundJob criteriaListsJob_{this};
   BackgroundJob specificTopicsJob_{this};
   BackgroundJob countJob_{this};
+  BackgroundJob searchJob_{this};
+  std::unique_ptr<ExportProgressDialog> searchProgress_;  // while a search runs
+  QPointer<QWidget> focusBeforeSearch_;
   QTimer* countDelay;           // a count starts once the criteria have stopped changing
   QTimer* loadingNoteDelay;     // a slow loading is told after a while
   QPointer<QWidget> focusBeforeLoading_;
