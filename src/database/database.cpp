@@ -20,6 +20,7 @@
 #include "database/jet/sql_dialect.h"
 #include "database/sqlite_failure.h"
 #include "database/sqlite_file.h"
+#include "database/sqlite_handles.h"
 #include "text/text.h"
 
 namespace database {
@@ -61,19 +62,13 @@ void readCellText(sqlite3_stmt* statement, int column, std::string& out) {
   }
 }
 
-struct Statement {
-  sqlite3_stmt* handle = nullptr;
-  ~Statement() { sqlite3_finalize(handle); }
-};
-
 }  // namespace
 
 struct Connection::Impl {
-  sqlite3* db = nullptr;
+  SqliteHandle db;
   std::string path;
   QueryWatch* watch = nullptr;
   std::chrono::steady_clock::time_point lastReport{};
-  ~Impl() { sqlite3_close_v2(db); }
 };
 
 namespace {
@@ -100,9 +95,9 @@ int consultWatch(void* data) {
 void installWatch(Connection::Impl& impl) {
   if (impl.watch) {
     impl.lastReport = std::chrono::steady_clock::now();
-    sqlite3_progress_handler(impl.db, kStepsBetweenWatchCalls, consultWatch, &impl);
+    sqlite3_progress_handler(impl.db.get(), kStepsBetweenWatchCalls, consultWatch, &impl);
   } else {
-    sqlite3_progress_handler(impl.db, 0, nullptr, nullptr);
+    sqlite3_progress_handler(impl.db.get(), 0, nullptr, nullptr);
   }
 }
 
@@ -138,19 +133,19 @@ void Connection::open(const std::string& path, const std::string& table) {
   }
   auto impl = std::make_unique<Impl>();
   impl->path = path;
-  impl->db = format == DatabaseFormat::Access ? database::access::openAccessCopy(path, table) : openSqliteFile(path);
-  sqlite3_extended_result_codes(impl->db, 1);
-  sqlite3_busy_timeout(impl->db, 2000);
+  impl->db.reset(format == DatabaseFormat::Access ? database::access::openAccessCopy(path, table) : openSqliteFile(path));
+  sqlite3_extended_result_codes(impl->db.get(), 1);
+  sqlite3_busy_timeout(impl->db.get(), 2000);
   impl->watch = watch_;
   installWatch(*impl);
   // Reading the schema now turns a damaged, locked or unfinished file into a clear message at
   // opening time.
-  const int rc = sqlite3_exec(impl->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  const int rc = sqlite3_exec(impl->db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) throwFailure(*impl, rc);
   // The views live in the temporary schema, which query_only would refuse to write.
-  if (database::jet::installJetDialect(impl->db) != SQLITE_OK || database::jet::installJetViews(impl->db) != SQLITE_OK)
+  if (database::jet::installJetDialect(impl->db.get()) != SQLITE_OK || database::jet::installJetViews(impl->db.get()) != SQLITE_OK)
     throw DatabaseError("No se pudo preparar la base de datos " + text::inGuillemets(path) + ".");
-  sqlite3_exec(impl->db, "PRAGMA query_only = 1; PRAGMA threads = 1", nullptr, nullptr, nullptr);
+  sqlite3_exec(impl->db.get(), "PRAGMA query_only = 1; PRAGMA threads = 1", nullptr, nullptr, nullptr);
   impl_ = std::move(impl);
 }
 
@@ -159,7 +154,7 @@ void Connection::close() { impl_.reset(); }
 bool Connection::isOpen() const { return impl_ != nullptr; }
 
 std::string Connection::fileRead() const {
-  const char* file = impl_ ? sqlite3_db_filename(impl_->db, "main") : nullptr;
+  const char* file = impl_ ? sqlite3_db_filename(impl_->db.get(), "main") : nullptr;
   return file ? file : "";
 }
 
@@ -173,24 +168,18 @@ void Connection::setQueryWatch(QueryWatch* watch) {
 
 std::vector<std::string> Connection::tableColumns(std::string_view table) {
   if (!impl_) throw DatabaseError("La conexión con la base de datos no está abierta.");
-  Statement statement;
-  const std::string sql = "SELECT name FROM pragma_table_info(?1)";
-  int rc = sqlite3_prepare_v2(impl_->db, sql.c_str(), -1, &statement.handle, nullptr);
+  StatementHandle statement;
+  int rc = prepareSqlite(impl_->db.get(), "SELECT name FROM pragma_table_info(?1)", statement);
   if (rc != SQLITE_OK) throwFailure(*impl_, rc);
-  sqlite3_bind_text(statement.handle, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(statement.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
   std::vector<std::string> columns;
-  while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW)
-    columns.push_back(reinterpret_cast<const char*>(sqlite3_column_text(statement.handle, 0)));
+  while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
+    columns.push_back(reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0)));
   if (rc != SQLITE_DONE) throwFailure(*impl_, rc);
   return columns;
 }
 
 namespace {
-
-struct Database {
-  sqlite3* handle = nullptr;
-  ~Database() { sqlite3_close_v2(handle); }
-};
 
 // The kind of a failed step of a copy, from the system's error when it gave one.
 FailureCause copyFailureCause(sqlite3* db) {
@@ -217,55 +206,52 @@ std::string copyErrorCause(sqlite3* db, const std::string& folder) {
 
 long long Connection::copyTableTo(std::string_view table, const std::string& outputPath) {
   if (!impl_) throw DatabaseError("La conexión con la base de datos no está abierta.");
-  sqlite3* source = impl_->db;
-  Statement declaration;
-  sqlite3_prepare_v2(source, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
-                     -1, &declaration.handle, nullptr);
-  sqlite3_bind_text(declaration.handle, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
-  if (sqlite3_step(declaration.handle) != SQLITE_ROW)
+  sqlite3* source = impl_->db.get();
+  StatementHandle declaration;
+  prepareSqlite(source, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+                declaration);
+  sqlite3_bind_text(declaration.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(declaration.get()) != SQLITE_ROW)
     throw DatabaseError("La base de datos " + text::inGuillemets(impl_->path) + " no contiene la tabla «" +
                         std::string(table) + "».");
-  const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(declaration.handle, 0));
-  const std::string create = reinterpret_cast<const char*>(sqlite3_column_text(declaration.handle, 1));
+  const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(declaration.get(), 0));
+  const std::string create = reinterpret_cast<const char*>(sqlite3_column_text(declaration.get(), 1));
 
   std::optional<files::OutputFile> output;
   output.emplace(outputPath, files::OutputFile::Existing::Refuse, impl_->path);
   long long rows = 0;
   {
-    Database target;
+    SqliteHandle target;
     auto fail = [&](sqlite3* db) {
       if ((sqlite3_errcode(db) & 0xff) == SQLITE_INTERRUPT) throw QueryCancelled();
       throw DatabaseError("No se pudo escribir el archivo " + text::inGuillemets(outputPath) + ": " +
                               copyErrorCause(db, output->folder()) + ".",
                           copyFailureCause(db));
     };
-    if (sqlite3_open_v2(sqliteFileName(output->temporaryPath()).c_str(), &target.handle, SQLITE_OPEN_READWRITE,
-                        nullptr) != SQLITE_OK)
-      fail(target.handle);
-    if (sqlite3_exec(target.handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(target.handle, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-      fail(target.handle);
-    Statement select, insert;
-    if (sqlite3_prepare_v2(source, ("SELECT * FROM " + text::sqlIdentifier(name)).c_str(), -1,
-                           &select.handle, nullptr) != SQLITE_OK)
-      fail(source);
-    const int columns = sqlite3_column_count(select.handle);
+    if (openSqlite(sqliteFileName(output->temporaryPath()).c_str(), SQLITE_OPEN_READWRITE, target) != SQLITE_OK)
+      fail(target.get());
+    SqliteTransaction transaction(target.get());
+    if (transaction.begin() != SQLITE_OK ||
+        sqlite3_exec(target.get(), create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+      fail(target.get());
+    StatementHandle select, insert;
+    if (prepareSqlite(source, "SELECT * FROM " + text::sqlIdentifier(name), select) != SQLITE_OK) fail(source);
+    const int columns = sqlite3_column_count(select.get());
     std::string values;
     for (int c = 0; c < columns; ++c) values += c ? ", ?" : "?";
-    if (sqlite3_prepare_v2(target.handle,
-                           ("INSERT INTO " + text::sqlIdentifier(name) + " VALUES (" + values + ")").c_str(),
-                           -1, &insert.handle, nullptr) != SQLITE_OK)
-      fail(target.handle);
+    if (prepareSqlite(target.get(), "INSERT INTO " + text::sqlIdentifier(name) + " VALUES (" + values + ")",
+                      insert) != SQLITE_OK)
+      fail(target.get());
     int rc;
-    while ((rc = sqlite3_step(select.handle)) == SQLITE_ROW) {
-      sqlite3_reset(insert.handle);
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+      sqlite3_reset(insert.get());
       for (int c = 0; c < columns; ++c)
-        sqlite3_bind_value(insert.handle, c + 1, sqlite3_column_value(select.handle, c));
-      if (sqlite3_step(insert.handle) != SQLITE_DONE) fail(target.handle);
+        sqlite3_bind_value(insert.get(), c + 1, sqlite3_column_value(select.get(), c));
+      if (sqlite3_step(insert.get()) != SQLITE_DONE) fail(target.get());
       ++rows;
     }
     if (rc != SQLITE_DONE) fail(source);
-    if (sqlite3_exec(target.handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) fail(target.handle);
+    if (transaction.commit() != SQLITE_OK) fail(target.get());
   }
   output->commit();
   return rows;
@@ -279,19 +265,18 @@ void Recordset::open(std::string_view jetSql, Connection& connection) {
   if (!connection.impl_) throw DatabaseError("La conexión con la base de datos no está abierta.");
   const Connection::Impl& impl = *connection.impl_;
   std::string sql = database::jet::translateJetSql(jetSql);
-  Statement statement;
-  const int prepared =
-      sqlite3_prepare_v2(impl.db, sql.c_str(), static_cast<int>(sql.size()), &statement.handle, nullptr);
+  StatementHandle statement;
+  const int prepared = prepareSqlite(impl.db.get(), sql, statement);
   if ((prepared & 0xff) == SQLITE_ERROR)
     throw DatabaseError("La consulta a la base de datos " + text::inGuillemets(impl.path) + " no es válida.");
   if (prepared != SQLITE_OK) throwFailure(impl, prepared);
-  if (!statement.handle) throw DatabaseError("La consulta a la base de datos está vacía.");
-  const int columns = sqlite3_column_count(statement.handle);
+  if (!statement.get()) throw DatabaseError("La consulta a la base de datos está vacía.");
+  const int columns = sqlite3_column_count(statement.get());
   names_.clear();
-  for (int c = 0; c < columns; ++c) names_.emplace_back(sqlite3_column_name(statement.handle, c));
+  for (int c = 0; c < columns; ++c) names_.emplace_back(sqlite3_column_name(statement.get(), c));
   values_.assign(static_cast<std::size_t>(columns), std::string());
   loaded_.assign(static_cast<std::size_t>(columns), 0);
-  statement_ = std::exchange(statement.handle, nullptr);
+  statement_ = statement.release();
   connection_ = &impl;
   sql_ = std::move(sql);
   step();
@@ -346,12 +331,12 @@ bool Recordset::eof() const { return !statement_ || atEnd_; }
 long long Recordset::recordCount() {
   if (!statement_) return 0;
   if (atEnd_) return position_;
-  Statement counting;
+  StatementHandle counting;
   const Connection::Impl& impl = *connection_;
-  int rc = sqlite3_prepare_v2(impl.db, sql_.c_str(), static_cast<int>(sql_.size()), &counting.handle, nullptr);
+  int rc = prepareSqlite(impl.db.get(), sql_, counting);
   if (rc != SQLITE_OK) throwFailure(impl, rc);
   long long rows = 0;
-  while ((rc = sqlite3_step(counting.handle)) == SQLITE_ROW) ++rows;
+  while ((rc = sqlite3_step(counting.get())) == SQLITE_ROW) ++rows;
   if (rc != SQLITE_DONE) throwFailure(impl, rc);
   return rows;
 }

@@ -5,10 +5,10 @@
 
 #include <cstring>
 #include <fstream>
-#include <utility>
 
 #include "database/database_error.h"
 #include "database/sqlite_failure.h"
+#include "database/sqlite_handles.h"
 
 namespace database {
 
@@ -16,12 +16,6 @@ namespace {
 
 // Header bytes 18 and 19 (file format write and read versions): 1 rollback journal, 2 WAL.
 constexpr std::size_t kFormatVersionOffset = 18;
-
-struct Handle {
-  sqlite3* db = nullptr;
-  ~Handle() { sqlite3_close_v2(db); }
-  sqlite3* release() { return std::exchange(db, nullptr); }
-};
 
 bool isInWalMode(const std::string& path) {
   unsigned char header[kFormatVersionOffset + 2] = {};
@@ -50,14 +44,13 @@ sqlite3* openMemoryCopy(const std::string& path) {
     throw databaseFailure(path, SQLITE_IOERR);
   }
   bytes[kFormatVersionOffset] = bytes[kFormatVersionOffset + 1] = 1;
-  Handle handle;
-  if (sqlite3_open_v2(":memory:", &handle.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-      SQLITE_OK) {
+  SqliteHandle handle;
+  if (openSqlite(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, handle) != SQLITE_OK) {
     sqlite3_free(bytes);
     throw databaseFailure(path, SQLITE_NOMEM);
   }
   // On failure sqlite3_deserialize frees the bytes itself.
-  const int rc = sqlite3_deserialize(handle.db, "main", bytes, size, size,
+  const int rc = sqlite3_deserialize(handle.get(), "main", bytes, size, size,
                                      SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
   if (rc != SQLITE_OK) throw databaseFailure(path, rc);
   return handle.release();
@@ -71,11 +64,9 @@ std::string sqliteFileName(const std::string& path) {
 
 sqlite3* openSqliteFile(const std::string& path) {
   if (isInWalMode(path) && !hasPendingWal(path)) return openMemoryCopy(path);
-  Handle handle;
-  const int rc = sqlite3_open_v2(sqliteFileName(path).c_str(), &handle.db,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK)
-    throw databaseFailure(path, handle.db ? sqlite3_extended_errcode(handle.db) : rc);
+  SqliteHandle handle;
+  const int rc = openSqlite(sqliteFileName(path).c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, handle);
+  if (rc != SQLITE_OK) throw databaseFailure(path, handle ? sqlite3_extended_errcode(handle.get()) : rc);
   return handle.release();
 }
 

@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <utility>
 
 #include "database/access/access_reader.h"
 #include "database/database_error.h"
 #include "files/file_identity.h"
 #include "files/program_folder.h"
 #include "database/sqlite_file.h"
+#include "database/sqlite_handles.h"
 #include "text/text.h"
 
 namespace database::access {
@@ -26,16 +26,6 @@ namespace {
 // reader is ever used.
 constexpr int kReaderVersion = 2;
 
-class Database {
- public:
-  ~Database() { sqlite3_close_v2(handle_); }
-  sqlite3*& handle() { return handle_; }
-  sqlite3* release() { return std::exchange(handle_, nullptr); }
-
- private:
-  sqlite3* handle_ = nullptr;
-};
-
 // Everything that changes when the file is replaced or written to, and the reader itself.
 std::optional<std::string> identityOf(const AccessTableSource& source) {
   const auto state = files::fileState(source.path);
@@ -43,32 +33,30 @@ std::optional<std::string> identityOf(const AccessTableSource& source) {
   return std::to_string(kReaderVersion) + "|" + *state;
 }
 
-bool openReadOnly(Database& db, const std::string& file) {
-  if (sqlite3_open_v2(sqliteFileName(file).c_str(), &db.handle(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK)
+bool openReadOnly(SqliteHandle& db, const std::string& file) {
+  if (openSqlite(sqliteFileName(file).c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, db) != SQLITE_OK)
     return false;
-  return sqlite3_exec(db.handle(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+  return sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 // Reads the table into a new SQLite file at `file`, written fast (no journal, no syncing:
 // the file is renamed into place only once it is complete).
 void writeCopy(const AccessTableSource& source, const std::string& name, const std::string& file) {
-  Database db;
-  if (sqlite3_open_v2(sqliteFileName(file).c_str(), &db.handle(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK)
+  SqliteHandle db;
+  if (openSqlite(sqliteFileName(file).c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, db) != SQLITE_OK)
     throw DatabaseError("No se pudo preparar la copia de la base de datos " + text::inGuillemets(source.path) + ".");
-  sqlite3_exec(db.handle(), "PRAGMA page_size = 65536; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
-  copyAccessTable(source, name, db.handle());
+  sqlite3_exec(db.get(), "PRAGMA page_size = 65536; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+  copyAccessTable(source, name, db.get());
 }
 
 // A copy in a private temporary database, for when the cache folder cannot be written.
 sqlite3* temporaryCopy(const std::string& path, const std::string& name,
                        const std::optional<AccessTableSource>& source) {
-  Database db;
-  if (sqlite3_open_v2("", &db.handle(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+  SqliteHandle db;
+  if (openSqlite("", SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, db) != SQLITE_OK)
     throw DatabaseError("No se pudo preparar la copia de la base de datos " + text::inGuillemets(path) + ".");
-  if (!source) copyAccessTables(path, db.handle());
-  else copyAccessTable(*source, name, db.handle());
+  if (!source) copyAccessTables(path, db.get());
+  else copyAccessTable(*source, name, db.get());
   return db.release();
 }
 
@@ -83,7 +71,7 @@ sqlite3* openKeptCopy(const AccessTableSource& source, const std::string& name) 
   const std::string prefix = files::stableHash(fs::absolute(source.path, error).string() + '\n' + text::asciiLower(source.table) + '\n' + text::asciiLower(name));
   const fs::path file = folder / (prefix + "-" + files::stableHash(*identity) + ".sqlite");
   {
-    Database kept;
+    SqliteHandle kept;
     if (fs::exists(file, error) && openReadOnly(kept, file.string())) return kept.release();
   }
   fs::create_directories(folder, error);
@@ -106,7 +94,7 @@ sqlite3* openKeptCopy(const AccessTableSource& source, const std::string& name) 
     const std::string copy = it->path().filename().string();
     if (copy.rfind(prefix + "-", 0) == 0 && it->path() != file) fs::remove(it->path(), error);
   }
-  Database made;
+  SqliteHandle made;
   return openReadOnly(made, file.string()) ? made.release() : nullptr;
 }
 
@@ -116,9 +104,9 @@ sqlite3* openKeptCopy(const AccessTableSource& source, const std::string& name) 
 sqlite3* openAccessCopy(const std::string& path, const std::string& table) {
   if (table.empty()) return temporaryCopy(path, table, std::nullopt);
   const auto source = locateAccessTable(path, table);
-  Database db;
+  SqliteHandle db;
   if (!source) {
-    if (sqlite3_open_v2(":memory:", &db.handle(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    if (openSqlite(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, db) != SQLITE_OK)
       throw DatabaseError("No se pudo preparar la copia de la base de datos " + text::inGuillemets(path) + ".");
     return db.release();
   }

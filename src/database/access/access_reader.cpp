@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "database/database_error.h"
+#include "database/sqlite_handles.h"
 #include "text/dates.h"
 #include "files/quiet_stderr.h"
 #include "text/text.h"
@@ -97,9 +98,6 @@ struct MdbClose {
 };
 struct TableFree {
   void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
-};
-struct SqliteFinalize {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 
 // An open Access file, read page by page (or from memory), with its warnings silenced.
@@ -738,9 +736,8 @@ void copyTable(AccessTable& table, const std::string& name, sqlite3* target, con
     insert += c ? ", ?" : "?";
   }
   if (sqlite3_exec(target, (create + ")").c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail();
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(target, (insert + ")").c_str(), -1, &raw, nullptr) != SQLITE_OK) fail();
-  std::unique_ptr<sqlite3_stmt, SqliteFinalize> statement(raw);
+  StatementHandle statement;
+  if (prepareSqlite(target, insert + ")", statement) != SQLITE_OK) fail();
   std::vector<Value> row;
   while (table.next(row)) {
     sqlite3_reset(statement.get());
@@ -770,15 +767,11 @@ void copyTable(AccessTable& table, const std::string& name, sqlite3* target, con
 // Runs `copy` inside one transaction of `target`, so that a refused table leaves nothing.
 template <typename Copy>
 void inTransaction(sqlite3* target, const std::string& path, Copy&& copy) {
-  if (sqlite3_exec(target, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+  SqliteTransaction transaction(target);
+  if (transaction.begin() != SQLITE_OK)
     throw DatabaseError("No se pudo preparar la copia de la base de datos " + text::inGuillemets(path) + ".");
-  try {
-    copy();
-  } catch (...) {
-    sqlite3_exec(target, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
-  if (sqlite3_exec(target, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+  copy();
+  if (transaction.commit() != SQLITE_OK)
     throw DatabaseError("No se pudo preparar la copia de la base de datos " + text::inGuillemets(path) + ".");
 }
 

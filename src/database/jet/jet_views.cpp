@@ -5,25 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "database/sqlite_handles.h"
 #include "text/text.h"
 
 namespace database::jet {
 
 namespace {
 
-struct Statement {
-  sqlite3_stmt* handle = nullptr;
-  ~Statement() { sqlite3_finalize(handle); }
-};
-
 std::vector<std::string> columnOf(sqlite3* db, const char* sql, const std::string& argument, int& rc) {
   std::vector<std::string> values;
-  Statement statement;
-  rc = sqlite3_prepare_v2(db, sql, -1, &statement.handle, nullptr);
+  StatementHandle statement;
+  rc = prepareSqlite(db, sql, statement);
   if (rc != SQLITE_OK) return values;
-  if (!argument.empty()) sqlite3_bind_text(statement.handle, 1, argument.c_str(), -1, SQLITE_TRANSIENT);
-  while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW)
-    values.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement.handle, 0)));
+  if (!argument.empty()) sqlite3_bind_text(statement.get(), 1, argument.c_str(), -1, SQLITE_TRANSIENT);
+  while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
+    values.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0)));
   if (rc == SQLITE_DONE) rc = SQLITE_OK;
   return values;
 }
