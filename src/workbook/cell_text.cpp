@@ -1,5 +1,9 @@
 #include "workbook/cell_text.h"
 
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "text/ascii_run.h"
@@ -12,50 +16,24 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::string_view kEscapedUnderscore = "_x005F_";
 
 struct Decoded {
-  char32_t codePoint = 0;
+  UChar32 codePoint = 0;
   std::size_t length = 1;  // bytes taken; for an invalid sequence, its maximal valid prefix
   bool valid = false;
 };
 
-bool inRange(unsigned char c, unsigned char low, unsigned char high) { return c >= low && c <= high; }
-
-// One UTF-8 sequence starting at text[i] (not ASCII), decoded by the well-formedness table
-// of the Unicode standard: no overlong forms, no surrogates, nothing beyond U+10FFFF.
+// One UTF-8 sequence starting at text[i] (not ASCII), decoded by ICU to the well-formedness
+// table of the Unicode standard: no overlong forms, no surrogates, nothing beyond U+10FFFF.
 Decoded decodeAt(std::string_view text, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  std::size_t length;
-  unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-  char32_t codePoint;
-  if (inRange(lead, 0xC2, 0xDF)) {
-    length = 2;
-    codePoint = lead & 0x1F;
-  } else if (inRange(lead, 0xE0, 0xEF)) {
-    length = 3;
-    codePoint = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (inRange(lead, 0xF0, 0xF4)) {
-    length = 4;
-    codePoint = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return {};
-  }
-  Decoded decoded;
-  for (std::size_t k = 1; k < length; ++k) {
-    if (i + k >= text.size()) return decoded;
-    const auto c = static_cast<unsigned char>(text[i + k]);
-    if (!(k == 1 ? inRange(c, low, high) : inRange(c, 0x80, 0xBF))) return decoded;
-    codePoint = (codePoint << 6) | (c & 0x3F);
-    decoded.length = k + 1;
-  }
-  decoded.codePoint = codePoint;
-  decoded.valid = true;
-  return decoded;
+  constexpr std::size_t kLongestSequence = 4;
+  const char* sequence = text.data() + i;
+  const auto available = static_cast<std::int32_t>(std::min(text.size() - i, kLongestSequence));
+  std::int32_t taken = 0;
+  UChar32 codePoint;
+  U8_NEXT(sequence, taken, available, codePoint);
+  return {codePoint, static_cast<std::size_t>(taken), codePoint >= 0};
 }
 
-bool isNonCharacterXmlRefuses(char32_t c) { return c == 0xFFFE || c == 0xFFFF; }
+bool isNonCharacterXmlRefuses(UChar32 c) { return c == 0xFFFE || c == 0xFFFF; }
 
 bool isHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');

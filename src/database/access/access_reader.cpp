@@ -4,6 +4,8 @@
 #include <iconv.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
 #include <unistd.h>
 // libmdb's header needs glib's declarations first.
 #include <glib.h>
@@ -242,23 +244,10 @@ std::string moneyText(std::int64_t tenThousandths) {
   return withoutTrailingZeros(buffer);
 }
 
-char* putUtf8(char* out, std::uint32_t code) {
-  if (code < 0x80) {
-    *out++ = static_cast<char>(code);
-  } else if (code < 0x800) {
-    *out++ = static_cast<char>(0xc0 | code >> 6);
-    *out++ = static_cast<char>(0x80 | (code & 0x3f));
-  } else if (code < 0x10000) {
-    *out++ = static_cast<char>(0xe0 | code >> 12);
-    *out++ = static_cast<char>(0x80 | (code >> 6 & 0x3f));
-    *out++ = static_cast<char>(0x80 | (code & 0x3f));
-  } else {
-    *out++ = static_cast<char>(0xf0 | code >> 18);
-    *out++ = static_cast<char>(0x80 | (code >> 12 & 0x3f));
-    *out++ = static_cast<char>(0x80 | (code >> 6 & 0x3f));
-    *out++ = static_cast<char>(0x80 | (code & 0x3f));
-  }
-  return out;
+char* putUtf8(char* out, UChar32 code) {
+  std::size_t written = 0;
+  U8_APPEND_UNSAFE(out, written, code);
+  return out + written;
 }
 
 // Jet 4 text as UTF-8. It is stored as UTF-16LE, or, after the mark FF FE, "compressed": runs
@@ -269,17 +258,17 @@ void decodeJet4Text(const unsigned char* bytes, std::size_t size, std::string& t
   // Each stored byte gives at most three bytes of UTF-8 (a pair of four bytes gives four).
   text.resize(3 * size + 4);
   char* out = text.data();
-  std::uint32_t high = 0;  // a high surrogate waiting for its pair
-  auto unit = [&](std::uint32_t u) {
-    if (high && u >= 0xdc00 && u <= 0xdfff) {
-      out = putUtf8(out, 0x10000 + ((high - 0xd800) << 10) + (u - 0xdc00));
+  UChar32 high = 0;  // a high surrogate waiting for its pair
+  auto unit = [&](UChar32 u) {
+    if (high && U16_IS_TRAIL(u)) {
+      out = putUtf8(out, U16_GET_SUPPLEMENTARY(high, u));
       high = 0;
       return;
     }
     if (high) out = putUtf8(out, 0xfffd);
     high = 0;
-    if (u >= 0xd800 && u <= 0xdbff) high = u;
-    else out = putUtf8(out, u >= 0xdc00 && u <= 0xdfff ? 0xfffd : u);
+    if (U16_IS_LEAD(u)) high = u;
+    else out = putUtf8(out, U16_IS_TRAIL(u) ? 0xfffd : u);
   };
   const bool marked = size >= 2 && bytes[0] == 0xff && bytes[1] == 0xfe;
   bool compressed = marked;

@@ -146,13 +146,10 @@ void jetLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 // ---- Collation -----------------------------------------------------------------------------
 
-int compareSpanish(void* collator, int lengthA, const void* a, int lengthB, const void* b) {
-  UErrorCode status = U_ZERO_ERROR;
-  const UCollationResult result =
-      ucol_strcollUTF8(static_cast<UCollator*>(collator), static_cast<const char*>(a), lengthA,
-                       static_cast<const char*>(b), lengthB, &status);
-  if (U_FAILURE(status)) return 0;
-  return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
+int compareNoCase(void* collator, int lengthA, const void* a, int lengthB, const void* b) {
+  return compareSpanish(static_cast<const UCollator*>(collator),
+                        {static_cast<const char*>(a), static_cast<std::size_t>(lengthA)},
+                        {static_cast<const char*>(b), static_cast<std::size_t>(lengthB)});
 }
 
 void closeCollator(void* collator) { ucol_close(static_cast<UCollator*>(collator)); }
@@ -213,7 +210,7 @@ int installJetDialect(sqlite3* db) {
   }
   UCollator* collator = openSpanishCollator();
   if (!collator) return SQLITE_ERROR;
-  return sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, collator, compareSpanish,
+  return sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, collator, compareNoCase,
                                      closeCollator);
 }
 

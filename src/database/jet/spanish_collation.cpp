@@ -21,12 +21,16 @@ SpanishCollation::SpanishCollation() : collator_(openSpanishCollator()) {
 
 SpanishCollation::~SpanishCollation() { ucol_close(collator_); }
 
-int SpanishCollation::compare(std::string_view a, std::string_view b) const {
+int compareSpanish(const UCollator* collator, std::string_view a, std::string_view b) {
   UErrorCode status = U_ZERO_ERROR;
-  const UCollationResult result = ucol_strcollUTF8(collator_, a.data(), static_cast<int32_t>(a.size()),
-                                                   b.data(), static_cast<int32_t>(b.size()), &status);
+  const UCollationResult result = ucol_strcollUTF8(collator, a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                                   static_cast<int32_t>(b.size()), &status);
   if (U_FAILURE(status)) return 0;
   return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
+}
+
+int SpanishCollation::compare(std::string_view a, std::string_view b) const {
+  return compareSpanish(collator_, a, b);
 }
 
 std::string SpanishCollation::version() const {

@@ -13,6 +13,10 @@ namespace database::jet {
 // with ucol_close.
 UCollator* openSpanishCollator();
 
+// Negative, zero or positive as `a` sorts before, with or after `b` (UTF-8 texts) by
+// `collator`; zero when ICU cannot compare them.
+int compareSpanish(const UCollator* collator, std::string_view a, std::string_view b);
+
 class SpanishCollation {
  public:
   // Throws DatabaseError when ICU cannot give the collator.
