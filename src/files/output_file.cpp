@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 
 #include "text/text.h"
 
@@ -63,28 +62,29 @@ void checkTarget(const std::string& target, OutputFile::Existing existing,
     throw OutputFileError("No se tiene permiso para reemplazar el archivo " + text::inGuillemets(target) + ".");
 }
 
-// A new, empty, hidden file beside the target, created so that it replaces nothing.
+// The process's file-creation mask, read once at start-up, before any thread runs: reading it
+// means setting it, which would race with files that other threads create.
+const mode_t kCreationMask = [] {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}();
+
+// A new, empty, hidden file beside the target, created so that it replaces nothing. It gets
+// the permissions that a plain new file would get (mkostemp's are the owner's only).
 std::string createHiddenFile(const std::string& target, const std::string& folder) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device seed;
-  std::mt19937 random(seed());
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-  const std::string prefix =
-      folder + "/." + std::filesystem::path(target).filename().string() + ".";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path = prefix;
-    for (int i = 0; i < 6; ++i) path += kLetters[pick(random)];
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return path;
-    }
-    if (errno != EEXIST)
-      throw OutputFileError("No se pudo crear el archivo " + text::inGuillemets(target) + ": " +
-                            fileErrorCause(errno, folder) + ".");
+  std::string path = folder + "/." + std::filesystem::path(target).filename().string() + ".XXXXXX";
+  const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == EEXIST)
+      throw OutputFileError("No se pudo crear el archivo " + text::inGuillemets(target) +
+                            ": no se encontró un nombre libre para el archivo provisional.");
+    throw OutputFileError("No se pudo crear el archivo " + text::inGuillemets(target) + ": " +
+                          fileErrorCause(errno, folder) + ".");
   }
-  throw OutputFileError("No se pudo crear el archivo " + text::inGuillemets(target) +
-                        ": no se encontró un nombre libre para el archivo provisional.");
+  ::fchmod(fd, 0666 & ~kCreationMask);
+  ::close(fd);
+  return path;
 }
 
 bool syncToDisk(const std::string& path, int flags) {

@@ -43,6 +43,19 @@ TEST(OutputFile, AnAbandonedWriteLeavesTheTargetAsItWas) {
   EXPECT_EQ(entries(folder.path()), 1u);
 }
 
+// The written file has the permissions of any new file, not those of a private scratch file.
+TEST(OutputFile, TheWrittenFileIsReadableAsANewFileIs) {
+  TempFolder folder;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const std::string target = folder.file("libro.xlsx");
+  OutputFile output(target, OutputFile::Existing::Refuse, "");
+  output.commit();
+  struct stat written {};
+  ASSERT_EQ(::stat(target.c_str(), &written), 0);
+  EXPECT_EQ(written.st_mode & 0777, 0666 & ~mask);
+}
+
 TEST(OutputFile, CommitReplacesOrRefusesAsAsked) {
   TempFolder folder;
   const std::string target = folder.file("salida");
