@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 
+#include "cli/cache_command.h"
+#include "cli/standard_output.h"
+#include "cli/visible_text.h"
 #include "export/data_export.h"
 #include "export/export.h"
 #include "export/search_run.h"
@@ -26,33 +29,36 @@ namespace {
 
 constexpr int kExitError = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitInterrupted = 130;  // as a shell reports a program ended by Ctrl+C
 
-// Ctrl+C stops the running query; the command then ends with a message and leaves no file
-// behind. A second Ctrl+C ends the program at once.
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+// Ctrl+C, and the SIGTERM and SIGHUP that `timeout`, a closed terminal or the end of a session
+// send, stop the running query; the command then ends with a message and leaves no file
+// behind. A second signal ends the program at once. Holds the signal's number.
+std::atomic<int> interrupted{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void onInterrupt(int) { interrupted.store(true); }
+extern "C" void onInterrupt(int signal) { interrupted.store(signal); }
 
 void stopOnInterrupt() {
   struct sigaction action {};
   action.sa_handler = onInterrupt;
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
+
+// As a shell reports a program ended by the signal: 130 for Ctrl+C, 143 and 129.
+int exitInterrupted() { return 128 + interrupted.load(); }
 
 class InterruptWatch : public exporting::ExportProgress {
  public:
-  bool queryCancelled() override { return interrupted.load(); }
+  bool queryCancelled() override { return interrupted.load() != 0; }
   void exportProgress(long long, long long) override {}
 };
 
-// Tells a failed command's cause; a query stopped by Ctrl+C ends as the shell expects.
+// Tells a failed command's cause; a query stopped by a signal ends as the shell expects.
 int failed(const database::DatabaseError& error) {
   std::cerr << error.what() << '\n';
-  return error.cause() == database::FailureCause::Cancelled ? kExitInterrupted : kExitError;
+  return error.cause() == database::FailureCause::Cancelled ? exitInterrupted() : kExitError;
 }
 
 // "--base ''" is a mistake to report, not a request for the default database.
@@ -108,25 +114,9 @@ struct CriteriaOptions {
   }
 };
 
-// One entry a line: a line break inside an entry shows as "↵" (CR LF as one), so that an
-// entry never reads as two.
-std::string onOneLine(const std::string& entry) {
-  std::string line;
-  line.reserve(entry.size());
-  for (std::size_t i = 0; i < entry.size(); ++i) {
-    if (entry[i] == '\r' || entry[i] == '\n') {
-      line += "↵";
-      if (entry[i] == '\r' && i + 1 < entry.size() && entry[i + 1] == '\n') ++i;
-    } else {
-      line += entry[i];
-    }
-  }
-  return line;
-}
-
 void printList(const char* control, const std::vector<std::string>& entries) {
   std::cout << '[' << control << "]\n";
-  for (const auto& entry : entries) std::cout << onOneLine(entry) << '\n';
+  for (const auto& entry : entries) std::cout << cli::onOneLine(entry) << '\n';
 }
 
 int runSql(const CriteriaOptions& options) {
@@ -203,7 +193,7 @@ int runBuscar(const CriteriaOptions& options, const std::string& output,
       return kExitError;
     case exporting::SearchOutcome::Kind::Cancelled:
       std::cerr << outcome.message() << '\n';
-      return kExitInterrupted;
+      return exitInterrupted();
     case exporting::SearchOutcome::Kind::Written:
       break;
   }
@@ -251,7 +241,7 @@ int runConvertir(const std::string& base, const std::string& output) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int runCommandLine(int argc, char** argv) {
   stopOnInterrupt();
   CLI::App app{"Búsqueda de iniciativas de reforma electoral federal, sin ventanas."};
   app.require_subcommand(1);
@@ -275,7 +265,7 @@ int main(int argc, char** argv) {
   CLI::App* listas = app.add_subcommand(
       "listas",
       "Muestra las listas de criterios, una entrada por línea (un salto de línea dentro de una "
-      "entrada se muestra como «↵»)");
+      "entrada se muestra como «↵», otro carácter de control como «\\x1b»)");
   listasOptions.addTo(*listas);
   std::string convertBase, convertOutput;
   CLI::App* convertir =
@@ -284,6 +274,10 @@ int main(int argc, char** argv) {
       ->check(kDatabasePath);
   convertir->add_option("--salida", convertOutput, "Archivo SQLite que se creará; no debe existir")
       ->required();
+
+  bool emptyCache = false;
+  CLI::App* cache = app.add_subcommand("cache", "Muestra lo que el programa guarda en la carpeta de caché");
+  cache->add_flag("--vaciar", emptyCache, "Quita todo lo guardado en la carpeta de caché");
 
   try {
     app.parse(argc, argv);
@@ -295,5 +289,11 @@ int main(int argc, char** argv) {
   if (contar->parsed()) return runContar(contarOptions);
   if (buscar->parsed()) return runBuscar(buscarOptions, output, outputFormat);
   if (convertir->parsed()) return runConvertir(convertBase, convertOutput);
+  if (cache->parsed()) return cli::runCache(emptyCache);
   return runListas(listasOptions);
+}
+
+int main(int argc, char** argv) {
+  cli::guardStandardStreams();
+  return cli::finishOutput(runCommandLine(argc, argv));
 }

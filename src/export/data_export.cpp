@@ -74,7 +74,8 @@ ExportResult exportSearchData(const std::string& sql, const DataExportOptions& o
     output.finish();
     if (encoder.repairedValues() > 0)
       result.warnings.push_back(std::to_string(encoder.repairedValues()) +
-                                " valores tenían caracteres no válidos (texto mal codificado o "
+                                (encoder.repairedValues() == 1 ? " valor tenía" : " valores tenían") +
+                                " caracteres no válidos (texto mal codificado o "
                                 "caracteres nulos): se muestran como «\uFFFD» o se omitieron.");
     result.workbookPath = options.outputPath;
     if (result.records == 0) {

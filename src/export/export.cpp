@@ -41,7 +41,9 @@ ExportResult exportSearchResults(const std::string& sql, const ExportOptions& op
     }
     const RecordReader reader(records);
     // The records are written as the query yields them: the result is never held whole.
-    ResultSheet sheet(options.workbookPath, options.dbPath, options.programFolder);
+    ResultSheet sheet(options.workbookPath, options.dbPath, options.programFolder,
+                      options.replaceExisting ? files::OutputFile::Existing::Replace
+                                              : files::OutputFile::Existing::Refuse);
     InitiativeRecord record;
     long long total = 0, written = 0;
     for (; !records.eof(); records.moveNext()) {

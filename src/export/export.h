@@ -15,6 +15,7 @@ struct ExportOptions {
   std::string dbPath;         // the database to search
   std::string programFolder;  // where the linked documents lie
   std::string workbookPath;   // the new workbook to write
+  bool replaceExisting = true;  // false: a file found at workbookPath is kept, and the export fails
 };
 
 // Long exports report how far they are; the window shows it, the logic never touches a widget.

@@ -15,8 +15,8 @@ constexpr int kLegislaturaColumn = 2;
 }  // namespace
 
 ResultSheet::ResultSheet(const std::string& path, const std::string& database,
-                         const std::string& programFolder)
-    : workbook_(path, database), styles_(addSheetStyles(workbook_)), programFolder_(programFolder) {
+                         const std::string& programFolder, files::OutputFile::Existing existing)
+    : workbook_(path, database, existing), styles_(addSheetStyles(workbook_)), programFolder_(programFolder) {
   applyColumnLayout(workbook_, styles_);
   workbook_.setRow(0, kHeadingRowHeight, styles_.headingRow);
   const auto captions = loadHeadingCaptions();
@@ -84,27 +84,31 @@ std::vector<std::string> ResultSheet::finish(long long records) {
   workbook_.selectCell(1, 0);
   workbook_.close();
   std::vector<std::string> warnings;
+  // "1 celda tenía", "2 celdas tenían": the words agree with the number.
+  auto cells = [](long long count, const char* one, const char* many) {
+    return std::to_string(count) + (count == 1 ? one : many);
+  };
   if (const long long repaired = workbook_.repairedCells(); repaired > 0)
-    warnings.push_back(std::to_string(repaired) +
-                       " celdas tenían caracteres no válidos (texto mal codificado o caracteres "
+    warnings.push_back(cells(repaired, " celda tenía", " celdas tenían") +
+                       " caracteres no válidos (texto mal codificado o caracteres "
                        "que un libro no admite): se muestran como «\uFFFD» o se omitieron.");
   if (const long long cut = workbook_.cutCells(); cut > 0)
-    warnings.push_back(std::to_string(cut) +
-                       " celdas tenían más caracteres de los que admite una celda (32 767) y se "
-                       "recortaron.");
+    warnings.push_back(cells(cut, " celda tenía", " celdas tenían") +
+                       " más caracteres de los que admite una celda (32 767) y se " +
+                       (cut == 1 ? "recortó." : "recortaron."));
   if (linksOverLimit_ > 0)
     warnings.push_back("Una hoja admite como máximo 65 530 vínculos: " +
-                       std::to_string(linksOverLimit_) +
-                       " celdas muestran su texto sin vínculo a su documento. Acote la búsqueda "
+                       cells(linksOverLimit_, " celda muestra", " celdas muestran") +
+                       " su texto sin vínculo a su documento. Acote la búsqueda "
                        "para obtener todos los vínculos.");
   if (refusedLinks_ > 0)
-    warnings.push_back(std::to_string(refusedLinks_) +
-                       " celdas muestran su texto sin vínculo, porque la hoja no admitió la "
+    warnings.push_back(cells(refusedLinks_, " celda muestra", " celdas muestran") +
+                       " su texto sin vínculo, porque la hoja no admitió la "
                        "dirección de su documento (un vínculo admite como máximo 2 079 "
                        "caracteres).");
   if (outsideLinks_ > 0)
-    warnings.push_back(std::to_string(outsideLinks_) +
-                       " celdas muestran su texto sin vínculo, porque el nombre de su documento "
+    warnings.push_back(cells(outsideLinks_, " celda muestra", " celdas muestran") +
+                       " su texto sin vínculo, porque el nombre de su documento "
                        "señalaba fuera de la carpeta del programa.");
   return warnings;
 }

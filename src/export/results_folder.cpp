@@ -1,6 +1,7 @@
 #include "export/results_folder.h"
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -14,21 +15,58 @@ namespace exporting {
 
 std::string defaultResultsFolder() { return files::userFolder("XDG_DATA_HOME", ".local/share") + "/resultados"; }
 
-std::string reserveNewWorkbookPath(const std::string& folder) {
+namespace {
+
+void createResultsFolder(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error)
     throw std::runtime_error("No se pudo crear la carpeta de resultados «" + folder +
                              "»: " + files::fileErrorCause(error.value(), folder) + ".");
+}
+
+// The name of the attempt-th workbook of this second: "busqueda_2026-12-07_19-56-41.xlsx",
+// then "_2", "_3", ...
+std::string workbookName(const std::string& folder, const std::string& stamp, int attempt) {
+  return folder + "/" + stamp + (attempt == 1 ? std::string() : "_" + std::to_string(attempt)) + ".xlsx";
+}
+
+std::string stampOfNow() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char stamp[64];
   std::strftime(stamp, sizeof stamp, "busqueda_%Y-%m-%d_%H-%M-%S", &local);
-  for (int attempt = 1; attempt < 10000; ++attempt) {
-    const std::string path = folder + "/" + stamp +
-                             (attempt == 1 ? std::string() : "_" + std::to_string(attempt)) + ".xlsx";
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  return stamp;
+}
+
+constexpr int kMaxAttempts = 10000;
+
+// Hidden partial workbooks (".busqueda_….xlsx.XXXXXX") left by a program that ended half-way. A
+// workbook being finished is written every moment, and the empty file that holds a name before
+// that is made again when it is written, so a partial unchanged for a minute is of no use.
+void removeAbandonedPartials(const std::string& folder) {
+  namespace fs = std::filesystem;
+  const auto minuteAgo = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    const auto extension = name.rfind(".xlsx.");
+    if (!name.starts_with(".busqueda_") || extension == std::string::npos || name.size() != extension + 12) continue;
+    std::error_code ignored;
+    if (it->is_regular_file(ignored) && !it->is_symlink(ignored) && it->last_write_time(ignored) < minuteAgo)
+      fs::remove(it->path(), ignored);
+  }
+}
+
+}  // namespace
+
+std::string reserveNewWorkbookPath(const std::string& folder) {
+  createResultsFolder(folder);
+  const std::string stamp = stampOfNow();
+  for (int attempt = 1; attempt < kMaxAttempts; ++attempt) {
+    const std::string path = workbookName(folder, stamp, attempt);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
       ::close(fd);
       return path;
@@ -43,19 +81,29 @@ std::string reserveNewWorkbookPath(const std::string& folder) {
 ExportResult exportToNewWorkbook(const std::string& sql, const std::string& folder,
                                  const std::string& dbPath, const std::string& programFolder,
                                  ExportProgress* progress) {
-  std::string path;
+  ExportResult result;
   try {
-    path = reserveNewWorkbookPath(folder);
+    createResultsFolder(folder);
   } catch (const std::exception& error) {
-    ExportResult failed;
-    failed.message = error.what();
-    return failed;
+    result.message = error.what();
+    return result;
   }
-  ExportResult result = exportSearchResults(sql, {dbPath, programFolder, path}, progress);
-  if (result.status != ExportResult::Status::Written) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+  removeAbandonedPartials(folder);
+  // The workbook takes a free name only once it is complete, and never one that another search
+  // took meanwhile: nothing stands in the folder before, so an ended program leaves no empty
+  // file behind.
+  const std::string stamp = stampOfNow();
+  for (int attempt = 1; attempt < kMaxAttempts; ++attempt) {
+    const std::string path = workbookName(folder, stamp, attempt);
+    std::error_code error;
+    if (std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found) continue;
+    result = exportSearchResults(sql, {dbPath, programFolder, path, false}, progress);
+    if (result.status == ExportResult::Status::Failed &&
+        std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found)
+      continue;  // taken by another search while this one was written
+    return result;
   }
+  result.message = "No se encontró un nombre libre para el libro en «" + folder + "».";
   return result;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 namespace files {
@@ -10,11 +11,18 @@ std::string programFolder();
 std::string inProgramFolder(const std::string& fileName);
 
 // The program's own folder under a per-user base folder: $<variable>/propuestario, or, when
-// the variable is unset or empty, ~/<fallback>/propuestario (XDG_CACHE_HOME and .cache, say).
+// the variable is unset or not an absolute path, ~/<fallback>/propuestario (XDG_CACHE_HOME and
+// .cache, say); the home folder is the user database's when HOME is unset.
 std::string userFolder(const char* variable, const char* fallback);
 
-// The per-user cache folder, $XDG_CACHE_HOME/propuestario or ~/.cache/propuestario: the kept
-// copies of Access tables and the kept criteria lists, all of which can be made again.
-std::string cacheFolder();
+// The per-user cache folder, $XDG_CACHE_HOME/propuestario or ~/.cache/propuestario (without a
+// home, $XDG_RUNTIME_DIR/propuestario or /tmp/propuestario-cache-UID), created when missing:
+// the kept copies of Access tables, the kept criteria lists and whatever else can be made
+// again. Nothing when that folder is not the user's alone (see privateFolder): the program
+// then keeps nothing and reads its sources afresh.
+std::optional<std::string> cacheFolder();
+
+// Where cacheFolder() looks, checked or not: for telling the user.
+std::string cacheFolderPath();
 
 }  // namespace files

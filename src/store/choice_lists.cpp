@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "files/program_folder.h"
+#include "files/kept_files.h"
 #include "store/distinct_values.h"
 #include "store/list_cache.h"
 #include "store/sentinels.h"
@@ -240,7 +240,7 @@ CriteriaLists readCriteriaLists(StoreOperation& operation, const database::jet::
 CriteriaLists fillCriteriaLists(const std::string& dbPath, database::QueryWatch* watch) {
   StoreOperation operation(dbPath, watch);
   const database::jet::SpanishCollation collation;
-  const ListCache cache(files::cacheFolder(), collation.version());
+  const ListCache cache(files::KeptFiles::user(), collation.version());
   const std::string file = operation.connection().fileRead();
   const auto state = cache.stateFor(file);
   if (state) {

@@ -4,13 +4,9 @@
 
 #include <array>
 #include <charconv>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "files/file_identity.h"
-#include "files/output_file.h"
-#include "files/program_folder.h"
+#include "files/kept_files.h"
 
 namespace store {
 
@@ -79,11 +75,20 @@ void appendText(std::string& out, std::string_view text) {
 
 }  // namespace
 
-ListCache::ListCache(std::string folder, std::string collationVersion, std::chrono::milliseconds settle)
-    : folder_(std::move(folder)), collationVersion_(std::move(collationVersion)), settle_(settle) {}
+ListCache::ListCache(std::optional<files::KeptFiles> kept, std::string collationVersion,
+                     std::chrono::milliseconds settle)
+    : kept_(std::move(kept)), collationVersion_(std::move(collationVersion)), settle_(settle) {}
 
-std::string ListCache::entryPath(const std::string& file) const {
-  return folder_ + "/listas-" + files::stableHash(file) + ".txt";
+ListCache::ListCache(const std::string& folder, std::string collationVersion, std::chrono::milliseconds settle)
+    : ListCache(files::KeptFiles::in(folder), std::move(collationVersion), settle) {}
+
+std::optional<ListCache::Entry> ListCache::entryFor(const std::string& file, const std::string& state) const {
+  if (!kept_) return std::nullopt;
+  auto source = files::keptSourceOf(file, state);
+  if (!source) return std::nullopt;
+  // One entry for each file however its name is spelled: the key is its canonical path.
+  std::string name = "listas-" + files::stableHash(source->path) + ".txt";
+  return Entry{std::move(name), std::move(*source)};
 }
 
 std::optional<std::string> ListCache::stateFor(const std::string& file) const {
@@ -97,15 +102,11 @@ std::optional<std::string> ListCache::stateFor(const std::string& file) const {
 }
 
 std::optional<CriteriaLists> ListCache::load(const std::string& file, const std::string& state) const {
-  const std::string path = entryPath(file);
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  if (error || size > kMaxEntryBytes) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (!in) return std::nullopt;
-  const std::string text = content.str();
+  const auto entry = entryFor(file, state);
+  if (!entry) return std::nullopt;
+  const auto content = kept_->read(entry->name, entry->source, kMaxEntryBytes);
+  if (!content) return std::nullopt;
+  const std::string& text = *content;
   EntryReader reader(text);
   if (!reader.literal(kEntryHeader) || reader.text() != file || reader.text() != state) return std::nullopt;
   CriteriaLists lists;
@@ -127,18 +128,13 @@ void ListCache::keep(const std::string& file, const std::string& state, const Cr
     out += '\n';
     for (const std::string& entry : *list) appendText(out, entry);
   }
+  const auto entry = entryFor(file, state);
+  if (!entry) return;
   try {
-    std::error_code error;
-    std::filesystem::create_directories(folder_, error);
-    files::OutputFile entry(entryPath(file), files::OutputFile::Existing::Replace, file);
-    {
-      std::ofstream stream(entry.temporaryPath(), std::ios::binary | std::ios::trunc);
-      stream.write(out.data(), static_cast<std::streamsize>(out.size()));
-      if (!stream.flush()) return;
-    }
-    entry.commit();
-  } catch (const files::OutputFileError&) {
+    kept_->keep(entry->name, entry->source, out);
+  } catch (const files::KeptFileError& error) {
     // Without an entry the lists are read from the table next time.
+    if (files::isNoRoomError(error.error())) files::announceNoRoom(error.error(), kept_->folder());
   }
 }
 

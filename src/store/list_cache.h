@@ -3,12 +3,13 @@
 // window again over the same file then costs no reading of the whole table. An entry serves
 // only the file in the exact state it was read in (device, inode, size, modification and change
 // times, with the collation's version), and only a file that had settled when it was read; a
-// database with changes pending in a write-ahead log is never served from the cache. A missing,
-// damaged or foreign entry is simply not used.
+// database with changes pending in a write-ahead log is never served from the cache. An entry
+// is a kept file (files/kept_files.h): a missing, damaged or foreign one is simply not used.
 #include <chrono>
 #include <optional>
 #include <string>
 
+#include "files/kept_files.h"
 #include "store/choice_lists.h"
 
 namespace store {
@@ -18,7 +19,10 @@ class ListCache {
   // `folder` holds the entries, for lists ordered by the collation of `collationVersion`; a
   // file counts as settled once `settle` has passed since it last changed (the coarsest
   // timestamps in use, FAT's, tick every two seconds).
-  ListCache(std::string folder, std::string collationVersion,
+  ListCache(std::optional<files::KeptFiles> kept, std::string collationVersion,
+            std::chrono::milliseconds settle = std::chrono::seconds(3));
+  // The same with the entries in `folder`, used only when it is the user's alone.
+  ListCache(const std::string& folder, std::string collationVersion,
             std::chrono::milliseconds settle = std::chrono::seconds(3));
 
   // The state of `file` under which lists read now may be kept; nothing when they may not.
@@ -32,9 +36,13 @@ class ListCache {
   void keep(const std::string& file, const std::string& state, const CriteriaLists& lists) const;
 
  private:
-  std::string entryPath(const std::string& file) const;
+  struct Entry {
+    std::string name;
+    files::KeptSource source;
+  };
+  std::optional<Entry> entryFor(const std::string& file, const std::string& state) const;
 
-  std::string folder_;
+  std::optional<files::KeptFiles> kept_;
   std::string collationVersion_;
   std::chrono::milliseconds settle_;
 };

@@ -124,7 +124,7 @@ StoredCellText wellFormedText(std::string_view text) {
 
 const char* escapedControlCharacters(const char* storedText, std::string& storage) {
   auto isEscaped = [](char c) {
-    return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n';
   };
   const std::string_view text(storedText);
   std::size_t first = text::plainAsciiRun(text, 0);

@@ -30,9 +30,9 @@ StoredCellText storedCellText(std::string_view text, std::size_t maxCharacters);
 // reads back as the workbook's cell shows it.
 StoredCellText wellFormedText(std::string_view text);
 
-// A stored text with its control characters other than tab, line feed and carriage return
-// written as "_xHHHH_" escapes: the library does this for a plain cell text, not for the
-// result of a formula. `storedText` itself when it has none (the common case, not copied);
+// A stored text with its control characters other than tab and line feed written as "_xHHHH_"
+// escapes, a carriage return too (a reader would turn a bare one into a line feed): the
+// library does this for a plain cell text, not for the result of a formula. `storedText` itself when it has none (the common case, not copied);
 // otherwise the escaped text, kept in `storage`.
 const char* escapedControlCharacters(const char* storedText, std::string& storage);
 

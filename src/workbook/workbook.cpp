@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -14,10 +15,14 @@
 namespace workbook {
 
 struct Workbook::Impl {
-  Impl(const std::string& path, const std::string& database)
-      : output(path, files::OutputFile::Existing::Replace, database) {}
+  Impl(const std::string& path, const std::string& database, files::OutputFile::Existing existing)
+      : output(path, existing, database) {}
   ~Impl() {
-    if (workbook) lxw_workbook_free(workbook);  // abandoned: nothing is written
+    if (!workbook) return;
+    // Abandoned: nothing is written. The library closes the sheet's work file (every row so
+    // far, gigabytes for a large result) only when it writes the workbook; let go of it now.
+    if (sheet && sheet->optimize_tmpfile) std::fclose(std::exchange(sheet->optimize_tmpfile, nullptr));
+    lxw_workbook_free(workbook);
   }
 
   // The library prints English warnings and errors; the user gets the Spanish cause instead.
@@ -36,8 +41,8 @@ struct Workbook::Impl {
   std::string quotedPath() const { return "«" + output.target() + "»"; }
 };
 
-Workbook::Workbook(const std::string& path, const std::string& database) {
-  impl_ = std::make_unique<Impl>(path, database);
+Workbook::Workbook(const std::string& path, const std::string& database, files::OutputFile::Existing existing) {
+  impl_ = std::make_unique<Impl>(path, database, existing);
   lxw_workbook_options options{};
   // Building the sheet in memory first is no faster, and its memory grows with every row.
   options.constant_memory = LXW_TRUE;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "files/output_file.h"
 #include "files/write_error.h"
 
 namespace workbook {
@@ -44,8 +45,10 @@ class Workbook {
   // Starts a workbook that close() writes to `path`, whole or not at all (see OutputFile): a
   // regular file there is replaced, the file `database` never. Rows go to a work file as they
   // are written, so they must come in order (the cells of a row in any order), and memory
-  // stays flat however many rows there are. Throws files::WriteError.
-  Workbook(const std::string& path, const std::string& database);
+  // stays flat however many rows there are. Throws files::WriteError. With Existing::Refuse, a
+  // file that takes `path` meanwhile is kept, and close() fails.
+  Workbook(const std::string& path, const std::string& database,
+           files::OutputFile::Existing existing = files::OutputFile::Existing::Replace);
   ~Workbook();
   Workbook(const Workbook&) = delete;
   Workbook& operator=(const Workbook&) = delete;

@@ -394,8 +394,8 @@ class WholeAndSafe(unittest.TestCase):
                 self.assertEqual(cell, shown(raw))
                 changed += shown(raw) != raw.decode("utf-8", "surrogateescape")
         self.assertEqual(stderr.splitlines(), [
-            "%d celdas tenían caracteres no válidos (texto mal codificado o caracteres que un libro no "
-            "admite): se muestran como «\ufffd» o se omitieron." % changed])
+            "%d %s caracteres no válidos (texto mal codificado o caracteres que un libro no "
+            "admite): se muestran como «\ufffd» o se omitieron." % (changed, "celda tenía" if changed == 1 else "celdas tenían")])
 
     def test_links_never_leave_the_program_folder(self):
         self.db = os.path.join(self.folder, "vinculos.mdb")
@@ -407,7 +407,7 @@ class WholeAndSafe(unittest.TestCase):
         result = self.buscar(out)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stderr.splitlines(), [  # the library's English warnings never show
-            "1 celdas muestran su texto sin vínculo, porque la hoja no admitió la dirección de su documento "
+            "1 celda muestra su texto sin vínculo, porque la hoja no admitió la dirección de su documento "
             "(un vínculo admite como máximo 2 079 caracteres).",
             "3 celdas muestran su texto sin vínculo, porque el nombre de su documento señalaba fuera de la "
             "carpeta del programa."])
@@ -498,6 +498,75 @@ class HostileDatabases(unittest.TestCase):
                 self.assertEqual(process.returncode, 130, err)
                 self.assertEqual(err.strip(), message)
                 self.assertEqual(os.listdir(folder), ["Propuestario.mdb"])
+
+
+def wait_until(process, folder, holds):
+    """Waits (at most 30 s) until `holds` is true of the folder's names, or the process has ended."""
+    for _ in range(3000):
+        if holds(os.listdir(folder)) or process.poll() is not None:
+            return
+        time.sleep(0.01)
+
+
+class TheEndOfEveryCommand(unittest.TestCase):
+    def test_lost_output_is_an_error(self):
+        with tempfile.TemporaryDirectory() as folder:
+            db = os.path.join(folder, "base.mdb")
+            make_db(db, [{"folio": "1", "codigo": "1-LX", "partido_1": "PRI"}])
+            env = dict(os.environ, XDG_CACHE_HOME=os.path.join(folder, "cache"))
+            losses = [("/dev/full", {"stdout": subprocess.DEVNULL}, "no queda espacio en el disco"),
+                      ("cerrada", {"stdout": subprocess.DEVNULL, "preexec_fn": lambda: os.close(1)},
+                       "la salida estándar está cerrada")]
+            for n, (lost, how, cause) in enumerate(losses):
+                commands = [["sql"], ["contar", "--base", db], ["listas", "--base", db], ["cache"],
+                            ["buscar", "--base", db, "--salida", os.path.join(folder, "l%d.xlsx" % n)],
+                            ["convertir", "--base", db, "--salida", os.path.join(folder, "c%d.sqlite" % n)]]
+                for command in commands:
+                    with open("/dev/full", "w") as full:
+                        if lost == "/dev/full":
+                            how = {"stdout": full}
+                        result = subprocess.run([CLI, *command], stderr=subprocess.PIPE, text=True, timeout=60,
+                                                env=env, **how)
+                    self.assertEqual((result.returncode, result.stderr.splitlines()[-1:]),
+                                     (1, ["No se pudo escribir en la salida estándar: %s." % cause]), (lost, command))
+
+    def test_sigterm_and_sighup_stop_like_ctrl_c_and_leave_nothing(self):
+        endless = ("CREATE VIEW iniciativas AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+                   "SELECT %s FROM r" % ", ".join("'LX-' || n AS " + c for c in COLUMNS))
+        large = ("CREATE TABLE iniciativas (%s); WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r "
+                 "LIMIT 1000000) INSERT INTO iniciativas (folio, codigo) SELECT n, 'LX-' || n FROM r"
+                 % ", ".join(COLUMNS))
+        cases = [(["listas"], endless, "Consulta cancelada.", None),
+                 (["buscar", "--salida", "x.xlsx"], endless, "Búsqueda cancelada.", None),
+                 (["convertir", "--salida", "x.sqlite"], large, "Consulta cancelada.",
+                  lambda names: any(n.startswith(".x.sqlite.") for n in names))]
+        for stop, code in ((signal.SIGTERM, 143), (signal.SIGHUP, 129)):
+            for args, sql, message, started in cases:
+                with tempfile.TemporaryDirectory() as folder:
+                    base = os.path.join(folder, "Propuestario.mdb")
+                    sqlite3.connect(base).executescript(sql).connection.close()
+                    process = subprocess.Popen([CLI, *args, "--base", base], cwd=folder, stdout=subprocess.PIPE,
+                                               stderr=subprocess.PIPE, text=True)
+                    if started:
+                        wait_until(process, folder, started)
+                    else:
+                        time.sleep(0.5)  # the query is running by now
+                    process.send_signal(stop)
+                    _, err = process.communicate(timeout=60)
+                    self.assertEqual((process.returncode, err.strip()), (code, message), (stop, args))
+                    self.assertEqual(os.listdir(folder), ["Propuestario.mdb"], (stop, args))
+
+    def test_lists_show_control_characters_as_escapes(self):
+        with tempfile.TemporaryDirectory() as folder:
+            db = os.path.join(folder, "base.mdb")
+            make_db(db, [{"folio": "1", "codigo": "1-LX", "partido_1": "X\x1b]0;título\x07\x1b[2J",
+                          "tema_general": "Tab\taquí\x7f\u009b\x00fin"}])
+            result = cli("listas", "--base", db)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            lines = result.stdout.splitlines()
+            self.assertIn("X\\x1b]0;título\\x07\\x1b[2J", lines)
+            self.assertIn("Tab\taquí\\x7f\\u009b\\x00fin", lines)
+            self.assertNotRegex(result.stdout, "[\x00-\x08\x0b-\x1f\x7f-\x9f]")
 
 
 if __name__ == "__main__":

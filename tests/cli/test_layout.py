@@ -251,7 +251,7 @@ class Links(unittest.TestCase):
 
     def test_too_long_an_address_keeps_the_text(self):
         self.assertEqual(self.link("14-LX", "V"), ("á" * 400, None))
-        self.assertIn("1 celdas muestran su texto sin vínculo", self.result.stderr)
+        self.assertIn("1 celda muestra su texto sin vínculo", self.result.stderr)
         self.assertIn("2 079", self.result.stderr)
 
 

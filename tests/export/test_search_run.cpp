@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <set>
 
 #include "export/results_folder.h"
 #include "export/search_run.h"
@@ -111,4 +115,53 @@ TEST(ResultsFolder, OnlyAWrittenWorkbookStaysInTheFolder) {
                                                          folder.file("db.mdb"), folder.path(), nullptr);
   EXPECT_EQ(unwritable.status, ExportResult::Status::Failed);
   EXPECT_NE(unwritable.message.find("carpeta de resultados"), std::string::npos) << unwritable.message;
+}
+
+// While a workbook is written, nothing in the results folder bears a visible name: a program
+// ended half-way leaves no empty workbook. A name taken meanwhile is never replaced.
+TEST(ResultsFolder, AWorkbookTakesItsNameOnlyWhenCompleteAndNeverAnotherSearchs) {
+  testing_support::TempFolder folder;
+  std::vector<testing_support::Record> records(2 * exporting::kProgressEvery, {{"codigo", "1-LX"}, {"folio", "1"}});
+  testing_support::writeInitiativesDatabase(folder.file("db.mdb"), records);
+  const std::string results = folder.file("resultados");
+  std::filesystem::create_directories(results);
+  // The names of this second and the next taken already, by another search.
+  for (int second = 0; second < 2; ++second) {
+    const std::time_t at = std::time(nullptr) + second;
+    std::tm local{};
+    localtime_r(&at, &local);
+    char name[64];
+    std::strftime(name, sizeof name, "/busqueda_%Y-%m-%d_%H-%M-%S.xlsx", &local);
+    std::ofstream(results + name) << "de otra búsqueda";
+  }
+  // Partial workbooks of a program that ended half-way, and of one writing now.
+  std::ofstream(results + "/.busqueda_2020-01-01_00-00-00.xlsx.aB3dE6") << "a medias";
+  std::filesystem::last_write_time(results + "/.busqueda_2020-01-01_00-00-00.xlsx.aB3dE6",
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+  std::ofstream(results + "/.busqueda_2020-01-01_00-00-01.xlsx.aB3dE6") << "escribiéndose";
+  struct VisibleFiles : exporting::ExportProgress {
+    std::string folder;
+    std::set<std::string> seen;
+    bool queryCancelled() override { return false; }
+    void exportProgress(long long, long long) override {
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string()[0] != '.') seen.insert(entry.path().filename());
+    }
+  } watch;
+  watch.folder = results;
+  const std::set<std::string> before = [&] {
+    watch.exportProgress(0, 0);
+    return watch.seen;
+  }();
+  const ExportResult written =
+      exporting::exportToNewWorkbook("SELECT * FROM iniciativas", results, folder.file("db.mdb"), folder.path(), &watch);
+  ASSERT_EQ(written.status, ExportResult::Status::Written) << written.message;
+  EXPECT_EQ(watch.seen, before) << "no visible name while the workbook was written";
+  EXPECT_FALSE(before.count(std::filesystem::path(written.workbookPath).filename()));
+  EXPECT_FALSE(std::filesystem::exists(results + "/.busqueda_2020-01-01_00-00-00.xlsx.aB3dE6"));
+  EXPECT_TRUE(std::filesystem::exists(results + "/.busqueda_2020-01-01_00-00-01.xlsx.aB3dE6"));
+  for (const std::string& name : before) {
+    std::ifstream kept(results + "/" + name);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "de otra búsqueda") << name;
+  }
 }

@@ -79,3 +79,10 @@ TEST(CellText, SpecialBytesAreFoundAtEveryPositionOfALongText) {
     EXPECT_EQ(workbook::escapedControlCharacters(plain.c_str(), storage), plain.c_str()) << at;
   }
 }
+
+// A formula's cached result keeps its control characters as the library keeps a plain cell's:
+// only tab and line feed stay raw, since readers turn a bare carriage return into a line feed.
+TEST(CellText, AFormulaResultEscapesWhatAPlainCellEscapes) {
+  std::string storage;
+  EXPECT_STREQ(workbook::escapedControlCharacters("a\rb\r\nc\td\ne\x1b", storage), "a_x000D_b_x000D_\nc\td\ne_x001B_");
+}

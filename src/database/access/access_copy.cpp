@@ -1,19 +1,17 @@
 #include "database/access/access_copy.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 
 #include "database/access/access_reader.h"
 #include "database/database_error.h"
 #include "files/file_identity.h"
-#include "files/program_folder.h"
+#include "files/kept_files.h"
 #include "database/sqlite_file.h"
 #include "database/sqlite_handles.h"
 #include "text/text.h"
@@ -26,27 +24,31 @@ namespace {
 // reader is ever used.
 constexpr int kReaderVersion = 2;
 
-// Everything that changes when the file is replaced or written to, and the reader itself.
-std::optional<std::string> identityOf(const AccessTableSource& source) {
-  const auto state = files::fileState(source.path);
-  if (!state) return std::nullopt;
-  return std::to_string(kReaderVersion) + "|" + *state;
-}
-
 bool openReadOnly(SqliteHandle& db, const std::string& file) {
   if (openSqlite(sqliteFileName(file).c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, db) != SQLITE_OK)
     return false;
   return sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// Reads the table into a new SQLite file at `file`, written fast (no journal, no syncing:
-// the file is renamed into place only once it is complete).
+// Reads the table into a new SQLite file at `file`, written fast (no journal, no syncing: the
+// file is kept only once it is complete, with a hash of its content). A failure for want of
+// room is a KeptFileError, so that the caller goes on with a temporary copy.
 void writeCopy(const AccessTableSource& source, const std::string& name, const std::string& file) {
   SqliteHandle db;
   if (openSqlite(sqliteFileName(file).c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, db) != SQLITE_OK)
     throw DatabaseError("No se pudo preparar la copia de la base de datos " + text::inGuillemets(source.path) + ".");
   sqlite3_exec(db.get(), "PRAGMA page_size = 65536; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
-  copyAccessTable(source, name, db.get());
+  try {
+    copyAccessTable(source, name, db.get());
+  } catch (const DatabaseError& failure) {
+    // SQLite reports a full disk as SQLITE_FULL, without the system's error number.
+    const bool full = failure.cause() == FailureCause::DiskFull || sqlite3_errcode(db.get()) == SQLITE_FULL;
+    const int error = full ? ENOSPC
+                      : failure.cause() == FailureCause::FileTooLarge ? EFBIG
+                                                                      : sqlite3_system_errno(db.get());
+    if (files::isNoRoomError(error)) throw files::KeptFileError(error, "");
+    throw;
+  }
 }
 
 // A copy in a private temporary database, for when the cache folder cannot be written.
@@ -61,41 +63,30 @@ sqlite3* temporaryCopy(const std::string& path, const std::string& name,
 }
 
 // A connection to the kept copy of the table, made now when there is none for the file as it
-// is; nothing when the cache folder cannot hold one.
+// is; nothing when the cache folder cannot hold one (not the user's alone, or full).
 sqlite3* openKeptCopy(const AccessTableSource& source, const std::string& name) {
-  namespace fs = std::filesystem;
-  const auto identity = identityOf(source);
-  if (!identity) return nullptr;
-  std::error_code error;
-  const fs::path folder = files::cacheFolder();
-  const std::string prefix = files::stableHash(fs::absolute(source.path, error).string() + '\n' + text::asciiLower(source.table) + '\n' + text::asciiLower(name));
-  const fs::path file = folder / (prefix + "-" + files::stableHash(*identity) + ".sqlite");
-  {
-    SqliteHandle kept;
-    if (fs::exists(file, error) && openReadOnly(kept, file.string())) return kept.release();
+  const auto kept = files::KeptFiles::user();
+  if (!kept) return nullptr;
+  const std::string table = text::asciiLower(source.table), wanted = text::asciiLower(name);
+  const auto keptSource =
+      files::keptSourceOf(source.path, std::to_string(kReaderVersion) + "\n" + table + "\n" + wanted);
+  if (!keptSource) return nullptr;
+  // One copy for each file however its name is spelled: the key is its canonical path.
+  const std::string file = "copia-" + files::stableHash(keptSource->path + '\n' + table + '\n' + wanted) + ".sqlite";
+  if (const auto path = kept->find(file, *keptSource)) {
+    SqliteHandle db;
+    if (openReadOnly(db, *path)) return db.release();
   }
-  fs::create_directories(folder, error);
-  std::string temporary = (folder / (prefix + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return nullptr;
-  ::close(fd);
   try {
-    writeCopy(source, name, temporary);
-  } catch (...) {
-    ::unlink(temporary.c_str());
-    throw;
-  }
-  if (::rename(temporary.c_str(), file.c_str()) != 0) {
-    ::unlink(temporary.c_str());
+    files::KeptFileWriter writer = kept->begin(file, *keptSource);
+    writeCopy(source, name, writer.path());
+    if (!writer.complete()) return nullptr;  // the file changed while it was read
+  } catch (const files::KeptFileError& error) {
+    if (files::isNoRoomError(error.error())) files::announceNoRoom(error.error(), kept->folder());
     return nullptr;
   }
-  // Copies of earlier states of the same file are of no more use.
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string copy = it->path().filename().string();
-    if (copy.rfind(prefix + "-", 0) == 0 && it->path() != file) fs::remove(it->path(), error);
-  }
   SqliteHandle made;
-  return openReadOnly(made, file.string()) ? made.release() : nullptr;
+  return openReadOnly(made, kept->folder() + "/" + file) ? made.release() : nullptr;
 }
 
 }  // namespace

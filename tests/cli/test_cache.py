@@ -1,0 +1,188 @@
+"""The cache folder as a hostile neighbour and an unlucky user find it: kept copies and lists that
+only the user can have written, a full disk, files of earlier runs, and the cache command."""
+import hashlib
+import os
+import shutil
+import sqlite3
+import stat
+import subprocess
+import tempfile
+import time
+import unittest
+
+from test_cli import skip_unless_in_ci
+
+BIN = os.environ.get("PROPUESTARIO_BIN", os.path.join(os.path.dirname(__file__), "../../build/bin"))
+CLI = os.path.join(BIN, "propuestario-cli")
+ACCESS = os.path.join(os.environ.get("PROPUESTARIO_TESTDATA",
+                                     os.path.join(os.path.dirname(__file__), "../../../shared/testdata")), "access")
+ACCESS_FILE = os.path.join(ACCESS, "iniciativas_V2000.mdb")
+CHECK_HEADER = b"propuestario-guardado 1\n"
+TRAILER_MARK = b"\npropuestario-guardado\n"
+NOBODY = 65534
+
+
+def split_kept(data):
+    """A kept file's content and the check at its end."""
+    length = int(data[-len(TRAILER_MARK) - 16:-len(TRAILER_MARK)], 16)
+    start = len(data) - len(TRAILER_MARK) - 16 - length
+    return data[:start], data[start:start + length]
+
+
+def resealed(check, content):
+    """New content with its check made again, as someone who knows the format would write it."""
+    values, at = [], len(CHECK_HEADER)
+    while len(values) < 7:
+        line_end = check.index(b"\n", at)
+        length = int(check[at:line_end])
+        values.append(check[line_end + 1:line_end + 1 + length])
+        at = line_end + 2 + length
+    values[3] = hashlib.sha256(content).hexdigest().encode()
+    values[5] = str(len(content)).encode()
+    check = CHECK_HEADER + b"".join(b"%d\n%s\n" % (len(v), v) for v in values)
+    return content + check + b"%016x" % len(check) + TRAILER_MARK
+
+
+class CacheCase(unittest.TestCase):
+    def setUp(self):
+        if not os.path.exists(ACCESS_FILE):
+            skip_unless_in_ci(self, "No están los archivos de Access de prueba en " + ACCESS)
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.base = os.path.join(self.folder, "a.mdb")
+        shutil.copy(ACCESS_FILE, self.base)
+        self.cache = os.path.join(self.folder, "cache")
+        self.env = dict(os.environ, XDG_CACHE_HOME=self.cache)
+
+    def cli(self, *args, env=None, cwd=None):
+        return subprocess.run([CLI, *args], capture_output=True, text=True, timeout=120, env=env or self.env,
+                              cwd=cwd or self.folder)
+
+    def kept(self, folder=None):
+        folder = folder or os.path.join(self.cache, "propuestario")
+        return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+    def copies(self, folder=None):
+        return [f for f in self.kept(folder) if f.startswith("copia-") and f.endswith(".sqlite")]
+
+
+class AnotherUsersCache(CacheCase):
+    def setUp(self):
+        super().setUp()
+        if os.geteuid() != 0:
+            self.skipTest("Sin privilegios de administrador no se puede probar la caché de otro usuario.")
+
+    def test_a_cache_another_user_can_write_is_never_read(self):
+        # A shared folder that every user can write, where the neighbour's cache came first.
+        os.chmod(self.folder, 0o777)
+        os.makedirs(self.cache)
+        os.chmod(self.cache, 0o1777)
+        self.assertEqual(self.cli("contar", "--base", self.base, "--partido=PRI").stdout, "320\n")
+        sample = os.path.join(BIN, "Propuestario.mdb")
+        honest_lists = self.cli("listas", "--base", sample).stdout
+        self.assertIn("PVEM\n", honest_lists)
+        mine = os.path.join(self.cache, "propuestario")
+        [copy] = self.copies()
+        # The neighbour edits the copy and the lists, seals their checks again, and owns it all.
+        with open(os.path.join(mine, copy), "rb") as kept:
+            content, check = split_kept(kept.read())
+        edited = os.path.join(self.folder, "editada.sqlite")
+        with open(edited, "wb") as out:
+            out.write(content)
+        db = sqlite3.connect(edited)
+        db.execute("UPDATE iniciativas SET partido_1 = 'OTRO' WHERE rowid > 17")
+        db.commit()
+        db.close()
+        with open(edited, "rb") as data, open(os.path.join(mine, copy), "wb") as kept:
+            kept.write(resealed(check, data.read()))
+        for lists in (f for f in self.kept() if f.startswith("listas-")):
+            with open(os.path.join(mine, lists), "rb") as kept:
+                content, check = split_kept(kept.read())
+            with open(os.path.join(mine, lists), "wb") as kept:
+                kept.write(resealed(check, content.replace(b"PVEM", b"PLAN")))
+        for root, folders, files in os.walk(self.cache):
+            for name in folders + files:
+                os.chown(os.path.join(root, name), NOBODY, NOBODY)
+        cases = [("owned by another user", 0o700), ("and writable by all", 0o777)]
+        for what, mode in cases:
+            os.chmod(mine, mode)
+            counted = self.cli("contar", "--base", self.base, "--partido=PRI")
+            self.assertEqual((counted.returncode, counted.stdout, counted.stderr), (0, "320\n", ""), what)
+            self.assertEqual(self.cli("listas", "--base", sample).stdout, honest_lists, what)
+            listed = self.cli("cache")
+            self.assertEqual(listed.returncode, 1, what)
+            self.assertIn("no es solo de este usuario", listed.stderr)
+        self.assertEqual({os.stat(os.path.join(mine, f)).st_uid for f in os.listdir(mine)}, {NOBODY})
+
+    def test_a_full_cache_falls_back_with_a_notice(self):
+        mount = ('mount -t tmpfs -o size=256k tmpfs "$0" && "$1" contar --base "$2" --partido=PRI; '
+                 'echo "salida $?"; ls -A "$0/propuestario"')
+        os.makedirs(self.cache)
+        result = subprocess.run(["unshare", "-m", "sh", "-c", mount, self.cache, CLI, self.base], capture_output=True,
+                                text=True, timeout=120, env=self.env)
+        if "mount" in result.stderr and "salida" not in result.stdout:
+            self.skipTest("No se pudo montar una carpeta pequeña: " + result.stderr.strip())
+        self.assertEqual(result.stdout, "320\nsalida 0\n")  # nothing left in the full folder
+        self.assertEqual(result.stderr, "Aviso: no se guardó una copia de trabajo en la carpeta de caché «%s» (no queda "
+                                        "espacio en el disco); se trabaja con una copia temporal.\n"
+                         % os.path.join(self.cache, "propuestario"))
+
+
+class NothingLeftBehind(CacheCase):
+    def test_one_copy_for_every_spelling_and_none_for_a_gone_file(self):
+        os.mkdir(os.path.join(self.folder, "x"))
+        for spelling in ("a.mdb", "./a.mdb", "x/../a.mdb", self.base):
+            self.assertEqual(self.cli("contar", "--base", spelling, "--partido=PRI").stdout, "320\n", spelling)
+        self.assertEqual(len(self.copies()), 1)
+        gone = os.path.join(self.folder, "b.mdb")
+        shutil.copy(self.base, gone)
+        self.assertEqual(self.cli("contar", "--base", gone).returncode, 0)
+        self.assertEqual(len(self.copies()), 2)
+        # A first reading killed half-way, long ago, and one under way now.
+        mine = os.path.join(self.cache, "propuestario")
+        for name, age in (("copia-1.sqlite.partial-abcdef", 120), ("copia-2.sqlite.partial-abcdef", 0)):
+            with open(os.path.join(mine, name), "wb") as partial:
+                partial.write(b"\0" * 4096)
+            os.utime(os.path.join(mine, name), (time.time() - age,) * 2)
+        os.remove(gone)
+        listed = self.cli("cache")
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        [copy] = self.copies()
+        self.assertEqual(self.kept(), sorted([copy, "copia-2.sqlite.partial-abcdef"]))
+        lines = listed.stdout.splitlines()
+        self.assertEqual(lines[0], "Carpeta de caché: " + mine)
+        self.assertRegex(lines[1], "^«%s»: copia de la tabla, 1,8 MB, último uso " % os.path.realpath(self.base))
+        self.assertRegex(lines[2], "^1 archivo guardado, 1,8 MB en total; pasado 1 GiB")
+        emptied = self.cli("cache", "--vaciar")
+        self.assertEqual((emptied.returncode, emptied.stdout), (0, "Se quitaron 2 archivos de la caché «%s».\n" % mine))
+        self.assertEqual(self.kept(), [])
+
+    def test_lists_of_earlier_states_go(self):
+        base = os.path.join(self.folder, "listas.mdb")
+        shutil.copy(os.path.join(BIN, "Propuestario.mdb"), base)
+        for change in range(2):
+            os.utime(base)  # another state of the file
+            time.sleep(3.1)  # lists are kept once the file has settled
+            for spelling in ("listas.mdb", "./listas.mdb"):
+                self.assertEqual(self.cli("listas", "--base", spelling).returncode, 0)
+            self.assertEqual(len([f for f in self.kept() if f.startswith("listas-")]), 1, change)
+
+    def test_the_cache_is_the_users_own_wherever_it_is(self):
+        home = os.path.join(self.folder, "casa")
+        relative = dict(self.env, XDG_CACHE_HOME="relativa", HOME=home)
+        self.assertEqual(self.cli("contar", "--base", self.base, env=relative).returncode, 0)
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "relativa")))
+        self.assertEqual(len(self.copies(os.path.join(home, ".cache", "propuestario"))), 1)
+        # Without a home: a folder of the user's own in the temporary folder, never a shared one.
+        homeless = {k: v for k, v in self.env.items() if k not in ("HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR")}
+        homeless["TMPDIR"] = os.path.join(self.folder, "tmp")
+        os.mkdir(homeless["TMPDIR"])
+        self.assertEqual(self.cli("contar", "--base", self.base, env=homeless).returncode, 0)
+        private = os.path.join(homeless["TMPDIR"], "propuestario-cache-%d" % os.geteuid())
+        self.assertEqual(stat.S_IMODE(os.stat(private).st_mode), 0o700)
+        self.assertEqual(len(self.copies(private)), 1)
+        self.assertFalse(os.path.exists(os.path.join(homeless["TMPDIR"], ".cache")))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <filesystem>
+#include <fstream>
+
+#include "files/file_identity.h"
+#include "files/kept_files.h"
+#include "files/program_folder.h"
+#include "support/temp_database.h"
+
+using files::KeptFiles;
+using files::KeptSource;
+using testing_support::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t kOtherUser = 65534;  // nobody
+
+void write(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Sets a file's times `seconds` into the past.
+void age(const std::string& path, int seconds) {
+  const timespec then{::time(nullptr) - seconds, 0};
+  const timespec times[2] = {then, then};
+  ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// A source file that has not changed for an hour, and its kept-file terms.
+KeptSource settledSource(const std::string& path, const std::string& content = "contenido") {
+  write(path, content);
+  age(path, 3600);
+  return *files::keptSourceOf(path, "v1");
+}
+
+// Keeps `content` as `name` through a writer, the way a large copy is kept.
+void keepWritten(const KeptFiles& kept, const std::string& name, const KeptSource& source, const std::string& content) {
+  files::KeptFileWriter writer = kept.begin(name, source);
+  write(writer.path(), content);
+  ASSERT_TRUE(writer.complete());
+}
+
+bool isRoot() { return ::geteuid() == 0; }
+
+class EnvironmentVariable {
+ public:
+  EnvironmentVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  }
+  ~EnvironmentVariable() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace
+
+TEST(KeptFiles, OnlyAFolderOfTheUsersAloneIsUsed) {
+  TempFolder folder;
+  const std::string cache = folder.file("cache");
+  ASSERT_TRUE(KeptFiles::in(cache));
+  EXPECT_EQ(fs::status(cache).permissions() & fs::perms::all, fs::perms::owner_all) << "created 0700";
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    bool used;
+  };
+  const std::vector<Case> cases{
+      {"readable by others, written by nobody else: narrowed", [](auto& p) { ::mkdir(p.c_str(), 0755); }, true},
+      {"writable by the group", [](auto& p) { ::mkdir(p.c_str(), 0770); ::chmod(p.c_str(), 0770); }, false},
+      {"writable by all", [](auto& p) { ::mkdir(p.c_str(), 0777); ::chmod(p.c_str(), 0777); }, false},
+      {"a link to a folder of the user's", [&](auto& p) { fs::create_directory_symlink(cache, p); }, false},
+      {"a file", [](auto& p) { write(p, ""); }, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = folder.file(std::string("caso-") + std::to_string(&c - cases.data()));
+    c.make(path);
+    EXPECT_EQ(KeptFiles::in(path).has_value(), c.used) << c.what;
+  }
+  EXPECT_EQ(fs::status(folder.file("caso-0")).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_FALSE(KeptFiles::in("relativa/cache")) << "a relative path";
+  if (!isRoot()) GTEST_SKIP() << "Sin privilegios de administrador no se prueba una carpeta de otro usuario.";
+  const std::string foreign = folder.file("ajena");
+  ::mkdir(foreign.c_str(), 0700);
+  ASSERT_EQ(::chown(foreign.c_str(), kOtherUser, kOtherUser), 0);
+  EXPECT_FALSE(KeptFiles::in(foreign)) << "another user's folder";
+}
+
+TEST(KeptFiles, AKeptFileServesOnlyItsSourceIntactAndTheUsersOwn) {
+  TempFolder folder;
+  const auto kept = *KeptFiles::in(folder.file("cache"));
+  const KeptSource source = settledSource(folder.file("base.mdb"));
+  keepWritten(kept, "copia.sqlite", source, "copia de la tabla");
+  kept.keep("listas.txt", source, "listas");
+  const std::string copy = kept.folder() + "/copia.sqlite", lists = kept.folder() + "/listas.txt";
+  ASSERT_EQ(kept.find("copia.sqlite", source), copy);
+  ASSERT_EQ(kept.read("listas.txt", source, 1000), "listas");
+
+  auto other = source;
+  other.identity = "v2";
+  EXPECT_FALSE(kept.find("copia.sqlite", other));
+  EXPECT_FALSE(kept.read("listas.txt", other, 1000));
+  other = source;
+  other.state += "x";
+  EXPECT_FALSE(kept.find("copia.sqlite", other)) << "another state of the source";
+  EXPECT_FALSE(kept.read("listas.txt", other, 1000)) << "another state of the source";
+  EXPECT_FALSE(kept.read("listas.txt", source, 3)) << "longer than asked for";
+
+  // Tampered with, at the same size; opened to others; replaced by a link to an intact copy.
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+  };
+  const std::vector<Case> cases{
+      {"content changed", [&] { std::fstream(copy, std::ios::in | std::ios::out | std::ios::binary).write("C", 1); }},
+      {"writable by others", [&] { ::chmod(copy.c_str(), 0666); }},
+      {"a link", [&] {
+         fs::rename(copy, folder.file("fuera"));
+         fs::create_symlink(folder.file("fuera"), copy);
+       }},
+      {"cut short", [&] { fs::resize_file(copy, fs::file_size(copy) - 1); }},
+      {"its check changed", [&] {
+         std::string whole = readAll(copy);
+         whole[whole.find("v1")] = 'w';
+         write(copy, whole);
+       }},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(copy);
+    keepWritten(kept, "copia.sqlite", source, "copia de la tabla");
+    c.spoil();
+    EXPECT_FALSE(kept.find("copia.sqlite", source)) << c.what;
+  }
+  std::fstream(lists, std::ios::in | std::ios::out | std::ios::binary | std::ios::ate).seekp(-1, std::ios::end).write("S", 1);
+  EXPECT_FALSE(kept.read("listas.txt", source, 1000)) << "list content changed";
+
+  if (!isRoot()) GTEST_SKIP() << "Sin privilegios de administrador no se prueba un archivo de otro usuario.";
+  kept.keep("listas.txt", source, "listas");
+  keepWritten(kept, "copia.sqlite", source, "copia de la tabla");
+  ASSERT_EQ(::chown(lists.c_str(), kOtherUser, kOtherUser), 0);
+  ASSERT_EQ(::chown(copy.c_str(), kOtherUser, kOtherUser), 0);
+  EXPECT_FALSE(kept.read("listas.txt", source, 1000)) << "another user's list file";
+  EXPECT_FALSE(kept.find("copia.sqlite", source)) << "another user's copy";
+}
+
+// A file system that stamps times in whole seconds (or two) leaves a source written twice in one
+// tick with the same size in the same state: what was kept from a source changed that recently
+// is checked against the source's content on its next use.
+TEST(KeptFiles, AFileKeptFromASourceJustChangedIsCheckedAgainstItsContent) {
+  TempFolder folder;
+  const auto kept = *KeptFiles::in(folder.file("cache"));
+  const std::string base = folder.file("base.mdb");
+  write(base, "contenido A");
+  const KeptSource fresh = *files::keptSourceOf(base, "v1");
+  keepWritten(kept, "copia.sqlite", fresh, "copia de A");
+  kept.keep("listas.txt", fresh, "listas de A");
+  EXPECT_TRUE(kept.find("copia.sqlite", fresh)) << "unchanged";
+  EXPECT_TRUE(kept.read("listas.txt", fresh, 1000)) << "unchanged";
+  write(base, "contenido B");  // same size; the state recorded is taken as it was
+  EXPECT_FALSE(kept.find("copia.sqlite", fresh));
+  EXPECT_FALSE(kept.read("listas.txt", fresh, 1000));
+
+  // Once old enough, a source found unchanged settles the kept file: no more reading of it.
+  write(base, "contenido A");
+  const KeptSource again = *files::keptSourceOf(base, "v1");
+  keepWritten(kept, "copia.sqlite", again, "copia de A");
+  kept.keep("listas.txt", again, "listas de A");
+  age(base, 3600);
+  EXPECT_TRUE(kept.find("copia.sqlite", again));
+  EXPECT_TRUE(kept.read("listas.txt", again, 1000));
+  write(base, "contenido C");
+  EXPECT_TRUE(kept.find("copia.sqlite", again)) << "settled: the source's state alone decides";
+  EXPECT_TRUE(kept.read("listas.txt", again, 1000));
+
+  // A source that changes while it is read leaves nothing kept.
+  write(base, "contenido D");
+  files::KeptFileWriter writer = kept.begin("otra.sqlite", *files::keptSourceOf(base, "v1"));
+  write(base, "contenido E, más largo");
+  EXPECT_FALSE(writer.complete());
+  EXPECT_FALSE(fs::exists(kept.folder() + "/otra.sqlite"));
+}
+
+TEST(KeptFiles, CleaningRemovesWhatCanServeNoMoreAndKeepsTheRecentlyUsedWithinTheBound) {
+  TempFolder folder;
+  const auto kept = *KeptFiles::in(folder.file("cache"));
+  const std::string dir = kept.folder();
+  const KeptSource a = settledSource(folder.file("a.mdb")), b = settledSource(folder.file("b.mdb")),
+                   c = settledSource(folder.file("c.mdb")), gone = settledSource(folder.file("borrada.mdb")),
+                   changed = settledSource(folder.file("cambiada.mdb"));
+  keepWritten(kept, "a.sqlite", a, std::string(1000, 'a'));
+  keepWritten(kept, "b.sqlite", b, std::string(1000, 'b'));
+  kept.keep("c.txt", c, std::string(1000, 'c'));
+  keepWritten(kept, "borrada.sqlite", gone, "x");
+  kept.keep("cambiada.txt", changed, "x");
+  fs::remove(folder.file("borrada.mdb"));
+  write(folder.file("cambiada.mdb"), "otro contenido");
+  // Used a while ago, most recently b, then c, then a.
+  age(dir + "/a.sqlite", 300);
+  age(dir + "/c.txt", 200);
+  age(dir + "/b.sqlite", 100);
+  // Partial files: abandoned, recent, and old but still being written.
+  write(dir + "/d.sqlite.partial-abc123", "a medias");
+  age(dir + "/d.sqlite.partial-abc123", 120);
+  write(dir + "/e.sqlite.partial-abc123", "a medias");
+  write(dir + "/f.sqlite.partial-abc123", "a medias");
+  age(dir + "/f.sqlite.partial-abc123", 120);
+  const int held = ::open((dir + "/f.sqlite.partial-abc123").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  // Without a check, or a link: never made by the program as it is.
+  write(dir + "/vieja.sqlite", "de otra versión");
+  age(dir + "/vieja.sqlite", 120);
+  fs::create_symlink(folder.file("a.mdb"), dir + "/enlace.sqlite");
+
+  kept.clean(3000);  // room for two of a, b and c, each some 1,300 bytes with its check
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"b.sqlite", "c.txt", "e.sqlite.partial-abc123",
+                                            "f.sqlite.partial-abc123"}));
+  ::close(held);
+  EXPECT_EQ(kept.entries().size(), 2u);
+  EXPECT_EQ(kept.entries().front().source, b.path);
+
+  EXPECT_EQ(kept.empty(), 4);
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST(KeptFiles, TheCacheFolderIsNeverASharedOne) {
+  TempFolder folder;
+  const EnvironmentVariable home("HOME", folder.path().c_str());
+  {
+    const EnvironmentVariable cache("XDG_CACHE_HOME", "relativa");
+    EXPECT_EQ(files::cacheFolder(), folder.file(".cache/propuestario")) << "a relative XDG_CACHE_HOME is ignored";
+  }
+  const EnvironmentVariable cache("XDG_CACHE_HOME", nullptr);
+  const EnvironmentVariable noHome("HOME", nullptr);
+  {
+    const EnvironmentVariable runtime("XDG_RUNTIME_DIR", folder.path().c_str());
+    EXPECT_EQ(files::cacheFolder(), folder.file("propuestario")) << "no home: the session's own folder";
+  }
+  const EnvironmentVariable runtime("XDG_RUNTIME_DIR", nullptr);
+  const EnvironmentVariable temporary("TMPDIR", folder.path().c_str());
+  const std::string own = folder.file("propuestario-cache-" + std::to_string(::geteuid()));
+  EXPECT_EQ(files::cacheFolder(), own) << "no home, no session folder: one of the user's own";
+  if (!isRoot()) GTEST_SKIP() << "Sin privilegios de administrador no se prueba una carpeta tomada por otro usuario.";
+  fs::remove(own);
+  ::mkdir(own.c_str(), 0700);
+  ASSERT_EQ(::chown(own.c_str(), kOtherUser, kOtherUser), 0);
+  EXPECT_FALSE(files::cacheFolder()) << "taken first by another user";
+}
