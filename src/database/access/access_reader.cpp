@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "database/database_error.h"
+#include "database/sqlite_failure.h"
 #include "database/sqlite_handles.h"
 #include "text/dates.h"
 #include "files/quiet_stderr.h"
@@ -716,7 +717,8 @@ std::optional<std::string> linkedFileHere(const std::string& stored, const std::
 void copyTable(AccessTable& table, const std::string& name, sqlite3* target, const std::string& path) {
   auto fail = [&] {
     throw DatabaseError("No se pudo copiar la tabla " + text::inGuillemets(table.name()) + " de la base de datos " +
-                        text::inGuillemets(path) + " (" + sqlite3_errmsg(target) + ").");
+                            text::inGuillemets(path) + " (" + sqlite3_errmsg(target) + ").",
+                        failureCause(sqlite3_extended_errcode(target)));
   };
   std::string create = "CREATE TABLE " + text::sqlIdentifier(name) + " (";
   std::string insert = "INSERT INTO " + text::sqlIdentifier(name) + " VALUES (";
@@ -760,8 +762,10 @@ void inTransaction(sqlite3* target, const std::string& path, Copy&& copy) {
   if (transaction.begin() != SQLITE_OK)
     throw DatabaseError("No se pudo preparar la copia de la base de datos " + text::inGuillemets(path) + ".");
   copy();
-  if (transaction.commit() != SQLITE_OK)
-    throw DatabaseError("No se pudo preparar la copia de la base de datos " + text::inGuillemets(path) + ".");
+  // The cause goes with the error: the rollback that follows leaves the connection's own behind.
+  if (const int committed = transaction.commit(); committed != SQLITE_OK)
+    throw DatabaseError("No se pudo preparar la copia de la base de datos " + text::inGuillemets(path) + ".",
+                        failureCause(committed));
 }
 
 void copyEveryTable(const AccessFile& file, sqlite3* target) {
