@@ -239,8 +239,6 @@ int runConvertir(const std::string& base, const std::string& output) {
   }
 }
 
-}  // namespace
-
 int runCommandLine(int argc, char** argv) {
   stopOnInterrupt();
   CLI::App app{"Búsqueda de iniciativas de reforma electoral federal, sin ventanas."};
@@ -292,6 +290,8 @@ int runCommandLine(int argc, char** argv) {
   if (cache->parsed()) return cli::runCache(emptyCache);
   return runListas(listasOptions);
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   cli::guardStandardStreams();
