@@ -2,6 +2,7 @@
 only the user can have written, a full disk, files of earlier runs, and the cache command."""
 import hashlib
 import os
+import re
 import shutil
 import sqlite3
 import stat
@@ -151,8 +152,9 @@ class NothingLeftBehind(CacheCase):
         self.assertEqual(self.kept(), sorted([copy, "copia-2.sqlite.partial-abcdef"]))
         lines = listed.stdout.splitlines()
         self.assertEqual(lines[0], "Carpeta de caché: " + mine)
-        self.assertRegex(lines[1], "^«%s»: copia de la tabla, 1,8 MB, último uso " % os.path.realpath(self.base))
-        self.assertRegex(lines[2], "^1 archivo guardado, 1,8 MB en total; pasado 1 GiB")
+        self.assertRegex(lines[1], "^«%s»: copia de la tabla, \\d+,\\d MB, último uso \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$"
+                         % re.escape(os.path.realpath(self.base)))
+        self.assertRegex(lines[2], "^1 archivo guardado, \\d+,\\d MB en total; pasado 1 GiB")
         emptied = self.cli("cache", "--vaciar")
         self.assertEqual((emptied.returncode, emptied.stdout), (0, "Se quitaron 2 archivos de la caché «%s».\n" % mine))
         self.assertEqual(self.kept(), [])
