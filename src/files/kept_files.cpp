@@ -113,10 +113,12 @@ bool readAt(int fd, char* into, std::size_t length, off_t at) {
   return true;
 }
 
+// Writes all of `data` at `at`; false with errno set when it cannot.
 bool writeAt(int fd, std::string_view data, off_t at) {
   while (!data.empty()) {
     const ssize_t n = ::pwrite(fd, data.data(), data.size(), at);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;
     if (n <= 0) return false;
     data.remove_prefix(static_cast<std::size_t>(n));
     at += n;
@@ -237,7 +239,7 @@ void writeWhole(const std::string& folder, const std::string& path, std::string_
   std::string partial = path + std::string(kPartialMark) + "XXXXXX";
   const int fd = ::mkostemp(partial.data(), O_CLOEXEC);
   if (fd < 0) throw KeptFileError(errno, fileErrorCause(errno, folder));
-  const int written = writeAt(fd, content, 0) ? 0 : (errno != 0 ? errno : EIO);
+  const int written = writeAt(fd, content, 0) ? 0 : errno;
   const int closed = ::close(fd) == 0 ? 0 : errno;
   const int error = written != 0 ? written : closed != 0 ? closed : ::rename(partial.c_str(), path.c_str()) == 0 ? 0 : errno;
   if (error != 0) {
@@ -398,10 +400,7 @@ bool KeptFileWriter::complete() {
   const auto hash = contentHash(fd_);
   if (!hash || ::fstat(fd_, &info) != 0) throw KeptFileError(EIO, fileErrorCause(EIO, folder_));
   const Check check{source_, *hash, static_cast<std::uintmax_t>(info.st_size), provisional_, sourceHash_};
-  if (!writeAt(fd_, trailerOf(check), info.st_size)) {
-    const int error = errno != 0 ? errno : EIO;
-    throw KeptFileError(error, fileErrorCause(error, folder_));
-  }
+  if (!writeAt(fd_, trailerOf(check), info.st_size)) throw KeptFileError(errno, fileErrorCause(errno, folder_));
   if (::rename(partial_.c_str(), (folder_ + "/" + name_).c_str()) != 0)
     throw KeptFileError(errno, fileErrorCause(errno, folder_));
   ::close(std::exchange(fd_, -1));
