@@ -13,6 +13,7 @@
 #include "cli/cache_command.h"
 #include "cli/standard_output.h"
 #include "cli/visible_text.h"
+#include "cli/spanish_parser.h"
 #include "export/data_export.h"
 #include "export/export.h"
 #include "export/search_run.h"
@@ -259,7 +260,7 @@ int runCommandLine(int argc, char** argv) {
       ->required();
   buscar->add_option("--formato", outputFormat,
                      "xlsx, csv o json (por omisión, según la extensión de --salida; csv para «-»)")
-      ->transform(CLI::CheckedTransformer(kOutputFormats, CLI::ignore_case));
+      ->transform(cli::choiceOf(kOutputFormats));
   CLI::App* listas = app.add_subcommand(
       "listas",
       "Muestra las listas de criterios, una entrada por línea (un salto de línea dentro de una "
@@ -277,8 +278,10 @@ int runCommandLine(int argc, char** argv) {
   CLI::App* cache = app.add_subcommand("cache", "Muestra lo que el programa guarda en la carpeta de caché");
   cache->add_flag("--vaciar", emptyCache, "Quita todo lo guardado en la carpeta de caché");
 
+  cli::speakSpanish(app);
   try {
     app.parse(argc, argv);
+    cli::rejectOptionsWithoutValue(app, argc, argv);
   } catch (const CLI::ParseError& error) {
     const int code = app.exit(error);
     return code == 0 ? 0 : kExitUsage;
