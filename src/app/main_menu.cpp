@@ -3,9 +3,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QToolButton>
-#include <utility>
 
 #include "app/presentation_window.h"
 #include "app/pictures.h"
@@ -88,13 +86,11 @@ MainMenu::MainMenu(const ui::AppContext& context, QWidget* parent) : QWidget(par
   moreInformationList->setSelectionMode(QAbstractItemView::SingleSelection);
   moreInformationList->resize(pixels(2535), pixels(1020));
   moreInformationList->hide();
-  connect(moreInformationList, &QListWidget::itemSelectionChanged, this,
-          &MainMenu::openChosenInformation);
-  connect(moreInformationList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-    if (std::exchange(pressedOnSelectedEntry_, false)) openInformation(item->text());
-  });
+  // A click opens the entry at once; the arrow keys only move through the entries, and
+  // Enter or Space opens the one reached.
+  connect(moreInformationList, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { openInformation(item->text()); });
   moreInformationList->installEventFilter(this);
-  moreInformationList->viewport()->installEventFilter(this);
 
   setTabOrder(searchButton, openDatabaseButton);
   setTabOrder(openDatabaseButton, exitButton);
@@ -130,21 +126,12 @@ void MainMenu::unfoldMoreInformation() {
   list->show();
 }
 
-// Runs whenever the selection changes, by mouse or by the arrow keys.
-void MainMenu::openChosenInformation() {
-  const QList<QListWidgetItem*> selected = moreInformationList->selectedItems();
-  if (!selected.isEmpty()) openInformation(selected.front()->text());
-}
-
 bool MainMenu::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == moreInformationList->viewport() && event->type() == QEvent::MouseButtonPress) {
-    const QListWidgetItem* item =
-        moreInformationList->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-    pressedOnSelectedEntry_ = item && item->isSelected();
-  } else if (watched == moreInformationList && event->type() == QEvent::KeyPress) {
+  if (watched == moreInformationList && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    const QListWidgetItem* current = moreInformationList->currentItem();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && current) {
+    QListWidgetItem* current = moreInformationList->currentItem();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && current) {
+      current->setSelected(true);  // the entry opened stays selected, as after a click
       openInformation(current->text());
       return true;
     }

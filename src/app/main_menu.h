@@ -21,14 +21,13 @@ class MainMenu : public QWidget {
   explicit MainMenu(const ui::AppContext& context, QWidget* parent = nullptr);
 
  protected:
-  // A click on the entry already selected, and Enter on the current entry, open it again.
+  // Enter and Space open the current entry of the information list.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void openSearchWindow();
   void exitProgram();
   void unfoldMoreInformation();
-  void openChosenInformation();
   void openInformation(const QString& entry);
   void openDocument(const char* name);
 
@@ -36,7 +35,6 @@ class MainMenu : public QWidget {
   const ui::AppContext& context_;
   QToolButton* moreInformationButton;
   QListWidget* moreInformationList;
-  bool pressedOnSelectedEntry_ = false;
 };
 
 }  // namespace app

@@ -109,18 +109,30 @@ class MainMenuTest : public QObject {
     QCOMPARE(list->selectedItems().front()->text(), QString("Tipología de variables"));
   }
 
-  void arrowKeysRunEachEntryAsItIsReached() {
+  // The arrow keys only move through the entries; Enter or Space opens the one reached,
+  // which stays selected.
+  void arrowKeysMoveWithoutOpeningAndEnterOrSpaceOpens() {
     ShellFixture shell;
     QWidget* form = menu(shell);
     const std::string folder = shell.context.programFolder;
     QListWidget* list = unfold(form);
-    clickEntry(list, 1);
-    QTest::keyClick(list, Qt::Key_Down);
+    list->setFocus();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Down, Qt::Key_End, Qt::Key_Home,
+                        Qt::Key_Down, Qt::Key_Down})
+      QTest::keyClick(list, key);
+    QVERIFY(shell.opener.paths.empty());
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(list->currentItem()->text(), QString("Tipología de variables"));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(shell.opener.paths, std::vector<std::string>{folder + "/Tipología de Variables.pdf"});
     QTest::keyClick(list, Qt::Key_Up);
-    const std::vector<std::string> expected = {folder + "/Glosario de términos.pdf",
-                                               folder + "/Tipología de Variables.pdf",
+    QCOMPARE(shell.opener.paths.size(), std::size_t(1));
+    QTest::keyClick(list, Qt::Key_Space);
+    const std::vector<std::string> expected = {folder + "/Tipología de Variables.pdf",
                                                folder + "/Glosario de términos.pdf"};
     QCOMPARE(shell.opener.paths, expected);
+    QCOMPARE(list->selectedItems().size(), 1);
+    QCOMPARE(list->selectedItems().front()->text(), QString("Glosario"));
   }
 
   void missingDocumentGivesNoMessage() {
