@@ -83,6 +83,7 @@ MainMenu::MainMenu(const ui::AppContext& context, QWidget* parent) : QWidget(par
   moreInformationList = new QListWidget(this);
   moreInformationList->setObjectName("moreInformationList");
   moreInformationList->setFont(arialFont(11.25));
+  moreInformationList->setAccessibleName(QStringLiteral("Información adicional"));
   moreInformationList->setSelectionMode(QAbstractItemView::SingleSelection);
   moreInformationList->resize(pixels(2535), pixels(1020));
   moreInformationList->hide();

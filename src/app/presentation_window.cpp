@@ -40,6 +40,7 @@ PresentationWindow::PresentationWindow(QWidget* parent) : QDialog(parent) {
 
   auto* text = new QTextBrowser(this);
   text->setObjectName("presentationText");
+  text->setAccessibleName(QStringLiteral("Presentación de la base de datos"));
   text->setOpenLinks(false);
   text->setHtml(presentationText());
   text->setGeometry(twipsRect(360, 600, 9615, 5055));

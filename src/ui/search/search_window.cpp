@@ -23,6 +23,7 @@
 #include "ui/common/window_layout.h"
 #include "ui/datepicker/calendar_drop_down.h"
 #include "ui/messages/message_sink.h"
+#include "ui/search/accessibility.h"
 #include "ui/search/calendar_icon.h"
 #include "ui/search/export_progress_dialog.h"
 #include "ui/search/match_count_text.h"
@@ -143,6 +144,7 @@ SearchWindow::SearchWindow(const ui::AppContext& context, QWidget* parent) : QWi
           [this] { showCount(QStringLiteral("Cargando las listas…")); });
   createControls();
   setTabOrder();
+  makeSearchWindowAccessible(this);
   enterClicksFocusedButtons(this);
   setCaptions();
   fitIntoWorkArea(this);
