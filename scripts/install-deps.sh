@@ -9,7 +9,8 @@ packages=(
   libreoffice-calc poppler-utils
   googletest libgtest-dev libbenchmark-dev
   fonts-liberation xvfb xauth imagemagick python3-openpyxl xdg-utils
-  dpkg-dev appstream
+  dpkg-dev appstream lintian help2man man-db
+  python3-pyatspi at-spi2-core dbus dbus-x11 openbox xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

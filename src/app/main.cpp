@@ -1,6 +1,8 @@
 // The desktop program: it starts at the entry screen and ends when, after an event has been
 // handled, none of its windows is open.
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 
 #include "app/app_navigator.h"
 #include "export/results_folder.h"
@@ -9,7 +11,39 @@
 #include "ui/common/desktop_opener.h"
 #include "ui/common/qt_translations.h"
 
+namespace {
+
+// What --help prints: read by people, and by the build to write the manual page.
+constexpr const char* kHelp =
+    "Busca en la base de datos de iniciativas de reforma electoral federal (legislaturas LVII\n"
+    "a LXI) y escribe cada resultado en un libro de hoja de cálculo.\n"
+    "\n"
+    "Uso: propuestario [OPCIONES]\n"
+    "\n"
+    "El programa empieza en su pantalla de entrada. Lee la base de datos Propuestario.mdb y\n"
+    "los documentos que abre de su propia carpeta; los libros de resultados quedan en\n"
+    "${XDG_DATA_HOME:-~/.local/share}/propuestario/resultados/. La misma búsqueda sin\n"
+    "ventanas la hace propuestario-cli.\n"
+    "\n"
+    "Opciones:\n"
+    "  -h, --help     muestra esta ayuda y termina\n"
+    "\n"
+    "Acepta también las opciones de Qt, como -platform o -style.\n";
+
+bool asksForHelp(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Before the application, which needs a display.
+  if (asksForHelp(argc, argv)) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Propuestario"));
   QApplication::setDesktopFileName(QStringLiteral("propuestario"));

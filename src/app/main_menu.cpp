@@ -18,6 +18,8 @@ using ui::arialFont;
 using ui::pixels;
 using ui::twipsRect;
 
+constexpr QSize kPictureRoom(35, 35);
+
 
 QToolButton* graphicalButton(QWidget* parent, const char* name, const QString& caption,
                              const QPixmap& picture, int left) {
@@ -25,7 +27,9 @@ QToolButton* graphicalButton(QWidget* parent, const char* name, const QString& c
   button->setObjectName(name);
   button->setText(caption);
   button->setIcon(QIcon(picture));
-  button->setIconSize(picture.size());
+  // Room for the tallest of the three pictures in every button, each picture centred in it:
+  // the three captions then stand on one line.
+  button->setIconSize(kPictureRoom);
   button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   button->setFocusPolicy(Qt::StrongFocus);
   button->setGeometry(twipsRect(left, 1560, 2175, 855));

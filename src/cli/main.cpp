@@ -242,7 +242,7 @@ int runConvertir(const std::string& base, const std::string& output) {
 
 int runCommandLine(int argc, char** argv) {
   stopOnInterrupt();
-  CLI::App app{"Búsqueda de iniciativas de reforma electoral federal, sin ventanas."};
+  CLI::App app{"Búsqueda de iniciativas de reforma electoral federal, sin ventanas.", "propuestario-cli"};
   app.require_subcommand(1);
 
   CriteriaOptions sqlOptions, contarOptions, buscarOptions, listasOptions;

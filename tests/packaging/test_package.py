@@ -10,7 +10,7 @@ PACKAGE_DIR = os.environ.get("PROPUESTARIO_PACKAGE_DIR", os.path.join(os.path.di
 VERSION = os.environ.get("PROPUESTARIO_VERSION", "1.0")
 PACKAGES = glob.glob(os.path.join(PACKAGE_DIR, "propuestario_%s_*.deb" % VERSION))
 LIB = "./usr/lib/propuestario/"
-METAINFO = "./usr/share/metainfo/mx.propuestario.Propuestario.metainfo.xml"
+METAINFO = "./usr/share/metainfo/mx.propuestario.propuestario.metainfo.xml"
 
 
 @unittest.skipUnless(shutil.which("dpkg-deb") and len(PACKAGES) == 1, "package not built")
@@ -68,6 +68,32 @@ class DebianPackage(unittest.TestCase):
         result = subprocess.run([cli, "contar"], capture_output=True, text=True, timeout=60)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertGreater(int(result.stdout), 0)
+
+    @unittest.skipUnless(shutil.which("lintian"), "lintian missing")
+    def test_lintian_finds_no_error_or_warning(self):
+        result = subprocess.run(["lintian", "--pedantic", "--display-info", self.deb], capture_output=True, text=True,
+                                timeout=600)
+        tags = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:")]
+        self.assertEqual(tags, [], result.stdout + result.stderr)
+        # Pedantic notes the package also avoids: hardening, compiler notes, documents out of place.
+        for tag in ("hardening-no-fortify-functions", "hardening-no-bindnow", "hardening-no-pie",
+                    "binary-has-unneeded-section", "package-contains-documentation-outside-usr-share-doc",
+                    "no-manual-page"):
+            self.assertNotIn(tag, result.stdout)
+
+    def test_manual_pages_documents_and_changelog(self):
+        for program in ("propuestario", "propuestario-cli"):
+            page = subprocess.run(["man", "-l", "-Tutf8", os.path.join(self.temp.name, "usr/share/man/man1/%s.1.gz" % program)],
+                                  capture_output=True, text=True, env=dict(os.environ, MANWIDTH="100"))
+            self.assertEqual(page.returncode, 0, page.stderr)
+            self.assertIn("NOMBRE", page.stdout)
+            self.assertIn("--help", page.stdout)
+            self.assertNotRegex(page.stdout, r"\b(Usage|Options|Print this help)\b")
+        for name in ("Glosario de términos.pdf", "Tipología de Variables.pdf"):
+            self.assertEqual(self.files[LIB + name], ("l", "../../share/doc/propuestario/" + name))
+            self.assertEqual(self.files["./usr/share/doc/propuestario/" + name][0], "-")
+        for name in ("changelog.gz", "copyright"):
+            self.assertIn("./usr/share/doc/propuestario/" + name, self.files)
 
     @unittest.skipUnless(shutil.which("appstreamcli"), "appstreamcli missing")
     def test_metainfo_is_valid(self):

@@ -1,4 +1,6 @@
+#include <QAccessible>
 #include <QCalendarWidget>
+#include <QTableView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
@@ -7,6 +9,7 @@
 #include <QTest>
 #include <functional>
 
+#include "ui/datepicker/calendar_day_names.h"
 #include "ui/datepicker/calendar_drop_down.h"
 #include "support/ui_fixtures.h"
 #include "ui_test_helpers.h"
@@ -341,6 +344,73 @@ class CalendarDropDownTest : public QObject {
     });
     second.editDate(w.field);
     QCOMPARE(shown, QDate(2009, 12, 1));  // the field's date, not the one picked before
+  }
+
+  // The days as a screen reader hears them: every cell of the grid named with the date that
+  // a click on it picks, whatever day of the week the month starts on.
+  void everyDayIsNamedWithTheDateItPicks_data() {
+    QTest::addColumn<QDate>("month");
+    QTest::newRow("starts on a Thursday") << QDate(2007, 3, 1);
+    QTest::newRow("starts on a Monday") << QDate(2007, 1, 1);
+    QTest::newRow("February of 28 days from a Monday") << QDate(2010, 2, 1);
+    QTest::newRow("starts on a Sunday") << QDate(2009, 11, 1);
+    QTest::newRow("December") << QDate(2009, 12, 1);
+  }
+  void everyDayIsNamedWithTheDateItPicks() {
+    QFETCH(QDate, month);
+    CalendarDropDown dropDown(CalendarDropDown::Role::StartDate);
+    QCalendarWidget* calendar = dropDown.calendar();
+    auto* view = calendar->findChild<QTableView*>();
+    dropDown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dropDown));
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(view);
+    const int columns = view->model()->columnCount();
+    int named = 0;
+    for (int row = 1; row < view->model()->rowCount(); ++row)
+      for (int column = 0; column < columns; ++column) {
+        calendar->setCurrentPage(month.year(), month.month());
+        const QString name = grid->child(row * columns + column)->text(QAccessible::Name);
+        const QModelIndex cell = view->model()->index(row, column);
+        view->scrollTo(cell);  // the offscreen platform's font can make the grid scroll
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        QCOMPARE(name, ui::spokenDate(calendar->selectedDate()));
+        ++named;
+      }
+    QCOMPARE(named, 42);
+  }
+
+  // A named window; Page Up and Page Down change the month, the focused day is read with its
+  // full date, and Tab reaches the calendar's own buttons, each with its name.
+  void theKeyboardReachesMonthsYearsAndButtons() {
+    FieldWindow w;
+    w.field->setText("15/03/2007");
+    CalendarDropDown endCalendar(CalendarDropDown::Role::EndDate, &w.window);
+    QCOMPARE(endCalendar.windowTitle(), QString("Fecha final"));
+    QCOMPARE(CalendarDropDown(CalendarDropDown::Role::StartDate).accessibleName(), QString("Fecha inicial"));
+    QStringList heard, tabbedTo;
+    ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
+      auto* view = calendar->calendar()->findChild<QTableView*>();
+      const auto focusedDay = [view] {
+        return QAccessible::queryAccessibleInterface(view)->focusChild()->text(QAccessible::Name);
+      };
+      heard << focusedDay();
+      for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_PageUp}) {
+        QTest::keyClick(view, key);
+        heard << focusedDay();
+      }
+      for (int k = 0; k < 5; ++k) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        tabbedTo << QApplication::focusWidget()->accessibleName();
+      }
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);  // the next month's button
+      ui_testing::pressKey(calendar, Qt::Key_Return);
+    });
+    QVERIFY(endCalendar.editDate(w.field));
+    QCOMPARE(heard, (QStringList{"15 de marzo de 2007", "15 de abril de 2007", "15 de marzo de 2007",
+                                 "15 de febrero de 2007"}));
+    QCOMPARE(tabbedTo, (QStringList{"Mes anterior", "Elegir el mes", "Elegir el año", "Mes siguiente", "Días del mes"}));
+    QCOMPARE(w.field->text(), QString("15/03/2007"));
   }
 
  private:

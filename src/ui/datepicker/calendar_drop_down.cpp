@@ -1,8 +1,11 @@
 #include "ui/datepicker/calendar_drop_down.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSpinBox>
@@ -12,6 +15,7 @@
 #include <algorithm>
 
 #include "text/dates.h"
+#include "ui/datepicker/calendar_day_names.h"
 #include "ui/messages/message_sink.h"
 
 namespace ui {
@@ -27,15 +31,31 @@ QDate dateInField(const QLineEdit* field) {
   return QDate(parsed->year, parsed->month, parsed->day);
 }
 
+// The calendar's own buttons, named for what they do and reached with Tab like the days.
+struct NavigationButton {
+  const char* objectName;
+  const char* accessibleName;
+};
+constexpr NavigationButton kNavigationButtons[] = {
+    {"qt_calendar_prevmonth", "Mes anterior"},
+    {"qt_calendar_monthbutton", "Elegir el mes"},
+    {"qt_calendar_yearbutton", "Elegir el año"},
+    {"qt_calendar_nextmonth", "Mes siguiente"},
+};
+
 }  // namespace
 
+// A frameless dialog rather than a pop-up window, so that it is a window of its own in the
+// program's list of windows, with its name; while it is open the other windows take no
+// input, and a click on them closes it (see eventFilter).
 CalendarDropDown::CalendarDropDown(Role role, QWidget* parent)
-    : QDialog(parent, Qt::Popup | Qt::FramelessWindowHint),
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       calendar_(new QCalendarWidget(this)) {
   setObjectName(role == Role::StartDate ? "startDateCalendar" : "endDateCalendar");
+  setWindowTitle(role == Role::StartDate ? QStringLiteral("Fecha inicial")
+                                         : QStringLiteral("Fecha final"));
+  setAccessibleName(windowTitle());
   setAttribute(Qt::WA_WindowPropagation);  // the calendar takes the search window's font
-  setModal(true);
-  setAttribute(Qt::WA_NoMouseReplay);  // a click outside only closes the drop-down
 
   calendar_->setObjectName("calendar");
   // Month and day names in Spanish, weeks from Monday, whatever the desktop's language.
@@ -53,7 +73,19 @@ CalendarDropDown::CalendarDropDown(Role role, QWidget* parent)
   calendar_->setGeometry(0, 0, kCalendarWidth, kCalendarHeight);
   setFixedSize(calendar_->size());
   calendar_->setSelectedDate(loadDate());
+  calendar_->setAccessibleName(QStringLiteral("Calendario"));
+  speakFullDates(calendar_);
   yearEditor_ = calendar_->findChild<QSpinBox*>();
+  monthMenu_ = calendar_->findChild<QMenu*>();
+  yearEditor_->setAccessibleName(QStringLiteral("Año"));
+  QWidget* previous = calendar_->findChild<QTableView*>();
+  for (const NavigationButton& button : kNavigationButtons) {
+    auto* widget = calendar_->findChild<QWidget*>(button.objectName);
+    widget->setFocusPolicy(Qt::StrongFocus);
+    widget->setAccessibleName(QString::fromUtf8(button.accessibleName));
+    setTabOrder(previous, widget);
+    previous = widget;
+  }
 
   // Presses reach the calendar's inner widgets first; watch them all.
   calendar_->installEventFilter(this);
@@ -105,7 +137,25 @@ bool CalendarDropDown::editDate(QLineEdit* field) {
       fieldDate <= calendar_->maximumDate())
     calendar_->setSelectedDate(fieldDate);
   calendar_->findChild<QTableView*>()->setFocus();  // the arrow keys move the day at once
-  return exec() == QDialog::Accepted;
+
+  // Shown as a modeless window whose loop returns when it closes: a modal one would make the
+  // other windows ignore the click that closes it.
+  qApp->installEventFilter(this);
+  setResult(QDialog::Rejected);
+  show();
+  raise();
+  activateWindow();
+  QEventLoop loop;
+  connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::DialogExec);
+  qApp->removeEventFilter(this);
+  return result() == QDialog::Accepted;
+}
+
+bool CalendarDropDown::isInside(const QObject* object) const {
+  for (; object; object = object->parent())
+    if (object == this) return true;
+  return false;
 }
 
 void CalendarDropDown::readWorkArea(WorkArea& area) {
@@ -152,7 +202,32 @@ void CalendarDropDown::startMove(const QPoint& globalPos) {
 }
 
 bool CalendarDropDown::eventFilter(QObject* watched, QEvent* event) {
+  // The rest of the program, while the drop-down is open: a press closes the drop-down and
+  // does nothing else; no other input reaches it.
+  if (watched->isWidgetType() && !isInside(watched)) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        if (isVisible()) reject();
+        return true;
+      case QEvent::MouseButtonRelease:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Shortcut:
+      case QEvent::ShortcutOverride:
+        return isVisible();
+      default:
+        return false;
+    }
+  }
   switch (event->type()) {
+    case QEvent::WindowActivate:
+      // The month menu, closed already, made active: a platform that reports the menu's own
+      // activation late. The keys go back to the drop-down.
+      if (watched == monthMenu_ && !monthMenu_->isVisible() && isVisible())
+        QApplication::setActiveWindow(this);
+      break;
     case QEvent::KeyPress: {
       // Enter in the year editor takes the year typed and leaves the editor for the month
       // grid, where the next Enter writes the date; the drop-down stays open.

@@ -3,7 +3,8 @@
 // date field. The date shown and selected (a clicked day, or Enter, however the user reached
 // it: arrow keys, the month arrows, the month menu or the year editor) is written into the
 // field as "d/mm/yyyy"; Esc, the right mouse button and a click outside close it without
-// writing.
+// writing. Its days, months and years are all reached with the keyboard: the arrows, Page Up
+// and Page Down for the month, Tab for its named buttons.
 #include <QDate>
 #include <QDialog>
 #include <QPoint>
@@ -63,12 +64,14 @@ class CalendarDropDown : public QDialog {
  private:
   void keepSelectionOnShownPage(int year, int month);
   bool isInYearEditor(const QObject* object) const;
+  bool isInside(const QObject* object) const;
   void writeAndClose(const QDate& date);
   void startMove(const QPoint& globalPos);
   static WorkAreaReading screenWorkArea(const QWidget* field);
 
   QCalendarWidget* calendar_;
   QWidget* yearEditor_;  // the calendar's own editor, shown by a click on the year
+  QWidget* monthMenu_;   // the calendar's own menu of months
   QLineEdit* field_ = nullptr;
   WorkAreaSource workAreaSource_ = &CalendarDropDown::screenWorkArea;
   bool following_ = false;  // moving the window with the mouse ourselves

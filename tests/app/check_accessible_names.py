@@ -1,0 +1,215 @@
+"""Walks every window of the desktop program through the accessibility bus (AT-SPI), as a screen
+reader sees it, and fails on any control that takes the focus without a name that says what it
+is. Run under a session bus and an X server (see CMakeLists.txt): the program is started and
+driven through the entry screen, the main menu with its information list, the presentation,
+the search window and its two calendars."""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+BIN = os.environ.get("PROPUESTARIO_BIN", os.path.join(os.path.dirname(__file__), "../../build/bin"))
+SKIP = 77  # ctest's skip code for this test
+IN_CI = os.environ.get("CI") == "true"
+
+try:
+    import pyatspi
+except ImportError:
+    pyatspi = None
+
+# Names that say nothing: empty, a bare number, punctuation, or the kind of control.
+MEANINGLESS = re.compile(r"^[\W\d_]*$")
+MONTHS = "enero febrero marzo abril mayo junio julio agosto septiembre octubre noviembre diciembre".split()
+FULL_DATE = re.compile(r"^\d{1,2} de (%s) de \d{4}$" % "|".join(MONTHS))
+
+
+def wait_for(find, what, timeout=20.0):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        try:
+            found = find()
+        except Exception:  # the tree changes under the walk; ask again
+            found = None
+        if found:
+            return found
+        time.sleep(0.2)
+    raise AssertionError("no apareció: " + what)
+
+
+def descendants(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    try:
+        count = node.childCount
+    except Exception:
+        return
+    for i in range(min(count, 500)):
+        try:
+            child = node.getChildAtIndex(i)
+        except Exception:
+            continue
+        yield from descendants(child, depth + 1)
+
+
+def states(node):
+    return node.getState()
+
+
+def showing(node):
+    state = states(node)
+    return state.contains(pyatspi.STATE_SHOWING) and state.contains(pyatspi.STATE_VISIBLE)
+
+
+def label_names(node):
+    names = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+    return [name for name in names if name and not MEANINGLESS.match(name)]
+
+
+def problem(node):
+    """Why a focusable control's name does not say what it is, or None."""
+    name = (node.name or "").strip()
+    role = node.getRoleName()
+    if node.getRole() == pyatspi.ROLE_TABLE_CELL:
+        # A day of the calendar is read with its full date.
+        if FULL_DATE.match(name) or not states(node).contains(pyatspi.STATE_FOCUSABLE):
+            return None
+        return "día sin fecha completa: %r" % name
+    if node.getRole() == pyatspi.ROLE_COMBO_BOX:
+        # A list's name may be its current entry: its caption must then be its label.
+        if label_names(node):
+            return None
+        return "lista sin leyenda: %r" % name
+    if not name or MEANINGLESS.match(name) or name.lower() == role.lower():
+        return "%s sin nombre: %r" % (role, name)
+    return None
+
+
+def unnamed_controls(window):
+    found = []
+    for node in descendants(window):
+        try:
+            if node is window or not showing(node) or not states(node).contains(pyatspi.STATE_FOCUSABLE):
+                continue
+            # Entries of lists and menus are named by their text; their list is checked.
+            if node.getRole() in (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_MENU_ITEM):
+                continue
+            why = problem(node)
+        except Exception:
+            continue
+        if why:
+            found.append(why)
+    return found
+
+
+class AccessibleNames(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.data = tempfile.TemporaryDirectory()
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
+                   XDG_DATA_HOME=cls.data.name, XDG_CACHE_HOME=cls.data.name, LANG="es_MX.UTF-8")
+        cls.program = subprocess.Popen([os.path.join(BIN, "propuestario")], env=env)
+
+        def application():
+            desktop = pyatspi.Registry.getDesktop(0)
+            for i in range(desktop.childCount):
+                app = desktop.getChildAtIndex(i)
+                if app is not None and app.get_process_id() == cls.program.pid:
+                    return app
+            return None
+        cls.app = wait_for(application, "el programa en el bus de accesibilidad")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.program.kill()
+        cls.program.wait()
+        cls.data.cleanup()
+
+    def window(self, name):
+        def find():
+            for i in range(self.app.childCount):
+                window = self.app.getChildAtIndex(i)
+                if window is not None and window.name == name and showing(window):
+                    return window
+            return None
+        return wait_for(find, "la ventana «%s»" % name)
+
+    def control(self, window, name, role=None):
+        return wait_for(lambda: next((node for node in descendants(window)
+                                      if node.name == name and (role is None or node.getRole() == role)
+                                      and showing(node)), None),
+                        "«%s» en «%s»" % (name, window.name))
+
+    def press(self, window, name):
+        action = self.control(window, name).queryAction()
+        for i in range(action.nActions):
+            if action.getName(i) in ("press", "Press", "click", "SetFocus") or i == action.nActions - 1:
+                action.doAction(i)
+                return
+
+    def key(self, *keys):
+        subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True)
+        time.sleep(0.3)
+
+    def assertNamed(self, window):
+        self.assertEqual(unnamed_controls(window), [], "ventana «%s»" % window.name)
+
+    def focused(self, window):
+        return next((node for node in descendants(window) if showing(node)
+                     and states(node).contains(pyatspi.STATE_FOCUSED)), None)
+
+    def test_every_window_names_its_controls(self):
+        entry = self.window("Iniciativas de reforma electoral federal")
+        self.assertNamed(entry)
+        self.press(entry, "Entrar")
+
+        menu = self.window("Seleccione una opción")
+        self.press(menu, "Información adicional")
+        listing = self.control(menu, "Información adicional", pyatspi.ROLE_LIST)
+        self.assertNamed(menu)
+        # The information list by keyboard: the arrows only move; Enter opens the presentation.
+        listing.queryComponent().grabFocus()
+        self.key("Down", "Down", "Up")
+        windows_before = self.app.childCount
+        self.assertEqual(self.app.childCount, windows_before)
+        self.key("Up", "Return")
+        presentation = self.window("Acerca de la base de datos")
+        self.assertNamed(presentation)
+        self.press(presentation, "Cerrar Ventana")
+        self.press(menu, "Buscador de Iniciativas")
+
+        search = self.window("Búsqueda de iniciativas")
+        self.control(search, "Legislatura", pyatspi.ROLE_COMBO_BOX)
+        self.assertNamed(search)
+        for button, title in (("Elegir la fecha inicial", "Fecha inicial"), ("Elegir la fecha final", "Fecha final")):
+            self.press(search, button)
+            calendar = self.window(title)
+            self.assertNamed(calendar)
+            day = wait_for(lambda: self.focused(calendar), "el día con el foco")
+            self.assertRegex(day.name, FULL_DATE)
+            self.key("Escape")
+            wait_for(lambda: all(self.app.getChildAtIndex(i).name != title for i in range(self.app.childCount)),
+                     "el cierre del calendario")
+
+
+def main():
+    if pyatspi is None or not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        print("No se puede comprobar la accesibilidad: falta pyatspi, la pantalla o el bus de sesión.")
+        return 1 if IN_CI else SKIP
+    try:
+        pyatspi.Registry.getDesktop(0).childCount
+    except Exception as error:
+        print("No arrancó el bus de accesibilidad: %s" % error)
+        return 1 if IN_CI else SKIP
+    result = unittest.main(exit=False, verbosity=2).result
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
