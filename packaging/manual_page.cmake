@@ -3,8 +3,8 @@
 #   cmake -DHELP2MAN=... -DPROGRAM=... -DNAME=... -DSUMMARY=... -DVERSION=... -DOUTPUT=... -P
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8
-          ${HELP2MAN} --no-info --no-discard-stderr --version-string=${VERSION}
-          --name=${SUMMARY} --section=1 --manual=Órdenes\ de\ usuario --source=${NAME}\ ${VERSION}
+          ${HELP2MAN} --locale=C.UTF-8 --no-info --no-discard-stderr --version-string=${VERSION}
+          --name=${SUMMARY} --section=1 --source=${NAME}\ ${VERSION}
           ${PROGRAM}
   OUTPUT_VARIABLE page
   RESULT_VARIABLE result)
@@ -22,9 +22,11 @@ foreach(section "NAME;NOMBRE" "SYNOPSIS;SINOPSIS" "DESCRIPTION;DESCRIPCIÓN" "OP
   string(REPLACE ".SH ${english}\n" ".SH ${spanish}\n" page "${page}")
   string(REPLACE ".SH \"${english}\"\n" ".SH \"${spanish}\"\n" page "${page}")
 endforeach()
-# The date of the page: the build's (SOURCE_DATE_EPOCH when set, for a reproducible package).
+# The date of the page is the build's (SOURCE_DATE_EPOCH when set, for a reproducible
+# package); the manual's name is Spanish too.
 string(TIMESTAMP date "%Y-%m-%d" UTC)
-string(REGEX REPLACE "\n\\.TH ([^ ]+) \"1\" \"[^\"]*\"" "\n.TH \\1 \"1\" \"${date}\"" page "${page}")
+string(REGEX REPLACE "\n\\.TH ([^ ]+) \"1\" \"[^\"]*\" (\"[^\"]*\") \"[^\"]*\""
+       "\n.TH \\1 \"1\" \"${date}\" \\2 \"Órdenes de usuario\"" page "${page}")
 get_filename_component(plain ${OUTPUT} NAME_WLE)
 get_filename_component(outdir ${OUTPUT} DIRECTORY)
 file(WRITE ${outdir}/${plain} "${page}")

@@ -1,5 +1,6 @@
 """The Debian package, read with dpkg-deb without installing it: its control fields and files."""
 import glob
+import gzip
 import os
 import shutil
 import subprocess
@@ -83,12 +84,13 @@ class DebianPackage(unittest.TestCase):
 
     def test_manual_pages_documents_and_changelog(self):
         for program in ("propuestario", "propuestario-cli"):
-            page = subprocess.run(["man", "-l", "-Tutf8", os.path.join(self.temp.name, "usr/share/man/man1/%s.1.gz" % program)],
-                                  capture_output=True, text=True, env=dict(os.environ, MANWIDTH="100"))
-            self.assertEqual(page.returncode, 0, page.stderr)
-            self.assertIn("NOMBRE", page.stdout)
-            self.assertIn("--help", page.stdout)
-            self.assertNotRegex(page.stdout, r"\b(Usage|Options|Print this help)\b")
+            with gzip.open(os.path.join(self.temp.name, "usr/share/man/man1/%s.1.gz" % program), "rt") as page:
+                text = page.read()
+            self.assertIn(".SH NOMBRE\n%s \\- busca iniciativas" % program, text)
+            self.assertIn(".SH DESCRIPCIÓN", text)
+            self.assertIn('"Órdenes de usuario"', text)
+            self.assertIn("\\-\\-help", text)
+            self.assertNotRegex(text, r"\b(Usage|Options|Print this help|User Commands)\b|/work|build/|\?\?|Ã")
         for name in ("Glosario de términos.pdf", "Tipología de Variables.pdf"):
             self.assertEqual(self.files[LIB + name], ("l", "../../share/doc/propuestario/" + name))
             self.assertEqual(self.files["./usr/share/doc/propuestario/" + name][0], "-")
