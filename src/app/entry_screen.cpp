@@ -32,6 +32,8 @@ EntryScreen::EntryScreen(const ui::AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
       context_(context) {
   setObjectName("EntryScreen");
+  // No title bar shows a title; a screen reader still names the window.
+  setAccessibleName(QStringLiteral("Iniciativas de reforma electoral federal"));
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedSize(pixels(7560), pixels(4245));
 

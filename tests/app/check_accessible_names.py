@@ -153,6 +153,12 @@ class AccessibleNames(unittest.TestCase):
                 action.doAction(i)
                 return
 
+    def give_keyboard_to(self, title):
+        """X's input focus to the program's window of that title (no window manager needed)."""
+        subprocess.run(["xdotool", "search", "--sync", "--limit", "1", "--pid", str(self.program.pid),
+                        "--name", "^%s$" % re.escape(title), "windowfocus", "--sync"], check=True, timeout=20)
+        time.sleep(0.3)
+
     def key(self, *keys):
         subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True)
         time.sleep(0.3)
@@ -161,8 +167,9 @@ class AccessibleNames(unittest.TestCase):
         self.assertEqual(unnamed_controls(window), [], "ventana «%s»" % window.name)
 
     def focused(self, window):
-        return next((node for node in descendants(window) if showing(node)
-                     and states(node).contains(pyatspi.STATE_FOCUSED)), None)
+        """The innermost object with the focus (a widget that holds it passes it on)."""
+        found = [node for node in descendants(window) if showing(node) and states(node).contains(pyatspi.STATE_FOCUSED)]
+        return found[-1] if found else None
 
     def test_every_window_names_its_controls(self):
         entry = self.window("Iniciativas de reforma electoral federal")
@@ -174,10 +181,11 @@ class AccessibleNames(unittest.TestCase):
         listing = self.control(menu, "Información adicional", pyatspi.ROLE_LIST)
         self.assertNamed(menu)
         # The information list by keyboard: the arrows only move; Enter opens the presentation.
-        listing.queryComponent().grabFocus()
+        self.give_keyboard_to("Seleccione una opción")
+        self.key("Tab", "Tab", "Tab", "Tab")  # from «Buscador de Iniciativas» to the list
+        self.assertTrue(states(listing).contains(pyatspi.STATE_FOCUSED))
         self.key("Down", "Down", "Up")
-        windows_before = self.app.childCount
-        self.assertEqual(self.app.childCount, windows_before)
+        self.assertEqual(self.app.childCount, 1)  # the arrows opened nothing
         self.key("Up", "Return")
         presentation = self.window("Acerca de la base de datos")
         self.assertNamed(presentation)
@@ -185,7 +193,7 @@ class AccessibleNames(unittest.TestCase):
         self.press(menu, "Buscador de Iniciativas")
 
         search = self.window("Búsqueda de iniciativas")
-        self.control(search, "Legislatura", pyatspi.ROLE_COMBO_BOX)
+        self.control(search, "Búsqueda por palabra")
         self.assertNamed(search)
         for button, title in (("Elegir la fecha inicial", "Fecha inicial"), ("Elegir la fecha final", "Fecha final")):
             self.press(search, button)

@@ -1,7 +1,9 @@
 #include "ui/search/accessibility.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QShortcut>
 #include <QWidget>
 
@@ -43,6 +45,10 @@ void makeSearchWindowAccessible(QWidget* window) {
     if (!label || !control) continue;
     label->setBuddy(control);
     control->setAccessibleName(QString::fromUtf8(caption.name));
+    // An editable list takes the focus in its text field, which is named too.
+    if (auto* list = qobject_cast<QComboBox*>(control); list && list->lineEdit()) {
+      list->lineEdit()->setAccessibleName(QString::fromUtf8(caption.name));
+    }
     if (caption.description) control->setAccessibleDescription(QString::fromUtf8(caption.description));
   }
   const struct {
