@@ -17,6 +17,7 @@ IN_CI = os.environ.get("CI") == "true"
 
 try:
     import pyatspi
+    from gi.repository import GLib
 except ImportError:
     pyatspi = None
 
@@ -37,6 +38,13 @@ def wait_for(find, what, timeout=20.0):
             return found
         time.sleep(0.2)
     raise AssertionError("no apareció: " + what)
+
+
+def pump():
+    """Delivers the accessibility events that have arrived."""
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
 
 
 def descendants(node, depth=0):
@@ -193,8 +201,19 @@ class AccessibleNames(unittest.TestCase):
         self.press(menu, "Buscador de Iniciativas")
 
         search = self.window("Búsqueda de iniciativas")
-        self.control(search, "Búsqueda por palabra")
+        keyword = self.control(search, "Búsqueda por palabra")
         self.assertNamed(search)
+        # The count line is announced when it changes, and the focus stays where it was.
+        wait_for(lambda: any(node.name.endswith("iniciativas") for node in descendants(search)
+                             if node.getRole() == pyatspi.ROLE_LABEL), "la cuenta de iniciativas")
+        focus_before = self.focused(search)
+        announced = []
+        listener = lambda event: announced.append(event.source.name)
+        pyatspi.Registry.registerEventListener(listener, "object:property-change:accessible-name")
+        keyword.queryEditableText().setTextContents("palabra que no está")
+        wait_for(lambda: pump() or "Ninguna iniciativa coincide" in announced, "el aviso de la cuenta")
+        pyatspi.Registry.deregisterEventListener(listener, "object:property-change:accessible-name")
+        self.assertEqual(self.focused(search), focus_before)
         for button, title in (("Elegir la fecha inicial", "Fecha inicial"), ("Elegir la fecha final", "Fecha final")):
             self.press(search, button)
             calendar = self.window(title)

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
@@ -511,17 +512,21 @@ class SearchWindowTest : public QObject {
                                             progress);
     });
     form_->show();
-    bool cancelShown = false;
+    bool cancelShown = false, progressNamed = false;
     std::function<void()> cancelWhenShown = [&] {
       auto* progress = form_->findChild<QProgressDialog*>("exportProgress");
       if (!progress || !progress->isVisible()) return QTimer::singleShot(10, cancelWhenShown);
       auto* cancel = progress->findChild<QPushButton*>();
       cancelShown = cancel->text() == "Cancelar" && cancel->isEnabled();
+      progressNamed = progress->windowTitle() == QString::fromUtf8("Escribiendo el libro…") &&
+                      progress->findChild<QProgressBar*>()->accessibleName() ==
+                          QString::fromUtf8("Avance del libro de resultados");
       QTest::mouseClick(cancel, Qt::LeftButton);
     };
     QTimer::singleShot(0, cancelWhenShown);
     clickSearch();
     QVERIFY(cancelShown);
+    QVERIFY(progressNamed);
     QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);  // the stopped query's end
     QVERIFY(sink_.messages.empty());
     QVERIFY(opener_.paths.empty());

@@ -1,6 +1,7 @@
 #include "ui/search/export_progress_dialog.h"
 
 #include <QCoreApplication>
+#include <QProgressBar>
 #include <QProgressDialog>
 
 namespace ui {
@@ -13,7 +14,8 @@ QProgressDialog& ExportProgressDialog::dialog() {
   if (!dialog_) {
     dialog_ = std::make_unique<QProgressDialog>(parent_);
     dialog_->setObjectName("exportProgress");
-    dialog_->setWindowTitle(QStringLiteral("Búsqueda de iniciativas"));
+    // Named for what it does, short enough for its title bar.
+    dialog_->setWindowTitle(QStringLiteral("Escribiendo el libro…"));
     dialog_->setLabelText(QStringLiteral("Buscando las iniciativas…"));
     dialog_->setCancelButtonText(QStringLiteral("Cancelar"));
     dialog_->setWindowModality(Qt::WindowModal);
@@ -21,6 +23,8 @@ QProgressDialog& ExportProgressDialog::dialog() {
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
     dialog_->setRange(0, 0);  // a busy bar until the records are counted
+    if (auto* bar = dialog_->findChild<QProgressBar*>())
+      bar->setAccessibleName(QStringLiteral("Avance del libro de resultados"));
     // Queued: the dialog may be destroyed in answer, which it must not be inside its own click.
     connect(dialog_.get(), &QProgressDialog::canceled, this, &ExportProgressDialog::cancelRequested,
             Qt::QueuedConnection);
