@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QListWidget>
 #include <QToolButton>
 
@@ -26,9 +27,17 @@ QToolButton* graphicalButton(QWidget* parent, const char* name, const QString& c
   auto* button = new QToolButton(parent);
   button->setObjectName(name);
   button->setText(caption);
-  button->setIcon(QIcon(picture));
-  // Room for the tallest of the three pictures in every button, each picture centred in it:
-  // the three captions then stand on one line.
+  // Each picture centred in room for the largest of the three: the style places a caption
+  // under its picture's own height, so only pictures of one size put the captions on one line.
+  QPixmap room(kPictureRoom * picture.devicePixelRatio());
+  room.setDevicePixelRatio(picture.devicePixelRatio());
+  room.fill(Qt::transparent);
+  QPainter painter(&room);
+  const QSize size = picture.deviceIndependentSize().toSize();
+  painter.drawPixmap((kPictureRoom.width() - size.width()) / 2, (kPictureRoom.height() - size.height()) / 2,
+                     picture);
+  painter.end();
+  button->setIcon(QIcon(room));
   button->setIconSize(kPictureRoom);
   button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   button->setFocusPolicy(Qt::StrongFocus);
