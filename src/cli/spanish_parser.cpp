@@ -96,7 +96,7 @@ std::string failureMessage(const CLI::App* app, const CLI::Error& error) {
          " --help\n";
 }
 
-// The long names of the options of `app` (and its parsed subcommands) that take a value.
+// The options of `app` and of its parsed subcommands that take a value and were given.
 void collectValuedOptions(const CLI::App& app, std::vector<const CLI::Option*>& options) {
   for (const CLI::Option* option : app.get_options())
     if (option->get_type_size() > 0 && option->get_items_expected_max() > 0 && option->count() > 0)
