@@ -2,7 +2,7 @@
 reader sees it, and fails on any control that takes the focus without a name that says what it
 is. Run under a session bus and an X server (see CMakeLists.txt): the program is started and
 driven through the entry screen, the main menu with its information list, the presentation,
-the search window and its two calendars."""
+the search window, its two calendars and a message box."""
 import os
 import re
 import subprocess
@@ -223,6 +223,14 @@ class AccessibleNames(unittest.TestCase):
             self.key("Escape")
             wait_for(lambda: all(self.app.getChildAtIndex(i).name != title for i in range(self.app.childCount)),
                      "el cierre del calendario")
+
+        # A message box: an impossible start date stops the search with a message.
+        self.control(search, "Fecha de presentación desde").queryEditableText().setTextContents("31/02/2010")
+        self.press(search, "Buscar")
+        message = self.window("Propuestario")
+        self.assertNamed(message)
+        button = next(node for node in descendants(message) if node.getRole() == pyatspi.ROLE_PUSH_BUTTON)
+        button.queryAction().doAction(0)
 
 
 def main():
