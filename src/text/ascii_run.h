@@ -1,6 +1,6 @@
 #pragma once
 // Texts are scanned for the few bytes that need a closer look; most of a Spanish text is plain
-// ASCII, which this skips eight bytes at a time.
+// ASCII, which these helpers pass over eight bytes at a time.
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -27,6 +27,20 @@ inline std::size_t plainAsciiRun(std::string_view text, std::size_t from) {
     ++i;
   }
   return i - from;
+}
+
+// Whether every byte of `text` is ASCII (below 0x80), checked eight bytes at a time.
+inline bool isAscii(std::string_view text) {
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    if (w & kHighs) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  return true;
 }
 
 }  // namespace text

@@ -6,10 +6,12 @@
 #include <unicode/unistr.h>
 
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "text/dates.h"
+#include "database/jet/like_match.h"
 #include "database/jet/spanish_collation.h"
 
 namespace database::jet {
@@ -24,14 +26,6 @@ std::u32string toCodePoints(const char* utf8, int bytes = -1) {
                                              : icu::StringPiece(utf8, bytes));
   std::u32string out;
   out.reserve(static_cast<std::size_t>(text.length()));
-  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) out += text.char32At(i);
-  return out;
-}
-
-std::u32string foldedCodePoints(const char* utf8) {
-  icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8));
-  text.foldCase();
-  std::u32string out;
   for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) out += text.char32At(i);
   return out;
 }
@@ -129,19 +123,29 @@ void jetCDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_text(ctx, iso.c_str(), static_cast<int>(iso.size()), SQLITE_TRANSIENT);
 }
 
+// like(pattern, text [, escape]) (SQLite passes the pattern first). The pattern is prepared
+// once per statement while it stays the same from row to row, as it does in every search.
 void jetLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
-  char32_t escape = 0;
-  if (argc == 3) {
-    const std::u32string escapeText = toCodePoints(textOf(argv[2]));
-    if (escapeText.size() != 1) {
-      sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
-      return;
+  const char* text = textOf(argv[1]);
+  try {
+    if (argc == 3) {
+      const std::u32string escape = toCodePoints(textOf(argv[2]));
+      if (escape.size() != 1) {
+        sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+        return;
+      }
+      return sqlite3_result_int(ctx, likeMatches(textOf(argv[0]), text, escape[0]) ? 1 : 0);
     }
-    escape = escapeText[0];
+    if (const auto* kept = static_cast<const LikePattern*>(sqlite3_get_auxdata(ctx, 0)))
+      return sqlite3_result_int(ctx, kept->matches(text) ? 1 : 0);
+    auto* pattern = new LikePattern(textOf(argv[0]), 0);
+    const bool matched = pattern->matches(text);
+    sqlite3_set_auxdata(ctx, 0, pattern, [](void* p) { delete static_cast<LikePattern*>(p); });
+    sqlite3_result_int(ctx, matched ? 1 : 0);
+  } catch (const std::bad_alloc&) {
+    sqlite3_result_error_nomem(ctx);
   }
-  // SQLite passes the pattern first: like(pattern, text).
-  sqlite3_result_int(ctx, likeMatches(textOf(argv[0]), textOf(argv[1]), escape) ? 1 : 0);
 }
 
 // ---- Collation -----------------------------------------------------------------------------
@@ -155,41 +159,6 @@ int compareNoCase(void* collator, int lengthA, const void* a, int lengthB, const
 void closeCollator(void* collator) { ucol_close(static_cast<UCollator*>(collator)); }
 
 }  // namespace
-
-bool likeMatches(const char* patternUtf8, const char* textUtf8, char32_t escape) {
-  const std::u32string pattern = foldedCodePoints(patternUtf8);
-  const std::u32string text = foldedCodePoints(textUtf8);
-  if (escape) escape = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(escape), U_FOLD_CASE_DEFAULT));
-  // Iterative matching with one backtrack point per "%": linear in practice, never exponential.
-  std::size_t p = 0, t = 0;
-  std::size_t starPattern = std::u32string::npos, starText = 0;
-  while (t < text.size()) {
-    if (p < pattern.size()) {
-      const char32_t pc = pattern[p];
-      if (pc == U'%') {
-        starPattern = ++p;
-        starText = t;
-        continue;
-      }
-      if (pc == escape && p + 1 < pattern.size()) {
-        if (pattern[p + 1] == text[t]) {
-          p += 2;
-          ++t;
-          continue;
-        }
-      } else if (pc == U'_' || pc == text[t]) {
-        ++p;
-        ++t;
-        continue;
-      }
-    }
-    if (starPattern == std::u32string::npos) return false;
-    p = starPattern;
-    t = ++starText;
-  }
-  while (p < pattern.size() && pattern[p] == U'%') ++p;
-  return p == pattern.size();
-}
 
 int installJetDialect(sqlite3* db) {
   struct Function {

@@ -1,6 +1,8 @@
 #pragma once
 // The functions, text collation and `like` that the Jet dialect needs, installed on one
 // SQLite connection. Internal to the database layer.
+#include "database/jet/like_match.h"
+
 struct sqlite3;
 
 namespace database::jet {
@@ -9,9 +11,5 @@ namespace database::jet {
 // accent-sensitive collation under the name NOCASE; and a `like` that folds case for
 // every letter (Á matches á) while keeping accents apart. Returns an SQLite result code.
 int installJetDialect(sqlite3* db);
-
-// Wildcard match of `like`: "%" any run of characters, "_" one character, both texts
-// compared after Unicode case folding. `escape` (or 0) makes the next character literal.
-bool likeMatches(const char* patternUtf8, const char* textUtf8, char32_t escape);
 
 }  // namespace database::jet

@@ -1,0 +1,27 @@
+// Feeds arbitrary pattern and text pairs to the dialect's `like`: it must finish without
+// crashing, and a plain ASCII pair must get the same answer from the byte-wise comparison as
+// from the Unicode folding one (forced here by an escape character that folds to no ASCII
+// character and so cannot appear in either text).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "database/jet/like_match.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  // First byte: where the pattern ends; second: the escape (0 for none, else that ASCII byte).
+  const std::size_t rest = size - 2;
+  const std::size_t cut = rest * data[0] / 256;
+  const char32_t escape = data[1] < 0x80 ? data[1] : 0;
+  const std::string pattern(reinterpret_cast<const char*>(data + 2), cut);
+  const std::string text(reinterpret_cast<const char*>(data + 2 + cut), rest - cut);
+  const database::jet::LikePattern prepared(pattern, escape);
+  const bool once = prepared.matches(text);
+  if (prepared.matches(text) != once) std::abort();
+  if (escape == 0 && database::jet::likeMatches(pattern.c_str(), text.c_str(), U'§') !=
+                         database::jet::likeMatches(pattern.c_str(), text.c_str(), 0))
+    std::abort();
+  return 0;
+}
