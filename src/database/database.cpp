@@ -67,6 +67,7 @@ void readCellText(sqlite3_stmt* statement, int column, std::string& out) {
 struct Connection::Impl {
   SqliteHandle db;
   std::string path;
+  bool accessCopy = false;
   QueryWatch* watch = nullptr;
   std::chrono::steady_clock::time_point lastReport{};
 };
@@ -133,6 +134,7 @@ void Connection::open(const std::string& path, const std::string& table) {
   }
   auto impl = std::make_unique<Impl>();
   impl->path = path;
+  impl->accessCopy = format == DatabaseFormat::Access;
   impl->db.reset(format == DatabaseFormat::Access ? database::access::openAccessCopy(path, table) : openSqliteFile(path));
   sqlite3_extended_result_codes(impl->db.get(), 1);
   sqlite3_busy_timeout(impl->db.get(), 2000);
@@ -157,6 +159,8 @@ std::string Connection::fileRead() const {
   const char* file = impl_ ? sqlite3_db_filename(impl_->db.get(), "main") : nullptr;
   return file ? file : "";
 }
+
+bool Connection::readsKeptCopy() const { return impl_ && impl_->accessCopy && !fileRead().empty(); }
 
 void Connection::setQueryWatch(QueryWatch* watch) {
   watch_ = watch;

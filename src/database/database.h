@@ -38,6 +38,9 @@ class Connection {
   // The file the connection reads: the database itself, or the kept copy of an Access table;
   // empty when the data is read from memory or from a private temporary database.
   std::string fileRead() const;
+  // Whether that file is the program's own kept copy of an Access table: written once, whole,
+  // before it took its name, and never written again (a changed Access file gets a new copy).
+  bool readsKeptCopy() const;
 
   // Column names of a table, in table order; empty when the table does not exist.
   std::vector<std::string> tableColumns(std::string_view table);

@@ -240,7 +240,11 @@ CriteriaLists readCriteriaLists(StoreOperation& operation, const database::jet::
 CriteriaLists fillCriteriaLists(const std::string& dbPath, database::QueryWatch* watch) {
   StoreOperation operation(dbPath, watch);
   const database::jet::SpanishCollation collation;
-  const ListCache cache(files::KeptFiles::user(), collation.version());
+  // The program's own copy of an Access file cannot change unseen, so its lists are kept from
+  // its first reading on; any other file only once it has settled.
+  const bool ownCopy = operation.connection().readsKeptCopy();
+  const ListCache cache = ownCopy ? ListCache(files::KeptFiles::user(), collation.version(), std::chrono::milliseconds(0))
+                                  : ListCache(files::KeptFiles::user(), collation.version());
   const std::string file = operation.connection().fileRead();
   const auto state = cache.stateFor(file);
   if (state) {

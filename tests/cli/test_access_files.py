@@ -1,6 +1,7 @@
 """Access files that hold the initiatives table, as users have them: every format, their own column
 types, damage and links of a split database, all through propuestario-cli."""
 import collections
+import glob
 import os
 import re
 import shutil
@@ -69,6 +70,15 @@ class EveryFormat(AccessCase):
             # Access orders a text column as text (10 before 2) and a number column as a number.
             folios = [row[0][0] for row in rows]
             self.assertEqual(folios, sorted(folios, key=int if folio_kind == "number" else str), name)
+
+    def test_lists_of_a_fresh_kept_copy_are_kept_at_its_first_reading(self):
+        # The kept copy is seconds old after the first opening; it is the program's own file, so
+        # its lists are kept at once and the second opening reads no table.
+        path = os.path.join(ACCESS, "iniciativas_V2000.mdb")
+        first = self.cli("listas", "--base", path)
+        entries = glob.glob(os.path.join(self.env["XDG_CACHE_HOME"], "*", "listas-*.txt"))
+        self.assertEqual(len(entries), 1, first.stderr)
+        self.assertEqual(self.cli("listas", "--base", path).stdout, first.stdout)
 
     def test_convertir_keeps_the_declared_types(self):
         out = os.path.join(self.folder, "tipada.sqlite")

@@ -1,0 +1,58 @@
+#!/bin/bash
+# Whole-process time of `contar` for each kind of criterion, on databases of 230,000 and
+# 1,000,000 records generated once from the sample into the work folder, against the targets:
+# at most 0.15 s at 230,000 records and 1 s at 1,000,000, for every criterion. Each figure is
+# the median of RUNS runs (3 by default) after one warm-up, timed by /usr/bin/time; the
+# criteria take turns run by run, so a drift of the machine's speed touches them all alike.
+# Run: bench/count_bench.sh BUILD_FOLDER [WORK_FOLDER] [SIZES]   (SIZES default "230000 1000000")
+set -euo pipefail
+build=$(cd "${1:?Uso: $0 CARPETA_DE_COMPILACION [CARPETA_DE_TRABAJO] [TAMAÑOS]}" && pwd)
+work=${2:-/tmp/propuestario-bench}
+sizes=${3:-230000 1000000}
+runs=${RUNS:-3}
+mkdir -p "$work"
+cli=$build/bin/propuestario-cli
+sample=$build/bin/Propuestario.mdb
+
+names=(ninguno legislatura 'tema general' partido 'palabra hallada' 'palabra ausente' nombre fechas)
+criteria=(
+  ''
+  '--legislatura=LX'
+  '--tema-general=Reelección'
+  '--partido=PRD'
+  '--palabra=financiamiento'
+  '--palabra=zzz'
+  '--nombre=Ejecutivo'
+  '--desde=1/01/2009 --hasta=31/12/2010'
+)
+
+seconds() {  # ARGS...: wall seconds of one run
+  /usr/bin/time -f '%e' -o "$work/time.txt" "$@" >/dev/null 2>&1
+  cat "$work/time.txt"
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+status=0
+printf '%-10s %-16s %10s %8s %s\n' registros criterio segundos meta resultado
+for rows in $sizes; do
+  db=$work/r$rows.mdb
+  [ -f "$db" ] || "$build/tools/scale_database" "$sample" "$rows" "$db" >/dev/null
+  target=$([ "$rows" -le 230000 ] && echo 0.15 || echo 1)
+  for i in "${!criteria[@]}"; do
+    : >"$work/count-$i.txt"
+    # shellcheck disable=SC2086  # the criteria are split into their options on purpose
+    seconds "$cli" contar --base "$db" ${criteria[$i]} >/dev/null
+  done
+  for _ in $(seq "$runs"); do
+    for i in "${!criteria[@]}"; do
+      # shellcheck disable=SC2086
+      seconds "$cli" contar --base "$db" ${criteria[$i]} >>"$work/count-$i.txt"
+    done
+  done
+  for i in "${!criteria[@]}"; do
+    figure=$(median <"$work/count-$i.txt")
+    if awk "BEGIN { exit !($figure <= $target) }"; then verdict=cumple; else verdict='NO CUMPLE'; status=1; fi
+    printf '%-10s %-16s %10.2f %8s %s\n' "$rows" "${names[$i]}" "$figure" "<= $target" "$verdict"
+  done
+done
+exit $status
