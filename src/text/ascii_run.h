@@ -43,4 +43,18 @@ inline bool isAscii(std::string_view text) {
   return true;
 }
 
+// Length of the run of bytes at `bytes` (of `size`) between 0x01 and 0x7F.
+inline std::size_t asciiRunWithoutNul(const unsigned char* bytes, std::size_t size) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes + i, 8);
+    if ((w & kHighs) | ((w - kOnes) & ~w & kHighs)) break;
+  }
+  while (i < size && bytes[i] != 0 && bytes[i] < 0x80) ++i;
+  return i;
+}
+
 }  // namespace text

@@ -28,6 +28,7 @@
 #include "database/sqlite_handles.h"
 #include "text/dates.h"
 #include "files/quiet_stderr.h"
+#include "text/ascii_run.h"
 #include "text/text.h"
 
 namespace database::access {
@@ -280,7 +281,7 @@ void decodeJet4Text(const unsigned char* bytes, std::size_t size, std::string& t
     } else if (compressed && bytes[at] < 0x80 && !high) {
       // A run of ASCII, the bulk of most texts, is copied as it is.
       const std::size_t from = at;
-      while (at < size && bytes[at] != 0 && bytes[at] < 0x80) ++at;
+      at += text::asciiRunWithoutNul(bytes + at, size - at);
       std::memcpy(out, bytes + from, at - from);
       out += at - from;
     } else if (compressed) {
