@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# First load of an Access file against opening the same data from SQLite: `listas` on a file
-# grown to ROWS rows (default 100,000) from the test data's Access 2000 file, and on its SQLite
-# conversion. Each Access run starts with an empty cache folder, so every run is a first load.
-# Prints the median wall time and peak memory of RUNS runs (default 5) of each.
+# Opening an Access file against opening the same data from SQLite: `listas` on a file grown to
+# ROWS rows (default 100,000) from the test data's Access 2000 file, and on its SQLite
+# conversion. First openings run in pairs (Access, SQLite, Access, SQLite ...), each with an
+# empty cache folder; their ratio is the median of the ratios pair by pair, which holds when the
+# machine's speed drifts. Then the second and third openings of the Access file (its kept copy
+# and lists in place). Prints medians of RUNS runs (default 5): wall seconds, processor seconds
+# (user + system, steadier on a busy machine) and peak memory, with the targets checked.
 #   bench/access_load.sh [ROWS] [RUNS]      (after scripts/build.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,22 +19,40 @@ trap 'rm -rf "$work"' EXIT
 build/tools/grow_access_file "$source_file" iniciativas "$rows" "$work/grande.mdb"
 XDG_CACHE_HOME="$work/cache" "$cli" convertir --base "$work/grande.mdb" --salida "$work/grande.sqlite" >/dev/null
 
-# Prints "seconds kilobytes" for each run of the command.
+# "wall cpu kilobytes" of one run of `listas` on FILE, with the cache folder as it is.
 measure() {
-  for _ in $(seq "$runs"); do
-    rm -rf "$work/cache"
-    XDG_CACHE_HOME="$work/cache" /usr/bin/time -f "%e %M" "$@" 2>&1 >/dev/null | tail -1
-  done
+  XDG_CACHE_HOME="$work/cache" /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$cli" listas --base "$1" >/dev/null 2>&1
+  awk '{ print $1, $2 + $3, $4 }' "$work/time.txt"
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+first() { rm -rf "$work/cache"; measure "$1"; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+column() { cut -d' ' -f"$1" "$2" | median; }
 
-access=$(measure "$cli" listas --base "$work/grande.mdb")
-sqlite=$(measure "$cli" listas --base "$work/grande.sqlite")
-a_time=$(cut -d' ' -f1 <<<"$access" | median); a_mem=$(cut -d' ' -f2 <<<"$access" | median)
-s_time=$(cut -d' ' -f1 <<<"$sqlite" | median); s_mem=$(cut -d' ' -f2 <<<"$sqlite" | median)
-awk -v at="$a_time" -v am="$a_mem" -v st="$s_time" -v sm="$s_mem" 'BEGIN {
-  printf "%-8s %10s %12s\n", "", "segundos", "memoria MiB"
-  printf "%-8s %10.2f %12.1f\n", "Access", at, am / 1024
-  printf "%-8s %10.2f %12.1f\n", "SQLite", st, sm / 1024
-  printf "Access/SQLite: tiempo %.2f (meta <= 1.5), memoria %.2f (meta <= 2)\n", at / st, am / sm
+: >"$work/access.txt"; : >"$work/sqlite.txt"; : >"$work/ratios.txt"; : >"$work/second.txt"; : >"$work/third.txt"
+first "$work/grande.mdb" >/dev/null  # warm-up
+for _ in $(seq "$runs"); do
+  a=$(first "$work/grande.mdb"); s=$(first "$work/grande.sqlite")
+  echo "$a" >>"$work/access.txt"; echo "$s" >>"$work/sqlite.txt"
+  awk -v a="$a" -v s="$s" 'BEGIN { split(a, x, " "); split(s, y, " "); print x[1] / y[1], x[2] / y[2], x[3] / y[3] }' >>"$work/ratios.txt"
+  first "$work/grande.mdb" >/dev/null
+  measure "$work/grande.mdb" >>"$work/second.txt"
+  measure "$work/grande.mdb" >>"$work/third.txt"
+done
+
+awk -v at="$(column 1 "$work/access.txt")" -v ac="$(column 2 "$work/access.txt")" -v am="$(column 3 "$work/access.txt")" \
+    -v st="$(column 1 "$work/sqlite.txt")" -v sc="$(column 2 "$work/sqlite.txt")" -v sm="$(column 3 "$work/sqlite.txt")" \
+    -v rt="$(column 1 "$work/ratios.txt")" -v rc="$(column 2 "$work/ratios.txt")" -v rm="$(column 3 "$work/ratios.txt")" \
+    -v t2="$(column 1 "$work/second.txt")" -v c2="$(column 2 "$work/second.txt")" \
+    -v t3="$(column 1 "$work/third.txt")" -v c3="$(column 2 "$work/third.txt")" -v rows="$rows" 'BEGIN {
+  ok = "cumple"; no = "NO CUMPLE"
+  printf "%d filas\n%-22s %10s %10s %12s\n", rows, "", "segundos", "procesador", "memoria MiB"
+  printf "%-22s %10.2f %10.2f %12.1f\n", "Access, 1.a apertura", at, ac, am / 1024
+  printf "%-22s %10.2f %10.2f %12.1f\n", "SQLite, 1.a apertura", st, sc, sm / 1024
+  printf "%-22s %10.2f %10.2f\n", "Access, 2.a apertura", t2, c2
+  printf "%-22s %10.2f %10.2f\n", "Access, 3.a apertura", t3, c3
+  printf "Access/SQLite (mediana por pares): tiempo %.2f, procesador %.2f (meta <= 1.5: %s), memoria %.2f (meta <= 2: %s)\n",
+    rt, rc, (rt <= 1.5 ? ok : no), rm, (rm <= 2 ? ok : no)
+  # Openings of a few hundredths of a second differ by one step of the clock: the same within 0.05 s.
+  printf "2.a - 3.a apertura: %.2f s (meta: igual, a 0.05 s o 25 %% de la 3.a: %s)\n", t2 - t3,
+    (t2 - t3 <= 0.05 || t2 <= 1.25 * t3 ? ok : no)
 }'
