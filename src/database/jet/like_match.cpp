@@ -75,6 +75,50 @@ void appendFolded(std::u32string& out, std::string_view utf8) {
   }
 }
 
+// The same for a pattern that is all ASCII, as bytes: ASCII characters in lower case and every
+// other folded character as kOther, which no ASCII pattern character equals and "_" matches
+// once, just as it would match the character itself.
+constexpr char kOther = static_cast<char>(0x80);
+// Bytes out per byte in, at most: one for a one-byte character, at most three for a character
+// of two bytes or more.
+constexpr std::size_t kMostFoldedPerByte = 2;
+std::size_t foldForAsciiPattern(char* out, std::string_view utf8) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+  const auto length = static_cast<int32_t>(utf8.size());
+  const auto& table = foldingTable();
+  char* const start = out;
+  for (int32_t i = 0; i < length;) {
+    if (bytes[i] < 0x80) {
+      *out++ = static_cast<char>(lowerAscii(bytes[i++]));
+      continue;
+    }
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) c = 0xFFFD;
+    const Folding folding = static_cast<char32_t>(c) < kTableEnd ? table[static_cast<std::size_t>(c)] : foldWithIcu(c);
+    for (std::uint8_t k = 0; k < folding.count; ++k)
+      *out++ = folding.codePoints[k] < 0x80 ? static_cast<char>(folding.codePoints[k]) : kOther;
+  }
+  return static_cast<std::size_t>(out - start);
+}
+
+// An ASCII text in lower case, eight bytes at a time; returns its length.
+std::size_t lowerAsciiInto(char* out, std::string_view ascii) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  for (; i + 8 <= ascii.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, ascii.data() + i, 8);
+    // High bit of each byte set where the byte is at least 'A' and not past 'Z' (all bytes < 0x80).
+    const std::uint64_t upper = ((w + (0x80 - 'A') * kOnes) ^ (w + (0x7f - 'Z') * kOnes)) & kHighs;
+    w |= upper >> 2;  // 0x20, the case bit
+    std::memcpy(out + i, &w, 8);
+  }
+  for (; i < ascii.size(); ++i) out[i] = static_cast<char>(lowerAscii(static_cast<unsigned char>(ascii[i])));
+  return ascii.size();
+}
+
 // Iterative matching with one backtrack point per "%": linear in practice, never exponential.
 // `fold` brings a text character to the pattern's (already folded) form.
 template <typename Pattern, typename Text, typename Fold>
@@ -115,13 +159,32 @@ LikePattern::LikePattern(std::string_view patternUtf8, char32_t escape)
     : escape_(escape ? static_cast<char32_t>(u_foldCase(static_cast<UChar32>(escape), U_FOLD_CASE_DEFAULT)) : 0) {
   appendFolded(folded_, patternUtf8);
   ascii_ = escape_ < 0x80 && text::isAscii(patternUtf8);
-  if (ascii_) lowered_.assign(folded_.begin(), folded_.end());
+  if (!ascii_) return;
+  lowered_.assign(folded_.begin(), folded_.end());
+  // The keyword and name searches' shape: found anywhere, a plain search for the text.
+  if (lowered_.size() > 2 && lowered_.front() == '%' && lowered_.back() == '%') {
+    const std::string_view inner = std::string_view(lowered_).substr(1, lowered_.size() - 2);
+    if (inner.find_first_of("%_") == std::string_view::npos &&
+        (escape_ == 0 || inner.find(static_cast<char>(escape_)) == std::string_view::npos))
+      inner_ = inner;
+  }
 }
 
 bool LikePattern::matches(std::string_view textUtf8) const {
-  if (ascii_ && text::isAscii(textUtf8))
-    return wildcardMatch(lowered_, textUtf8, escape_,
-                         [](char c) { return lowerAscii(static_cast<unsigned char>(c)); });
+  if (ascii_) {
+    const bool asciiText = text::isAscii(textUtf8);
+    if (asciiText && inner_.empty())
+      return wildcardMatch(lowered_, textUtf8, escape_,
+                           [](char c) { return lowerAscii(static_cast<unsigned char>(c)); });
+    // Grown, never shrunk: no allocation once the longest text has been seen.
+    thread_local std::string buffer;
+    if (buffer.size() < kMostFoldedPerByte * textUtf8.size()) buffer.resize(kMostFoldedPerByte * textUtf8.size());
+    const std::string_view folded(buffer.data(), asciiText ? lowerAsciiInto(buffer.data(), textUtf8)
+                                                           : foldForAsciiPattern(buffer.data(), textUtf8));
+    if (!inner_.empty()) return folded.find(inner_) != std::string_view::npos;
+    return wildcardMatch(lowered_, folded, escape_,
+                         [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); });
+  }
   thread_local std::u32string folded;
   folded.clear();
   appendFolded(folded, textUtf8);

@@ -18,6 +18,7 @@ class LikePattern {
  private:
   bool ascii_;            // the pattern and the escape are plain ASCII
   std::string lowered_;   // the pattern with ASCII letters in lower case, when ascii_
+  std::string inner_;     // for such a pattern "%text%", with no other wildcard: that text
   std::u32string folded_; // the pattern case-folded, as code points
   char32_t escape_;       // the escape, simply case-folded as a single character
 };
