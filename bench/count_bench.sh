@@ -2,7 +2,8 @@
 # Whole-process time of `contar` for each kind of criterion, on databases of 230,000 and
 # 1,000,000 records generated once from the sample into the work folder, against the targets:
 # at most 0.15 s at 230,000 records and 1 s at 1,000,000, for every criterion. Each figure is
-# the median of RUNS runs (3 by default) after one warm-up, timed by /usr/bin/time; the
+# the median of RUNS runs (3 by default) after one warm-up, timed by /usr/bin/time: wall
+# seconds, and processor seconds (user + system), which a busy machine disturbs less. The
 # criteria take turns run by run, so a drift of the machine's speed touches them all alike.
 # Run: bench/count_bench.sh BUILD_FOLDER [WORK_FOLDER] [SIZES]   (SIZES default "230000 1000000")
 set -euo pipefail
@@ -26,14 +27,14 @@ criteria=(
   '--desde=1/01/2009 --hasta=31/12/2010'
 )
 
-seconds() {  # ARGS...: wall seconds of one run
-  /usr/bin/time -f '%e' -o "$work/time.txt" "$@" >/dev/null 2>&1
-  cat "$work/time.txt"
+seconds() {  # ARGS...: "wall processor" seconds of one run
+  /usr/bin/time -f '%e %U %S' -o "$work/time.txt" "$@" >/dev/null 2>&1
+  awk '{ print $1, $2 + $3 }' "$work/time.txt"
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 status=0
-printf '%-10s %-16s %10s %8s %s\n' registros criterio segundos meta resultado
+printf '%-10s %-16s %9s %11s %8s %-10s %s\n' registros criterio segundos procesador meta reloj procesador
 for rows in $sizes; do
   db=$work/r$rows.mdb
   [ -f "$db" ] || "$build/tools/scale_database" "$sample" "$rows" "$db" >/dev/null
@@ -50,9 +51,13 @@ for rows in $sizes; do
     done
   done
   for i in "${!criteria[@]}"; do
-    figure=$(median <"$work/count-$i.txt")
-    if awk "BEGIN { exit !($figure <= $target) }"; then verdict=cumple; else verdict='NO CUMPLE'; status=1; fi
-    printf '%-10s %-16s %10.2f %8s %s\n' "$rows" "${names[$i]}" "$figure" "<= $target" "$verdict"
+    wall=$(cut -d' ' -f1 "$work/count-$i.txt" | median)
+    cpu=$(cut -d' ' -f2 "$work/count-$i.txt" | median)
+    verdicts=()
+    for figure in "$wall" "$cpu"; do
+      if awk "BEGIN { exit !($figure <= $target) }"; then verdicts+=(cumple); else verdicts+=('NO CUMPLE'); status=1; fi
+    done
+    printf '%-10s %-16s %9.2f %11.2f %8s %-10s %s\n' "$rows" "${names[$i]}" "$wall" "$cpu" "<= $target" "${verdicts[0]}" "${verdicts[1]}"
   done
 done
 exit $status
