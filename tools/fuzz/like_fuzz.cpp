@@ -1,13 +1,14 @@
 // Feeds arbitrary pattern and text pairs to the dialect's `like`: it must finish without
-// crashing, and a plain ASCII pair must get the same answer from the byte-wise comparison as
-// from the Unicode folding one (forced here by an escape character that folds to no ASCII
-// character and so cannot appear in either text).
+// crashing, and a plain ASCII pattern must get the same answer from the byte-wise comparison
+// as from the Unicode folding one, whatever the text (the latter forced here by an escape
+// character that folds to no ASCII character and so cannot appear in the pattern).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "database/jet/like_match.h"
+#include "text/ascii_run.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const database::jet::LikePattern prepared(pattern, escape);
   const bool once = prepared.matches(text);
   if (prepared.matches(text) != once) std::abort();
-  if (escape == 0 && database::jet::likeMatches(pattern.c_str(), text.c_str(), U'§') !=
+  if (escape == 0 && text::isAscii(pattern) && database::jet::likeMatches(pattern.c_str(), text.c_str(), U'§') !=
                          database::jet::likeMatches(pattern.c_str(), text.c_str(), 0))
     std::abort();
   return 0;
