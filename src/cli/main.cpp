@@ -17,6 +17,7 @@
 #include "export/data_export.h"
 #include "export/export.h"
 #include "export/search_run.h"
+#include "export/summary_report.h"
 #include "database/database.h"
 #include "files/program_folder.h"
 #include "files/write_error.h"
@@ -174,7 +175,7 @@ int runBuscar(const CriteriaOptions& options, const std::string& output,
   const exporting::Exporter exporter = [&](const std::string& sql, exporting::ExportProgress* progress) {
     if (format == OutputFormat::Xlsx)
       return exporting::exportSearchResults(
-          sql, {options.dbPath(), files::programFolder(), output}, progress);
+          sql, {options.dbPath(), files::programFolder(), output, true, options.criteria()}, progress);
     const auto dataFormat =
         format == OutputFormat::Csv ? exporting::DataFormat::Csv : exporting::DataFormat::Json;
     return exporting::exportSearchData(sql, {options.dbPath(), output, dataFormat}, progress);
@@ -202,6 +203,28 @@ int runBuscar(const CriteriaOptions& options, const std::string& output,
   said << outcome.exported.records << " registros escritos en "
        << (toStandardOutput ? std::string("la salida estándar") : output) << '\n';
   return 0;
+}
+
+// The summary's tables on the standard output, as text or CSV, instead of the records.
+int runResumen(const CriteriaOptions& options, std::optional<OutputFormat> chosenFormat) {
+  if (chosenFormat && *chosenFormat == OutputFormat::Json) {
+    std::cerr << "El resumen se escribe como texto o, con --formato csv, como CSV.\n";
+    return kExitUsage;
+  }
+  const store::BuiltQuery built = store::buildSearchQuery(options.criteria());
+  if (!built.accepted()) {
+    std::cerr << built.dateMessage << '\n';
+    return kExitUsage;
+  }
+  InterruptWatch watch;
+  try {
+    const exporting::SearchSummary summary =
+        exporting::summarizeSearchResults(built.sql, options.dbPath(), &watch);
+    std::cout << (chosenFormat ? exporting::summaryCsv(summary) : exporting::summaryText(summary));
+    return 0;
+  } catch (const database::DatabaseError& error) {
+    return failed(error);
+  }
 }
 
 int runListas(const CriteriaOptions& options) {
@@ -255,9 +278,13 @@ int runCommandLine(int argc, char** argv) {
   contarOptions.addTo(*contar);
   CLI::App* buscar = app.add_subcommand("buscar", "Realiza la búsqueda y escribe el libro o los datos");
   buscarOptions.addTo(*buscar);
-  buscar->add_option("--salida", output,
-                     "Archivo que se escribirá (.xlsx, .csv o .json); «-» es la salida estándar")
-      ->required();
+  bool summaryOnly = false;
+  CLI::Option* salida = buscar->add_option(
+      "--salida", output, "Archivo que se escribirá (.xlsx, .csv o .json); «-» es la salida estándar");
+  buscar->add_flag("--resumen", summaryOnly,
+                   "Muestra las tablas del resumen (texto, o CSV con --formato csv) en lugar de "
+                   "escribir los registros")
+      ->excludes(salida);
   buscar->add_option("--formato", outputFormat,
                      "xlsx, csv o json (por omisión, según la extensión de --salida; csv para «-»)")
       ->transform(cli::choiceOf(kOutputFormats));
@@ -288,7 +315,14 @@ int runCommandLine(int argc, char** argv) {
   }
   if (sql->parsed()) return runSql(sqlOptions);
   if (contar->parsed()) return runContar(contarOptions);
-  if (buscar->parsed()) return runBuscar(buscarOptions, output, outputFormat);
+  if (buscar->parsed()) {
+    if (summaryOnly) return runResumen(buscarOptions, outputFormat);
+    if (salida->count() == 0) {
+      std::cerr << "buscar necesita --salida ARCHIVO, o --resumen.\n";
+      return kExitUsage;
+    }
+    return runBuscar(buscarOptions, output, outputFormat);
+  }
   if (convertir->parsed()) return runConvertir(convertBase, convertOutput);
   if (cache->parsed()) return cli::runCache(emptyCache);
   return runListas(listasOptions);

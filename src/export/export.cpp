@@ -1,6 +1,8 @@
 #include "export/export.h"
 
+#include <chrono>
 #include <exception>
+#include <utility>
 
 #include "export/record_reader.h"
 #include "export/result_sheet.h"
@@ -31,6 +33,7 @@ ExportResult exportSearchResults(const std::string& sql, const ExportOptions& op
                                  ExportProgress* progress) {
   signalRunningSpreadsheet();
   try {
+    const auto searchedAt = std::chrono::system_clock::now();
     store::StoreOperation operation(options.dbPath, progress);
     database::Recordset& records = operation.query(sql);
     if (records.eof() && records.bof()) {
@@ -57,7 +60,14 @@ ExportResult exportSearchResults(const std::string& sql, const ExportOptions& op
     }
     reportProgress(progress, written, written);
     ExportResult result;
-    result.warnings = sheet.finish(written);
+    SearchStory story;
+    story.criteria = options.criteria;
+    story.sql = sql;
+    story.dbPath = options.dbPath;
+    story.workbookPath = options.workbookPath;
+    story.searchedAt = searchedAt;
+    story.recordsFound = total;
+    result.warnings = sheet.finish(written, std::move(story));
     if (written < total)
       result.warnings.insert(result.warnings.begin(),
                              "La búsqueda encontró " + std::to_string(total) +

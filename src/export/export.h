@@ -1,9 +1,11 @@
 #pragma once
 // The second half of a search: run the query and write every record into a new workbook.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "database/query_watch.h"
+#include "store/search_query.h"
 
 namespace exporting {
 
@@ -16,6 +18,9 @@ struct ExportOptions {
   std::string programFolder;  // where the linked documents lie
   std::string workbookPath;   // the new workbook to write
   bool replaceExisting = true;  // false: a file found at workbookPath is kept, and the export fails
+  // The criteria that made `sql`, written into the workbook with the command line that repeats
+  // the search; without them the workbook records the SQL text only.
+  std::optional<store::SearchCriteria> criteria = std::nullopt;
 };
 
 // Long exports report how far they are; the window shows it, the logic never touches a widget.

@@ -24,6 +24,16 @@ std::uint32_t headingFill(int column) {
   return kRoseFill;
 }
 
+workbook::PrintSetup onePageWide(int repeatedRows) {
+  workbook::PrintSetup print;
+  print.landscape = true;
+  print.pagesWide = 1;
+  print.repeatedRows = repeatedRows;
+  print.footer = "&CPágina &P de &N";
+  print.paper = 1;  // Letter
+  return print;
+}
+
 double columnWidth(int column) { return kColumnWidths.at(static_cast<std::size_t>(column)); }
 
 CellStyle headingRowStyle() {

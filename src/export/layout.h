@@ -40,6 +40,10 @@ struct SheetStyles {
 
 SheetStyles addSheetStyles(workbook::Workbook& workbook);
 
+// How every sheet of the workbook prints: landscape on Letter paper (the Mexican default), one
+// page wide, the page number in the footer; the top `repeatedRows` rows on every page.
+workbook::PrintSetup onePageWide(int repeatedRows = 0);
+
 // Widths of A to AC, column A formatted as text.
 void applyColumnLayout(workbook::Workbook& workbook, const SheetStyles& styles);
 

@@ -2,6 +2,7 @@
 
 #include "export/cell_value.h"
 #include "export/links.h"
+#include "export/summary_sheet.h"
 #include "workbook/file_url.h"
 
 namespace exporting {
@@ -11,12 +12,15 @@ namespace {
 constexpr int kFolioColumn = 0;
 constexpr int kCodigoColumn = 1;
 constexpr int kLegislaturaColumn = 2;
+constexpr const char* kResultsSheetName = "Iniciativas";
 
 }  // namespace
 
 ResultSheet::ResultSheet(const std::string& path, const std::string& database,
                          const std::string& programFolder, files::OutputFile::Existing existing)
-    : workbook_(path, database, existing), styles_(addSheetStyles(workbook_)), programFolder_(programFolder) {
+    : workbook_(path, database, existing, kResultsSheetName),
+      styles_(addSheetStyles(workbook_)),
+      programFolder_(programFolder) {
   applyColumnLayout(workbook_, styles_);
   workbook_.setRow(0, kHeadingRowHeight, styles_.headingRow);
   const auto captions = loadHeadingCaptions();
@@ -65,6 +69,11 @@ void ResultSheet::writeRecord(long long k, const InitiativeRecord& record) {
                 documentTarget(programFolder_, values[kCodigoColumn], values[kLegislaturaColumn]));
   for (int column = kFirstLawColumn; column <= kLastLawColumn; ++column) {
     const std::string& value = values[static_cast<std::size_t>(column)];
+    // An empty law value names no law: its cell stays empty, with no link to a nameless file.
+    if (value.empty()) {
+      workbook_.writeText(row, column, value, styles_.dataRow);  // a blank cell with the row's look
+      continue;
+    }
     const auto target = lawTarget(column, {value, values[kFolioColumn], record.fecha1, record.fecha2},
                                   programFolder_);
     if (target)
@@ -76,23 +85,32 @@ void ResultSheet::writeRecord(long long k, const InitiativeRecord& record) {
     if (column == kTitleColumn || (column >= kFirstLawColumn && column <= kLastLawColumn)) continue;
     writePlain(row, column, values[static_cast<std::size_t>(column)]);
   }
+  summary_.add(record);
 }
 
-std::vector<std::string> ResultSheet::finish(long long records) {
+std::vector<std::string> ResultSheet::finish(long long records, SearchStory story) {
   workbook_.autoFilter(0, 0, static_cast<int>(records), kColumnCount - 1);
   workbook_.freezePanes(1, 0);
   workbook_.selectCell(1, 0);
+  workbook_.setPrintSetup(onePageWide(1));  // the heading row on every page
+  // What the user is told concerns the records' cells, not the sheets that sum them up.
+  const long long repaired = workbook_.repairedCells(), cut = workbook_.cutCells();
+  const SearchSummary summary = summary_.summary();
+  writeSummarySheet(workbook_, summary);
+  story.initiatives = summary.initiatives;
+  story.records = summary.records;
+  writeSearchSheet(workbook_, story);
   workbook_.close();
   std::vector<std::string> warnings;
   // "1 celda tenía", "2 celdas tenían": the words agree with the number.
   auto cells = [](long long count, const char* one, const char* many) {
     return std::to_string(count) + (count == 1 ? one : many);
   };
-  if (const long long repaired = workbook_.repairedCells(); repaired > 0)
+  if (repaired > 0)
     warnings.push_back(cells(repaired, " celda tenía", " celdas tenían") +
                        " caracteres no válidos (texto mal codificado o caracteres "
                        "que un libro no admite): se muestran como «\uFFFD» o se omitieron.");
-  if (const long long cut = workbook_.cutCells(); cut > 0)
+  if (cut > 0)
     warnings.push_back(cells(cut, " celda tenía", " celdas tenían") +
                        " más caracteres de los que admite una celda (32 767) y se " +
                        (cut == 1 ? "recortó." : "recortaron."));

@@ -1,6 +1,7 @@
 #pragma once
-// The result workbook: the heading row, one row per record with its links, and the closing
-// touches.
+// The result workbook: the sheet «Iniciativas» with the heading row, one row per record with
+// its links, and the closing touches; then the sheets «Resumen» and «Búsqueda», counted in the
+// same pass over the records.
 #include <array>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "export/columns.h"
 #include "export/layout.h"
 #include "export/record_reader.h"
+#include "export/search_sheet.h"
+#include "export/search_summary.h"
 #include "workbook/workbook.h"
 
 namespace exporting {
@@ -27,9 +30,9 @@ class ResultSheet {
   void writeRecord(long long k, const InitiativeRecord& record);
 
   // Sets the filter over the heading and the `records` data rows, freezes the heading row,
-  // selects A2 and writes the file. Returns what the user should be told about the sheet.
-  // Throws files::WriteError.
-  std::vector<std::string> finish(long long records);
+  // selects A2, adds the summary and the search's sheets and writes the file. Returns what the
+  // user should be told about the workbook. Throws files::WriteError.
+  std::vector<std::string> finish(long long records, SearchStory story);
 
  private:
   void writePlain(int row, int column, const std::string& value);
@@ -38,6 +41,7 @@ class ResultSheet {
   workbook::Workbook workbook_;
   SheetStyles styles_;
   std::string programFolder_;
+  SummaryCounter summary_;
   long long linksOverLimit_ = 0;  // cells left without their link: the sheet was full
   long long refusedLinks_ = 0;    // cells left without their link: address refused
   long long outsideLinks_ = 0;    // cells left without their link: it led out of the folder

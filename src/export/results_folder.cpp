@@ -80,7 +80,8 @@ std::string reserveNewWorkbookPath(const std::string& folder) {
 
 ExportResult exportToNewWorkbook(const std::string& sql, const std::string& folder,
                                  const std::string& dbPath, const std::string& programFolder,
-                                 ExportProgress* progress) {
+                                 ExportProgress* progress,
+                                 const std::optional<store::SearchCriteria>& criteria) {
   ExportResult result;
   try {
     createResultsFolder(folder);
@@ -97,7 +98,7 @@ ExportResult exportToNewWorkbook(const std::string& sql, const std::string& fold
     const std::string path = workbookName(folder, stamp, attempt);
     std::error_code error;
     if (std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found) continue;
-    result = exportSearchResults(sql, {dbPath, programFolder, path, false}, progress);
+    result = exportSearchResults(sql, {dbPath, programFolder, path, false, criteria}, progress);
     if (result.status == ExportResult::Status::Failed &&
         std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found)
       continue;  // taken by another search while this one was written

@@ -2,6 +2,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
@@ -29,7 +30,10 @@ struct Workbook::Impl {
   files::StandardErrorSilenced silenced;
   files::OutputFile output;
   lxw_workbook* workbook = nullptr;
-  lxw_worksheet* sheet = nullptr;
+  lxw_worksheet* sheet = nullptr;        // the sheet being written
+  std::vector<lxw_worksheet*> sheets;
+  std::vector<std::string> sheetNames;
+  DocumentProperties properties;
   std::vector<std::pair<CellStyle, lxw_format*>> styles;
   long long links = 0;
   long long cutCells = 0;
@@ -41,17 +45,27 @@ struct Workbook::Impl {
   std::string quotedPath() const { return "«" + output.target() + "»"; }
 };
 
-Workbook::Workbook(const std::string& path, const std::string& database, files::OutputFile::Existing existing) {
+Workbook::Workbook(const std::string& path, const std::string& database,
+                   files::OutputFile::Existing existing, const std::string& firstSheet) {
   impl_ = std::make_unique<Impl>(path, database, existing);
   lxw_workbook_options options{};
   // Building the sheet in memory first is no faster, and its memory grows with every row.
   options.constant_memory = LXW_TRUE;
   impl_->workbook = workbook_new_opt(impl_->output.temporaryPath().c_str(), &options);
   if (!impl_->workbook) throw WorkbookError("No se pudo crear el libro " + impl_->quotedPath() + ".");
-  impl_->sheet = workbook_add_worksheet(impl_->workbook, nullptr);
-  if (!impl_->sheet)
-    throw WorkbookError("No se pudo crear la hoja del libro " + impl_->quotedPath() + ".");
+  useSheet(addSheet(firstSheet));
 }
+
+Workbook::SheetId Workbook::addSheet(const std::string& name) {
+  lxw_worksheet* sheet = workbook_add_worksheet(impl_->workbook, name.c_str());
+  if (!sheet)
+    throw WorkbookError("No se pudo crear la hoja «" + name + "» del libro " + impl_->quotedPath() + ".");
+  impl_->sheets.push_back(sheet);
+  impl_->sheetNames.push_back(name);
+  return static_cast<SheetId>(impl_->sheets.size() - 1);
+}
+
+void Workbook::useSheet(SheetId sheet) { impl_->sheet = impl_->sheets.at(static_cast<std::size_t>(sheet)); }
 
 Workbook::~Workbook() = default;
 
@@ -76,6 +90,7 @@ Workbook::StyleId Workbook::addStyle(const CellStyle& style) {
   }
   if (style.wrap) format_set_text_wrap(f);
   if (style.textFormat) format_set_num_format(f, "@");
+  if (style.bold) format_set_bold(f);
   if (style.hyperlink) {
     format_set_underline(f, LXW_UNDERLINE_SINGLE);
     format_set_font_color(f, LXW_COLOR_BLUE);
@@ -175,6 +190,87 @@ void Workbook::freezePanes(int row, int column) {
 void Workbook::selectCell(int row, int column) {
   worksheet_set_selection(impl_->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
                           static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column));
+}
+
+void Workbook::setPrintSetup(const PrintSetup& setup) {
+  lxw_worksheet* sheet = impl_->sheet;
+  if (setup.landscape) worksheet_set_landscape(sheet);
+  if (setup.pagesWide > 0)
+    worksheet_fit_to_pages(sheet, static_cast<uint16_t>(setup.pagesWide),
+                           static_cast<uint16_t>(std::clamp(setup.pagesHigh, 0, 65535)));
+  if (setup.repeatedRows > 0) worksheet_repeat_rows(sheet, 0, static_cast<lxw_row_t>(setup.repeatedRows - 1));
+  if (!setup.footer.empty()) worksheet_set_footer(sheet, setup.footer.c_str());
+  if (setup.paper > 0) worksheet_set_paper(sheet, static_cast<uint8_t>(setup.paper));
+}
+
+namespace {
+
+uint8_t chartType(ChartSpec::Kind kind) {
+  switch (kind) {
+    case ChartSpec::Kind::StackedColumn: return LXW_CHART_COLUMN_STACKED;
+    case ChartSpec::Kind::Bar: return LXW_CHART_BAR;
+    case ChartSpec::Kind::Line: return LXW_CHART_LINE;
+    case ChartSpec::Kind::Column: break;
+  }
+  return LXW_CHART_COLUMN;
+}
+
+}  // namespace
+
+void Workbook::insertChart(const ChartSpec& spec) {
+  const std::string& sheetName =
+      impl_->sheetNames[static_cast<std::size_t>(std::find(impl_->sheets.begin(), impl_->sheets.end(), impl_->sheet) -
+                                                 impl_->sheets.begin())];
+  lxw_chart* chart = workbook_add_chart(impl_->workbook, chartType(spec.kind));
+  if (!chart) throw WorkbookError("No se pudo crear el gráfico «" + spec.title + "».");
+  chart_title_set_name(chart, spec.title.c_str());
+  const CellRange& categories = spec.categories;
+  for (const ChartSpec::Series& one : spec.series) {
+    lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
+    chart_series_set_categories(series, sheetName.c_str(), static_cast<lxw_row_t>(categories.firstRow),
+                                static_cast<lxw_col_t>(categories.firstColumn),
+                                static_cast<lxw_row_t>(categories.lastRow),
+                                static_cast<lxw_col_t>(categories.lastColumn));
+    chart_series_set_values(series, sheetName.c_str(), static_cast<lxw_row_t>(one.values.firstRow),
+                            static_cast<lxw_col_t>(one.values.firstColumn),
+                            static_cast<lxw_row_t>(one.values.lastRow),
+                            static_cast<lxw_col_t>(one.values.lastColumn));
+    chart_series_set_name_range(series, sheetName.c_str(), static_cast<lxw_row_t>(one.nameRow),
+                                static_cast<lxw_col_t>(one.nameColumn));
+  }
+  // A bar chart lies on its side: its category axis is the library's vertical one.
+  const bool bars = spec.kind == ChartSpec::Kind::Bar;
+  lxw_chart_axis* categoryAxis = bars ? chart->y_axis : chart->x_axis;
+  lxw_chart_axis* valueAxis = bars ? chart->x_axis : chart->y_axis;
+  if (!spec.categoryAxisTitle.empty()) chart_axis_set_name(categoryAxis, spec.categoryAxisTitle.c_str());
+  if (!spec.valueAxisTitle.empty()) chart_axis_set_name(valueAxis, spec.valueAxisTitle.c_str());
+  chart_axis_set_min(valueAxis, 0);
+  if (spec.categoriesTopDown) {
+    chart_axis_set_reverse(categoryAxis);
+    chart_axis_set_crossing_max(categoryAxis);  // the value axis stays at the bottom
+  }
+  if (spec.legend)
+    chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
+  else
+    chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
+  lxw_chart_options options{};
+  options.x_scale = spec.widthPixels / 480.0;  // the library's charts are 480 x 288 pixels
+  options.y_scale = spec.heightPixels / 288.0;
+  if (worksheet_insert_chart_opt(impl_->sheet, static_cast<lxw_row_t>(spec.row),
+                                 static_cast<lxw_col_t>(spec.column), chart, &options) != LXW_NO_ERROR)
+    throw WorkbookError("No se pudo insertar el gráfico «" + spec.title + "».");
+}
+
+void Workbook::setProperties(const DocumentProperties& properties) {
+  // Kept until the file is written, whether or not the library copies them.
+  impl_->properties = properties;
+  auto text = [](std::string& value) { return value.data(); };
+  lxw_doc_properties props{};
+  props.title = text(impl_->properties.title);
+  props.subject = text(impl_->properties.subject);
+  props.comments = text(impl_->properties.comments);
+  props.keywords = text(impl_->properties.keywords);
+  workbook_set_properties(impl_->workbook, &props);
 }
 
 namespace {

@@ -1,10 +1,12 @@
 #pragma once
-// A thin writer of .xlsx workbooks with one worksheet: cell values, cell and row styles,
-// column widths, links, the filter, frozen panes and the selection.
+// A thin writer of .xlsx workbooks: worksheets with cell values, cell and row styles, column
+// widths, links, the filter, frozen panes, the selection, print setup and native charts; the
+// document's properties.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/output_file.h"
 #include "files/write_error.h"
@@ -29,8 +31,57 @@ struct CellStyle {
   bool wrap = false;
   bool textFormat = false;  // number format "@"
   bool hyperlink = false;   // blue underlined font of a link
+  bool bold = false;
 
   friend bool operator==(const CellStyle&, const CellStyle&) = default;
+};
+
+// Cells of one sheet, counting from 0, both ends included.
+struct CellRange {
+  int firstRow = 0;
+  int firstColumn = 0;
+  int lastRow = 0;
+  int lastColumn = 0;
+};
+
+// A native chart whose data are cells of the sheet it stands on, so that it follows them.
+struct ChartSpec {
+  enum class Kind { StackedColumn, Column, Bar, Line };
+  struct Series {
+    int nameRow = 0;  // the cell that names the series
+    int nameColumn = 0;
+    CellRange values;
+  };
+  Kind kind = Kind::Column;
+  std::string title;
+  std::string categoryAxisTitle;
+  std::string valueAxisTitle;
+  CellRange categories;
+  std::vector<Series> series;
+  bool legend = false;
+  bool categoriesTopDown = false;  // a bar chart's first category on top
+  int row = 0;  // top left cell
+  int column = 0;
+  int widthPixels = 640;
+  int heightPixels = 320;
+};
+
+// How a sheet prints.
+struct PrintSetup {
+  bool landscape = false;
+  int pagesWide = 0;       // fit to this many pages across (0: no fitting)
+  int pagesHigh = 0;       // and at most this many down (0: as many as needed)
+  int repeatedRows = 0;    // this many rows from the top repeat on every page
+  std::string footer;      // header and footer codes such as "&P"
+  int paper = 0;           // 1 Letter, 9 A4; 0 the printer's default
+};
+
+// What the file says of itself (File > Properties).
+struct DocumentProperties {
+  std::string title;
+  std::string subject;
+  std::string comments;
+  std::string keywords;
 };
 
 class Workbook {
@@ -42,18 +93,28 @@ class Workbook {
   // Most links one worksheet holds.
   static constexpr long long kMaxLinks = 65530;
 
+  using SheetId = int;
+
   // Starts a workbook that close() writes to `path`, whole or not at all (see OutputFile): a
-  // regular file there is replaced, the file `database` never. Rows go to a work file as they
-  // are written, so they must come in order (the cells of a row in any order), and memory
-  // stays flat however many rows there are. Throws files::WriteError. With Existing::Refuse, a
-  // file that takes `path` meanwhile is kept, and close() fails.
+  // regular file there is replaced, the file `database` never. Its first sheet is named
+  // `firstSheet` and is the one written to until useSheet() says otherwise. Rows go to a work
+  // file, one per sheet, as they are written, so within a sheet they must come in order (the
+  // cells of a row in any order), and memory stays flat however many rows there are.
+  // Throws files::WriteError. With Existing::Refuse, a file that takes `path` meanwhile is kept,
+  // and close() fails.
   Workbook(const std::string& path, const std::string& database,
-           files::OutputFile::Existing existing = files::OutputFile::Existing::Replace);
+           files::OutputFile::Existing existing = files::OutputFile::Existing::Replace,
+           const std::string& firstSheet = "Hoja1");
   ~Workbook();
   Workbook(const Workbook&) = delete;
   Workbook& operator=(const Workbook&) = delete;
 
   StyleId addStyle(const CellStyle& style);
+
+  // Adds a sheet after the others; the file opens on the first. Throws WorkbookError.
+  SheetId addSheet(const std::string& name);
+  // The sheet that the methods below write to.
+  void useSheet(SheetId sheet);
 
   // Rows and columns count from 0.
   void setColumn(int firstColumn, int lastColumn, double width, StyleId style);
@@ -74,6 +135,10 @@ class Workbook {
   void autoFilter(int firstRow, int firstColumn, int lastRow, int lastColumn);
   void freezePanes(int row, int column);
   void selectCell(int row, int column);
+  void setPrintSetup(const PrintSetup& setup);
+  // Throws WorkbookError when the chart cannot be made.
+  void insertChart(const ChartSpec& chart);
+  void setProperties(const DocumentProperties& properties);
 
   // Writes the file. Throws files::WriteError with a Spanish message naming the file and the
   // cause.

@@ -159,8 +159,8 @@ class SampleDatabase(unittest.TestCase):
                 for index in (14, 15, 16):  # day, month, year become numbers
                     self.assertEqual(cells[index], row[index])
                 self.assertEqual(cells[28], as_read(row[28]))
-                for index in range(20, 28):  # an empty law shows its link's file name
-                    self.assertEqual(cells[index], (row[index] or "").strip() or ".pdf")
+                for index in range(20, 28):  # an empty law is an empty cell
+                    self.assertEqual(cells[index], (row[index] or "").strip() or None)
             self.assertTrue(all(link_cell(cell)[1] for cell in sheet["F"][1:]))
             long_titles = [title for title in (row[5] for row in written) if title and len(title) == 750]
             self.assertEqual(len(long_titles), 1)

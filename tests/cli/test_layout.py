@@ -114,8 +114,9 @@ class Layout(unittest.TestCase):
         # Every written cell repeats the row's format: plain text, number, folio, link, plain law.
         for ref in ("A2", "A3", "B3", "O3", "F3", "F4", "U3", "V3", "AC3"):
             self.assert_data_format(sheet[ref], ref)
-        self.assertEqual((sheet["O3"].value, link_cell(sheet["U3"]), link_cell(sheet["V3"])[1] is None),
-                         (5, ("No aplica", None), False))
+        # V3 is an empty law value: a blank cell with the row's format and no link.
+        self.assertEqual((sheet["O3"].value, link_cell(sheet["U3"]), link_cell(sheet["V3"])),
+                         (5, ("No aplica", None), (None, None)))
         below = sheet.row_dimensions[5]
         self.assertIsNone(below.height)
         self.assertFalse(below.customFormat)
@@ -214,11 +215,11 @@ class Links(unittest.TestCase):
         for letter, shown in [("U", "No aplica"), ("V", "Ley Secundaria"), ("W", "Decreto")]:
             self.assertEqual(self.link("9-LX", letter), (shown, None))
         self.assert_link("9-LX", "X", "Ley General de Partidos", "Ley General de Partidos.pdf")
-        self.assert_link("9-LX", "Y", ".pdf", ".pdf")  # Null
+        self.assertEqual(self.link("9-LX", "Y"), (None, None))  # Null: an empty cell, no link
         self.assert_link("9-LX", "Z", "no aplica", "no aplica.pdf")
-        self.assert_link("9-LX", "AA", ".pdf", ".pdf")  # empty
+        self.assertEqual(self.link("9-LX", "AA"), (None, None))  # empty
         self.assert_link("9-LX", "AB", "Ley #1 100% ¿sí?", "Ley #1 100% ¿sí?.pdf")
-        self.assert_link("443-LX", "U", ".pdf", ".pdf")
+        self.assertEqual(self.link("443-LX", "U"), (None, None))
 
     def test_dated_laws(self):
         self.assert_link("10-LX", "U", CONSTITUCION, CONSTITUCION + " 05-03-2010.pdf")
@@ -231,7 +232,7 @@ class Links(unittest.TestCase):
         self.assert_link("12-LX", "U", "Ley A", "Ley A.pdf")
         self.assert_link("12-LX", "V", "Ley A", PREMIOS + ".pdf")
         self.assert_link("12-LX", "W", "Ley A", "Ley A.pdf")
-        self.assert_link("12-LX", "X", ".pdf", ".pdf")
+        self.assertEqual(self.link("12-LX", "X"), (None, None))
         self.assert_link("13-LX", "V", CONSTITUCION, CONSTITUCION + " 2001.pdf")
 
     def test_link_formulas_hold_data_only_as_text(self):
@@ -304,7 +305,8 @@ class LibreOfficeRender(unittest.TestCase):
                                   capture_output=True, text=True, check=True).stdout
         title_lines = [line for line in text.splitlines() if "palabra" in line]
         self.assertGreater(len(title_lines), 2)
-        self.assertEqual(" ".join(" ".join(title_lines).split()), title)
+        # The page is one page wide: the folio and code stand on the title's first line.
+        self.assertEqual(" ".join(w for w in " ".join(title_lines).split() if w.startswith("palabra")), title)
         self.assertNotIn(law, text)  # cut over two lines in its 25-character column
         self.assertIn("Ley General de", text)
 

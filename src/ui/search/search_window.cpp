@@ -458,9 +458,10 @@ void SearchWindow::onGeneralTopicChosen() {
 void SearchWindow::search() {
   if (searching_) return;  // a click while a search runs or its workbook is being opened
   searching_ = true;
-  const exporting::Exporter exporter = exporter_ ? exporter_ : workbookExporter();
+  const store::SearchCriteria chosen = criteria();
+  const exporting::Exporter exporter = exporter_ ? exporter_ : workbookExporter(chosen);
   showSearchRunning();
-  searchJob_.start([this, exporter, chosen = criteria(), dialog = QPointer(searchProgress_.get())](
+  searchJob_.start([this, exporter, chosen, dialog = QPointer(searchProgress_.get())](
                        database::QueryWatch* watch) -> BackgroundJob::Delivery {
     QueuedExportProgress progress(watch, dialog);
     return [this, outcome = exporting::runSearch(chosen, exporter, &progress)] {
@@ -472,11 +473,11 @@ void SearchWindow::search() {
 }
 
 // The workbook in the results folder, with the paths of this moment (the worker may not ask
-// the window for them).
-exporting::Exporter SearchWindow::workbookExporter() const {
-  return [folder = resultsFolder(), dbPath = context_.dbPath(), programFolder = context_.programFolder](
-             const std::string& sql, exporting::ExportProgress* progress) {
-    return exporting::exportToNewWorkbook(sql, folder, dbPath, programFolder, progress);
+// the window for them); it records the criteria it was searched with.
+exporting::Exporter SearchWindow::workbookExporter(const store::SearchCriteria& chosen) const {
+  return [folder = resultsFolder(), dbPath = context_.dbPath(), programFolder = context_.programFolder,
+          chosen](const std::string& sql, exporting::ExportProgress* progress) {
+    return exporting::exportToNewWorkbook(sql, folder, dbPath, programFolder, progress, chosen);
   };
 }
 

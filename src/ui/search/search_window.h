@@ -65,7 +65,7 @@ class SearchWindow : public QWidget {
   void setCaptions();
   void onGeneralTopicChosen();
   void search();
-  exporting::Exporter workbookExporter() const;
+  exporting::Exporter workbookExporter(const store::SearchCriteria& chosen) const;
   // While a search runs: a busy cursor, the progress dialog, and the window takes no input.
   void showSearchRunning();
   void endSearchRunning();
