@@ -283,8 +283,7 @@ int runCommandLine(int argc, char** argv) {
       "--salida", output, "Archivo que se escribirá (.xlsx, .csv o .json); «-» es la salida estándar");
   buscar->add_flag("--resumen", summaryOnly,
                    "Muestra las tablas del resumen (texto, o CSV con --formato csv) en lugar de "
-                   "escribir los registros")
-      ->excludes(salida);
+                   "escribir los registros");
   buscar->add_option("--formato", outputFormat,
                      "xlsx, csv o json (por omisión, según la extensión de --salida; csv para «-»)")
       ->transform(cli::choiceOf(kOutputFormats));
@@ -316,9 +315,14 @@ int runCommandLine(int argc, char** argv) {
   if (sql->parsed()) return runSql(sqlOptions);
   if (contar->parsed()) return runContar(contarOptions);
   if (buscar->parsed()) {
+    // One of --salida and --resumen, not both.
+    if (summaryOnly && salida->count() > 0) {
+      std::cerr << "buscar: --resumen muestra las tablas y no escribe archivo; no admite --salida\n";
+      return kExitUsage;
+    }
     if (summaryOnly) return runResumen(buscarOptions, outputFormat);
     if (salida->count() == 0) {
-      std::cerr << "buscar necesita --salida ARCHIVO, o --resumen.\n";
+      std::cerr << "buscar: falta la opción obligatoria --salida (o --resumen)\n";
       return kExitUsage;
     }
     return runBuscar(buscarOptions, output, outputFormat);
