@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsqlite3-dev sqlite3 libxlsxwriter-dev libicu-dev libcli11-dev libssl-dev
-  mdbtools-dev libglib2.0-dev
+  mdbtools-dev libglib2.0-dev libstemmer-dev python3-snowballstemmer
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   libreoffice-calc poppler-utils
   googletest libgtest-dev libbenchmark-dev

@@ -22,6 +22,7 @@
 #include "files/program_folder.h"
 #include "files/write_error.h"
 #include "database/query_watch.h"
+#include "store/broad_search.h"
 #include "store/choice_lists.h"
 #include "store/search_count.h"
 #include "store/search_query.h"
@@ -75,6 +76,7 @@ struct CriteriaOptions {
       legislacion;
   std::string palabra, nombre, desde, hasta;
   std::string base;
+  bool amplia = false;
 
   void addTo(CLI::App& command) {
     // A list option given with an empty value ("--tema-especifico=") is a list whose text
@@ -96,8 +98,20 @@ struct CriteriaOptions {
         ->check(kDatabasePath);
   }
 
+  // The broad search, on the commands that search.
+  void addBroadSearchTo(CLI::App& command) {
+    command.add_flag("--amplia", amplia,
+                     "Búsqueda amplia de --palabra y --nombre: sin distinguir acentos, plurales ni orden "
+                     "de las palabras; \"frase exacta\", -palabra la excluye, palabra* como prefijo; "
+                     "los resultados, por relevancia");
+  }
+
+  // A broad search lists the most relevant records first.
+  store::SearchOrder order() const { return amplia ? store::SearchOrder::Relevance : store::SearchOrder::Usual; }
+
   store::SearchCriteria criteria() const {
     store::SearchCriteria c;
+    c.amplia = amplia;
     if (legislatura) c.legislatura = *legislatura;
     if (temaGeneral) c.temaGeneral = *temaGeneral;
     if (temaEspecifico) c.temaEspecifico = *temaEspecifico;
@@ -121,8 +135,20 @@ void printList(const char* control, const std::vector<std::string>& entries) {
   for (const auto& entry : entries) std::cout << cli::onOneLine(entry) << '\n';
 }
 
+// Writes the broad search's index before a broad search that needs it; without it the search
+// still runs, reading the texts themselves.
+void prepareBroadSearch(const CriteriaOptions& options, database::QueryWatch* watch) {
+  const store::SearchCriteria criteria = options.criteria();
+  if (!criteria.amplia || (criteria.palabra.empty() && criteria.legislador.empty())) return;
+  try {
+    store::prepareBroadSearch(options.dbPath(), watch);
+  } catch (const database::DatabaseError&) {
+    // The search itself tells what is wrong with the database, or that it was interrupted.
+  }
+}
+
 int runSql(const CriteriaOptions& options) {
-  const store::BuiltQuery built = store::buildSearchQuery(options.criteria());
+  const store::BuiltQuery built = store::buildSearchQuery(options.criteria(), options.order());
   if (!built.accepted()) {
     std::cerr << built.dateMessage << '\n';
     return kExitUsage;
@@ -132,13 +158,14 @@ int runSql(const CriteriaOptions& options) {
 }
 
 int runContar(const CriteriaOptions& options) {
-  const store::BuiltQuery built = store::buildSearchQuery(options.criteria());
+  const store::BuiltQuery built = store::buildSearchQuery(options.criteria(), options.order());
   if (!built.accepted()) {
     std::cerr << built.dateMessage << '\n';
     return kExitUsage;
   }
   InterruptWatch watch;
   try {
+    prepareBroadSearch(options, &watch);
     std::cout << store::countSearchResults(options.dbPath(), built.sql, &watch) << '\n';
     return 0;
   } catch (const database::DatabaseError& error) {
@@ -180,7 +207,9 @@ int runBuscar(const CriteriaOptions& options, const std::string& output,
         format == OutputFormat::Csv ? exporting::DataFormat::Csv : exporting::DataFormat::Json;
     return exporting::exportSearchData(sql, {options.dbPath(), output, dataFormat}, progress);
   };
-  const exporting::SearchOutcome outcome = exporting::runSearch(options.criteria(), exporter, &watch);
+  prepareBroadSearch(options, &watch);
+  const exporting::SearchOutcome outcome =
+      exporting::runSearch(options.criteria(), exporter, &watch, options.order());
   // With the data on the standard output, what the program says goes to standard error.
   std::ostream& said = toStandardOutput ? std::cerr : std::cout;
   switch (outcome.kind) {
@@ -218,6 +247,7 @@ int runResumen(const CriteriaOptions& options, std::optional<OutputFormat> chose
   }
   InterruptWatch watch;
   try {
+    prepareBroadSearch(options, &watch);
     const exporting::SearchSummary summary =
         exporting::summarizeSearchResults(built.sql, options.dbPath(), &watch);
     std::cout << (chosenFormat ? exporting::summaryCsv(summary) : exporting::summaryText(summary));
@@ -273,11 +303,14 @@ int runCommandLine(int argc, char** argv) {
   std::optional<OutputFormat> outputFormat;
   CLI::App* sql = app.add_subcommand("sql", "Muestra el texto SQL de la búsqueda");
   sqlOptions.addTo(*sql);
+  sqlOptions.addBroadSearchTo(*sql);
   CLI::App* contar =
       app.add_subcommand("contar", "Muestra cuántas iniciativas encuentra la búsqueda, sin escribir nada");
   contarOptions.addTo(*contar);
+  contarOptions.addBroadSearchTo(*contar);
   CLI::App* buscar = app.add_subcommand("buscar", "Realiza la búsqueda y escribe el libro o los datos");
   buscarOptions.addTo(*buscar);
+  buscarOptions.addBroadSearchTo(*buscar);
   bool summaryOnly = false;
   CLI::Option* salida = buscar->add_option(
       "--salida", output, "Archivo que se escribirá (.xlsx, .csv o .json); «-» es la salida estándar");

@@ -13,6 +13,7 @@
 
 #include "database/access/access_copy.h"
 #include "database/database_format.h"
+#include "database/fulltext/broad_search_schema.h"
 #include "database/jet/jet_functions.h"
 #include "files/output_file.h"
 #include "database/jet/jet_views.h"
@@ -147,6 +148,9 @@ void Connection::open(const std::string& path, const std::string& table) {
   // The views live in the temporary schema, which query_only would refuse to write.
   if (database::jet::installJetDialect(impl->db.get()) != SQLITE_OK || database::jet::installJetViews(impl->db.get()) != SQLITE_OK)
     throw DatabaseError("No se pudo preparar la base de datos " + text::inGuillemets(path) + ".");
+  // A table the broad search cannot use makes only its queries fail, with their own message.
+  const char* fileRead = sqlite3_db_filename(impl->db.get(), "main");
+  database::fulltext::installBroadSearch(impl->db.get(), fileRead ? fileRead : "");
   sqlite3_exec(impl->db.get(), "PRAGMA query_only = 1; PRAGMA threads = 1", nullptr, nullptr, nullptr);
   impl_ = std::move(impl);
 }
@@ -168,6 +172,13 @@ void Connection::setQueryWatch(QueryWatch* watch) {
     impl_->watch = watch;
     installWatch(*impl_);
   }
+}
+
+bool Connection::makeFullTextIndex() {
+  if (!impl_) throw DatabaseError("La conexión con la base de datos no está abierta.");
+  const int rc = database::fulltext::buildIndex(impl_->db.get(), fileRead());
+  if ((rc & 0xff) == SQLITE_INTERRUPT) throw QueryCancelled();
+  return rc == SQLITE_OK;
 }
 
 std::vector<std::string> Connection::tableColumns(std::string_view table) {

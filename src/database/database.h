@@ -42,6 +42,12 @@ class Connection {
   // before it took its name, and never written again (a changed Access file gets a new copy).
   bool readsKeptCopy() const;
 
+  // Writes the full-text index of the broad search for the data the connection reads, unless
+  // it is already kept; connections opened afterwards search through it. False when it cannot
+  // be kept (their broad search then reads the texts themselves). Throws QueryCancelled when
+  // the watch stops it.
+  bool makeFullTextIndex();
+
   // Column names of a table, in table order; empty when the table does not exist.
   std::vector<std::string> tableColumns(std::string_view table);
 

@@ -30,9 +30,9 @@ std::string workbookNotOpenedMessage(const std::string& path) {
 }
 
 SearchOutcome runSearch(const store::SearchCriteria& criteria, const Exporter& exporter,
-                        ExportProgress* progress) {
+                        ExportProgress* progress, store::SearchOrder order) {
   SearchOutcome outcome;
-  const store::BuiltQuery built = store::buildSearchQuery(criteria);
+  const store::BuiltQuery built = store::buildSearchQuery(criteria, order);
   if (!built.accepted()) {
     outcome.kind = SearchOutcome::Kind::InvalidDate;
     outcome.invalidDate = built.invalidDate;

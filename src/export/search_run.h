@@ -38,8 +38,9 @@ std::string workbookNotOpenedMessage(const std::string& path);
 // null) and stops when it asks. Never throws.
 using Exporter = std::function<ExportResult(const std::string& sql, ExportProgress* progress)>;
 
-// Builds the query; when the dates are accepted, hands it to `exporter` with `progress`.
+// Builds the query (in `order`); when the dates are accepted, hands it to `exporter` with
+// `progress`.
 SearchOutcome runSearch(const store::SearchCriteria& criteria, const Exporter& exporter,
-                        ExportProgress* progress = nullptr);
+                        ExportProgress* progress = nullptr, store::SearchOrder order = store::SearchOrder::Usual);
 
 }  // namespace exporting

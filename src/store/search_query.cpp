@@ -4,6 +4,7 @@
 
 #include "text/dates.h"
 #include "text/text.h"
+#include "store/broad_search.h"
 #include "store/store.h"
 
 namespace store {
@@ -84,7 +85,7 @@ std::string keywordTests(const std::string& x) {
 
 }  // namespace
 
-BuiltQuery buildSearchQuery(const SearchCriteria& c) {
+BuiltQuery buildSearchQuery(const SearchCriteria& c, SearchOrder order) {
   BuiltQuery built;
   std::string clauses;
   ClauseJoiner joiner;
@@ -115,11 +116,19 @@ BuiltQuery buildSearchQuery(const SearchCriteria& c) {
     const std::string x = sqlLiteralText(c.legislacion);
     joiner.append(clauses, " WHERE (" + lawAlternatives(x) + "') ", " AND (" + lawAlternatives(x) + "') ");
   }
-  if (!c.palabra.empty()) {
+  const bool broadKeyword = c.amplia && !c.palabra.empty();
+  const bool broadName = c.amplia && !c.legislador.empty();
+  if (broadKeyword) {
+    const std::string condition = broadKeywordCondition(c.palabra);
+    joiner.append(clauses, "WHERE " + condition + " ", " AND " + condition + " ");
+  } else if (!c.palabra.empty()) {
     const std::string x = sqlLiteralText(c.palabra);
     joiner.append(clauses, "WHERE (" + keywordTests(x), " AND (" + keywordTests(x));
   }
-  if (!c.legislador.empty()) {
+  if (broadName) {
+    const std::string condition = broadNameCondition(c.legislador);
+    joiner.append(clauses, " WHERE " + condition + " ", " AND " + condition + " ");
+  } else if (!c.legislador.empty()) {
     const std::string x = sqlLiteralText(c.legislador);
     joiner.append(clauses, " WHERE (nombre_presento like '%" + x + "%') ",
                   " AND (nombre_presento like '%" + x + "%') ");
@@ -132,7 +141,13 @@ BuiltQuery buildSearchQuery(const SearchCriteria& c) {
                               spacedDate(start) + "' ) AND cdate('" + spacedDate(end) + "' ))";
     joiner.append(clauses, "WHERE " + range, " AND " + range);
   }
-  built.sql = "SELECT * FROM iniciativas " + clauses + " ORDER BY folio, tema_general, tema_especifico";
+  if (broadKeyword && order == SearchOrder::Relevance) {
+    built.sql = relevanceWith(c.palabra) + "SELECT " + broadSearchSource() + ".* FROM " + broadSearchSource() +
+                relevanceJoin(c.palabra) + " " + clauses + relevanceOrderBy(c.palabra);
+    return built;
+  }
+  const std::string source = broadKeyword || broadName ? broadSearchSource() : "iniciativas";
+  built.sql = "SELECT * FROM " + source + " " + clauses + " ORDER BY folio, tema_general, tema_especifico";
   return built;
 }
 

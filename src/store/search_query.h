@@ -20,7 +20,14 @@ struct SearchCriteria {
   std::string legislador;                            // legisladorTxt
   std::string desde;                                 // startDateEdit
   std::string hasta;                                 // endDateEdit
+  // The keyword and the name forgive accents, case, plurals and word order (see
+  // broad_search.h); off, the search is exactly the exact one.
+  bool amplia = false;
 };
+
+// The order of a search's records: the usual one, or, for a broad search with a keyword, by
+// relevance (see relevanceOrderBy).
+enum class SearchOrder { Usual, Relevance };
 
 inline constexpr const char* kInvalidDateMessage = "Fecha inválida, verifique por favor";
 inline constexpr const char* kReversedRangeMessage = "La fecha inicial es posterior a la fecha final.";
@@ -38,7 +45,9 @@ struct BuiltQuery {
 
 // Builds the SQL text of a search. A single quote in any text is doubled so that the text is
 // searched literally. Either date alone bounds the range on its side only: an empty start
-// date means from the earliest date, an empty end date no upper bound.
-BuiltQuery buildSearchQuery(const SearchCriteria& criteria);
+// date means from the earliest date, an empty end date no upper bound. A broad search reads
+// its records from the view the broad conditions need; with no keyword and no name it is the
+// exact search.
+BuiltQuery buildSearchQuery(const SearchCriteria& criteria, SearchOrder order = SearchOrder::Usual);
 
 }  // namespace store

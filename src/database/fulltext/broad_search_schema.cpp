@@ -1,0 +1,298 @@
+#include "database/fulltext/broad_search_schema.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "database/fulltext/match_expression.h"
+#include "database/fulltext/spanish_tokenizer.h"
+#include "database/sqlite_file.h"
+#include "files/file_identity.h"
+#include "files/program_folder.h"
+#include "text/text.h"
+
+namespace database::fulltext {
+
+namespace {
+
+// Raised with every change to what the index holds or how its words are made.
+constexpr int kIndexVersion = 1;
+// Separates the keyword columns in the text that a view without the index matches.
+constexpr char kColumnSeparator = '\x1f';
+
+struct Statement {
+  sqlite3_stmt* handle = nullptr;
+  ~Statement() { sqlite3_finalize(handle); }
+};
+
+struct Database {
+  sqlite3* handle = nullptr;
+  ~Database() { sqlite3_close_v2(handle); }
+};
+
+int exec(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+
+std::string keywordColumnList() {
+  std::string list;
+  for (const char* column : kKeywordColumns) list += (list.empty() ? "" : ", ") + std::string(column);
+  return list;
+}
+
+// The index file of a data file in its present state; nothing for data in memory, a file that
+// cannot be examined, or one with changes pending in a write-ahead log (its state would not
+// show them).
+std::optional<std::string> indexFileOf(const std::string& dataFile, std::string* prefix = nullptr) {
+  if (dataFile.empty()) return std::nullopt;
+  struct stat log {};
+  if (::stat((dataFile + "-wal").c_str(), &log) == 0 && log.st_size > 0) return std::nullopt;
+  const auto state = files::fileState(dataFile);
+  if (!state) return std::nullopt;
+  std::error_code error;
+  const std::string name = "amplia-" + files::stableHash(std::filesystem::absolute(dataFile, error).string());
+  if (prefix) *prefix = name;
+  return files::cacheFolder() + "/" + name + "-" + files::stableHash(std::to_string(kIndexVersion) + "|" + *state) +
+         ".sqlite";
+}
+
+// ---- Without the index: views that match through the tokenizer --------------------------------
+
+struct MatchContext {
+  explicit MatchContext(sqlite3* db) : tokenizer(db) {}
+  SpanishTokenizer tokenizer;
+};
+
+// The query read once per statement: SQLite keeps it with the query argument.
+const MatchExpression* queryOf(sqlite3_context* context, sqlite3_value** arguments, int argument,
+                               const SpanishTokenizer& tokenizer) {
+  if (auto* kept = static_cast<const MatchExpression*>(sqlite3_get_auxdata(context, argument))) return kept;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[argument]));
+  auto expression = MatchExpression::read(text ? text : "", tokenizer);
+  if (!expression) return nullptr;
+  auto* read = new MatchExpression(std::move(*expression));
+  // SQLite may drop it at once (a query text that is not constant): it is then read again.
+  sqlite3_set_auxdata(context, argument, read, [](void* data) { delete static_cast<MatchExpression*>(data); });
+  if (auto* kept = static_cast<const MatchExpression*>(sqlite3_get_auxdata(context, argument))) return kept;
+  return nullptr;
+}
+
+// match(query, texts): "texts MATCH query" on a view; the texts are the columns joined by the
+// separator.
+void matchFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
+  const auto& match = *static_cast<MatchContext*>(sqlite3_user_data(context));
+  const MatchExpression* query = queryOf(context, arguments, 0, match.tokenizer);
+  if (!query) {
+    sqlite3_result_error(context, "consulta de texto no válida", -1);
+    return;
+  }
+  const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(arguments[1]));
+  const std::string_view texts(data ? data : "", static_cast<std::size_t>(sqlite3_value_bytes(arguments[1])));
+  std::vector<std::vector<Token>> columns;
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t end = texts.find(kColumnSeparator, from);
+    columns.emplace_back();
+    match.tokenizer.tokenize(texts.substr(from, end == std::string_view::npos ? end : end - from), columns.back());
+    if (end == std::string_view::npos) break;
+    from = end + 1;
+  }
+  sqlite3_result_int(context, query->matches(columns) ? 1 : 0);
+}
+
+void noRank(sqlite3_context* context, int, sqlite3_value**) { sqlite3_result_double(context, 0.0); }
+
+int installWithoutIndex(sqlite3* db) {
+  auto* match = new MatchContext(db);
+  int rc = sqlite3_create_function_v2(db, "match", 2, SQLITE_UTF8, match, matchFunction, nullptr, nullptr,
+                                      [](void* data) { delete static_cast<MatchContext*>(data); });
+  if (rc != SQLITE_OK) return rc;
+  rc = sqlite3_create_function_v2(db, "bm25", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, noRank, nullptr,
+                                  nullptr, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  std::string texts;
+  for (const char* column : kKeywordColumns)
+    texts += (texts.empty() ? "" : " || char(31) || ") + std::string("coalesce(") + column + ", '')";
+  rc = exec(db, std::string("CREATE TEMP VIEW ") + kKeywordTable + "(rowid, " + kKeywordTable + ") AS SELECT rowid, " +
+                    texts + " FROM main.iniciativas");
+  if (rc != SQLITE_OK) return rc;
+  return exec(db, std::string("CREATE TEMP VIEW ") + kNameTable + "(rowid, " + kNameTable + ") AS SELECT rowid, " +
+                      kNameColumn + " FROM main.iniciativas");
+}
+
+// ---- The excerpt ------------------------------------------------------------------------------
+
+constexpr int kWordsBefore = 8;
+constexpr int kWordsAfter = 24;
+
+void excerptFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
+  const auto& match = *static_cast<MatchContext*>(sqlite3_user_data(context));
+  const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+  const std::string_view text(data ? data : "", static_cast<std::size_t>(sqlite3_value_bytes(arguments[0])));
+  const MatchExpression* query = queryOf(context, arguments, 1, match.tokenizer);
+  std::vector<Token> words;
+  match.tokenizer.tokenize(text, words);
+  std::size_t first = words.size();
+  for (std::size_t k = 0; query && k < words.size() && first == words.size(); ++k)
+    if (query->wanted(words[k].stem)) first = k;
+  if (first == words.size()) first = 0;
+  const std::size_t from = first > kWordsBefore ? first - kWordsBefore : 0;
+  const std::size_t to = std::min(words.size(), first + kWordsAfter);
+  if (from >= to) {
+    sqlite3_result_text(context, "", 0, SQLITE_STATIC);
+    return;
+  }
+  std::string excerpt = from > 0 ? "…" : "";
+  std::size_t copied = static_cast<std::size_t>(words[from].start);
+  for (std::size_t k = from; k < to; ++k) {
+    const auto start = static_cast<std::size_t>(words[k].start), end = static_cast<std::size_t>(words[k].end);
+    excerpt.append(text.substr(copied, start - copied));
+    const bool marked = query && query->wanted(words[k].stem);
+    if (marked) excerpt += "«";
+    excerpt.append(text.substr(start, end - start));
+    if (marked) excerpt += "»";
+    copied = end;
+  }
+  if (to < words.size()) excerpt += "…";
+  sqlite3_result_text(context, excerpt.c_str(), static_cast<int>(excerpt.size()), SQLITE_TRANSIENT);
+}
+
+// The records' view: every column of the table compared without regard to case, as in the
+// table's own view, and the row number.
+int installRecordsView(sqlite3* db) {
+  Statement columns;
+  int rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('iniciativas', 'main')", -1, &columns.handle,
+                              nullptr);
+  if (rc != SQLITE_OK) return rc;
+  std::string select;
+  while ((rc = sqlite3_step(columns.handle)) == SQLITE_ROW) {
+    const std::string name = text::sqlIdentifier(reinterpret_cast<const char*>(sqlite3_column_text(columns.handle, 0)));
+    select += (select.empty() ? "" : ", ") + name + " COLLATE NOCASE AS " + name;
+  }
+  if (rc != SQLITE_DONE) return rc;
+  if (select.empty()) return SQLITE_OK;  // no such table: the store says so
+  return exec(db, std::string("CREATE TEMP VIEW ") + kRecordsView + " AS SELECT " + select + ", rowid AS " +
+                      kRowColumn + " FROM main.iniciativas");
+}
+
+bool attachIndex(sqlite3* db, const std::string& file) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return false;
+  Statement attach;
+  if (sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS amplia", -1, &attach.handle, nullptr) != SQLITE_OK) return false;
+  const std::string name = sqliteFileName(file);
+  sqlite3_bind_text(attach.handle, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(attach.handle) != SQLITE_DONE) return false;
+  Statement check;
+  const bool whole =
+      sqlite3_prepare_v2(db,
+                         "SELECT count(*) FROM amplia.sqlite_master WHERE type = 'table' AND name IN "
+                         "('amplia_claves', 'amplia_nombres')",
+                         -1, &check.handle, nullptr) == SQLITE_OK &&
+      sqlite3_step(check.handle) == SQLITE_ROW && sqlite3_column_int(check.handle, 0) == 2;
+  if (!whole) exec(db, "DETACH DATABASE amplia");
+  return whole;
+}
+
+}  // namespace
+
+int installBroadSearch(sqlite3* db, const std::string& dataFile) {
+  int rc = registerSpanishTokenizer(db);
+  if (rc != SQLITE_OK) return rc;
+  auto* excerpt = new MatchContext(db);
+  rc = sqlite3_create_function_v2(db, kExcerptFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, excerpt,
+                                  excerptFunction, nullptr, nullptr,
+                                  [](void* data) { delete static_cast<MatchContext*>(data); });
+  if (rc != SQLITE_OK) return rc;
+  rc = installRecordsView(db);
+  if (rc != SQLITE_OK) return rc;
+  if (const auto file = indexFileOf(dataFile); file && attachIndex(db, *file)) return SQLITE_OK;
+  return installWithoutIndex(db);
+}
+
+bool usesIndex(sqlite3* db) { return sqlite3_db_filename(db, "amplia") != nullptr; }
+
+namespace {
+
+int writeIndex(sqlite3* source, const std::string& file) {
+  Database target;
+  int rc = sqlite3_open_v2(sqliteFileName(file).c_str(), &target.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (rc != SQLITE_OK) return rc;
+  // Written fast: the file takes its name only once complete.
+  exec(target.handle, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF");
+  if ((rc = registerSpanishTokenizer(target.handle)) != SQLITE_OK) return rc;
+  const std::string options = std::string(", content='', tokenize='") + kTokenizerName + "')";
+  if ((rc = exec(target.handle, std::string("CREATE VIRTUAL TABLE ") + kKeywordTable + " USING fts5(" +
+                                    keywordColumnList() + options)) != SQLITE_OK ||
+      (rc = exec(target.handle, std::string("CREATE VIRTUAL TABLE ") + kNameTable + " USING fts5(" + kNameColumn +
+                                    options)) != SQLITE_OK ||
+      (rc = exec(target.handle, "BEGIN")) != SQLITE_OK)
+    return rc;
+  Statement rows, keywords, names;
+  if ((rc = sqlite3_prepare_v2(source,
+                               ("SELECT rowid, " + keywordColumnList() + ", " + kNameColumn + " FROM main.iniciativas")
+                                   .c_str(),
+                               -1, &rows.handle, nullptr)) != SQLITE_OK ||
+      (rc = sqlite3_prepare_v2(target.handle,
+                               (std::string("INSERT INTO ") + kKeywordTable + "(rowid, " + keywordColumnList() +
+                                ") VALUES (?1, ?2, ?3, ?4, ?5)")
+                                   .c_str(),
+                               -1, &keywords.handle, nullptr)) != SQLITE_OK ||
+      (rc = sqlite3_prepare_v2(target.handle,
+                               (std::string("INSERT INTO ") + kNameTable + "(rowid, " + kNameColumn + ") VALUES (?1, ?2)")
+                                   .c_str(),
+                               -1, &names.handle, nullptr)) != SQLITE_OK)
+    return rc;
+  while ((rc = sqlite3_step(rows.handle)) == SQLITE_ROW) {
+    sqlite3_reset(keywords.handle);
+    sqlite3_reset(names.handle);
+    sqlite3_value* row = sqlite3_column_value(rows.handle, 0);
+    sqlite3_bind_value(keywords.handle, 1, row);
+    sqlite3_bind_value(names.handle, 1, row);
+    for (int c = 0; c < 4; ++c) sqlite3_bind_value(keywords.handle, c + 2, sqlite3_column_value(rows.handle, c + 1));
+    sqlite3_bind_value(names.handle, 2, sqlite3_column_value(rows.handle, 5));
+    if ((rc = sqlite3_step(keywords.handle)) != SQLITE_DONE || (rc = sqlite3_step(names.handle)) != SQLITE_DONE)
+      return rc;
+  }
+  if (rc != SQLITE_DONE) return rc;
+  if ((rc = exec(target.handle, "COMMIT")) != SQLITE_OK) return rc;
+  // One segment per table: smaller, and faster to query.
+  exec(target.handle, std::string("INSERT INTO ") + kKeywordTable + "(" + kKeywordTable + ") VALUES ('optimize')");
+  exec(target.handle, std::string("INSERT INTO ") + kNameTable + "(" + kNameTable + ") VALUES ('optimize')");
+  return SQLITE_OK;
+}
+
+}  // namespace
+
+int buildIndex(sqlite3* db, const std::string& dataFile) {
+  namespace fs = std::filesystem;
+  std::string prefix;
+  const auto file = indexFileOf(dataFile, &prefix);
+  if (!file) return SQLITE_CANTOPEN;
+  std::error_code error;
+  if (fs::is_regular_file(*file, error)) return SQLITE_OK;
+  const fs::path folder = fs::path(*file).parent_path();
+  fs::create_directories(folder, error);
+  std::string temporary = (folder / (prefix + ".XXXXXX")).string();
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return SQLITE_CANTOPEN;
+  ::close(fd);
+  const int rc = writeIndex(db, temporary);
+  // The data must not have changed while it was read.
+  if (rc != SQLITE_OK || indexFileOf(dataFile) != file || ::rename(temporary.c_str(), file->c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return rc != SQLITE_OK ? rc : SQLITE_CANTOPEN;
+  }
+  // The indexes of earlier states of the same file are of no more use.
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix + "-", 0) == 0 && it->path() != fs::path(*file)) fs::remove(it->path(), error);
+  }
+  return SQLITE_OK;
+}
+
+}  // namespace database::fulltext

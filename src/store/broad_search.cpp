@@ -1,0 +1,162 @@
+#include "store/broad_search.h"
+
+#include <vector>
+
+#include "database/fulltext/broad_search_schema.h"
+#include "database/fulltext/spanish_tokenizer.h"
+#include "store/keyword_reader.h"
+#include "store/store.h"
+
+namespace store {
+
+namespace fulltext = database::fulltext;
+
+namespace {
+
+// One term of the query: the texts it accepts (several for a synonym group).
+struct QueryTerm {
+  std::vector<std::string> texts;
+  bool prefix = false;
+  bool excluded = false;
+};
+
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+std::string termExpression(const QueryTerm& term) {
+  if (term.texts.size() == 1) return quoted(term.texts.front()) + (term.prefix ? " *" : "");
+  std::string alternatives;
+  for (const std::string& text : term.texts) alternatives += (alternatives.empty() ? "" : " OR ") + quoted(text);
+  return "(" + alternatives + ")";
+}
+
+std::vector<std::string> concatenated(const std::vector<std::vector<std::string>>& stems, std::size_t from,
+                                      std::size_t to) {
+  std::vector<std::string> all;
+  for (std::size_t k = from; k < to; ++k) all.insert(all.end(), stems[k].begin(), stems[k].end());
+  return all;
+}
+
+// The terms as the query looks for them: words without letters or digits dropped, and runs of
+// plain words (or a phrase, or an excluded word) that spell a member of a synonym group
+// replaced by the whole group, the longest run first.
+std::vector<QueryTerm> queryTerms(std::string_view typed, const Synonyms& synonyms) {
+  std::vector<KeywordTerm> read = readKeywords(typed);
+  std::vector<std::vector<std::string>> stems;
+  for (const KeywordTerm& term : read) stems.push_back(fulltext::spanishStems(term.text));
+  const auto plain = [&](std::size_t k) { return !read[k].phrase && !read[k].prefix && !read[k].excluded; };
+  std::vector<QueryTerm> terms;
+  for (std::size_t k = 0; k < read.size();) {
+    if (stems[k].empty()) {
+      ++k;
+      continue;
+    }
+    std::size_t run = 1;
+    const std::vector<std::string>* group = nullptr;
+    if (!read[k].prefix) {
+      std::size_t longest = 1;
+      if (plain(k))
+        while (k + longest < read.size() && plain(k + longest) && longest < synonyms.longestMember()) ++longest;
+      for (std::size_t length = longest; length >= 1 && !group; --length)
+        if ((group = synonyms.groupOf(concatenated(stems, k, k + length)))) run = length;
+    }
+    QueryTerm term;
+    term.prefix = read[k].prefix;
+    term.excluded = read[k].excluded;
+    if (group) {
+      term.texts = *group;
+    } else {
+      term.texts = {read[k].text};
+    }
+    terms.push_back(std::move(term));
+    k += run;
+  }
+  return terms;
+}
+
+std::string sqlText(std::string_view text) { return "'" + sqlLiteralText(text) + "'"; }
+
+// The test of the exact search for a keyword: each column tested with like, joined by OR.
+std::string exactKeywordTests(std::string_view keyword) {
+  const std::string x = sqlLiteralText(keyword);
+  std::string tests;
+  for (const char* column : fulltext::kKeywordColumns)
+    tests += (tests.empty() ? "" : " OR ") + std::string(column) + " like '%" + x + "%'";
+  return tests;
+}
+
+// The rows of a full-text table that a query finds, or that it does not find when it only
+// excludes.
+std::string fullTextTest(const char* table, const FullTextQuery& query) {
+  const std::string rows = std::string("(SELECT rowid FROM ") + table + " WHERE " + table + " MATCH ";
+  if (!query.wanted.empty())
+    return std::string(fulltext::kRowColumn) + " IN " + rows + sqlText(query.expression()) + ")";
+  return std::string(fulltext::kRowColumn) + " NOT IN " + rows + sqlText(query.excluded) + ")";
+}
+
+}  // namespace
+
+std::string FullTextQuery::expression() const {
+  if (wanted.empty() || excluded.empty()) return wanted;
+  return "(" + wanted + ") NOT (" + excluded + ")";
+}
+
+FullTextQuery fullTextQuery(std::string_view typed, const Synonyms& synonyms) {
+  FullTextQuery query;
+  for (const QueryTerm& term : queryTerms(typed, synonyms)) {
+    std::string& part = term.excluded ? query.excluded : query.wanted;
+    part += (part.empty() ? "" : term.excluded ? " OR " : " AND ") + termExpression(term);
+  }
+  return query;
+}
+
+const char* broadSearchSource() { return fulltext::kRecordsView; }
+
+std::string broadKeywordCondition(std::string_view keyword, const Synonyms& synonyms) {
+  const FullTextQuery query = fullTextQuery(keyword, synonyms);
+  const std::string exact = exactKeywordTests(keyword);
+  if (query.empty()) return "(" + exact + ")";
+  return "(" + fullTextTest(fulltext::kKeywordTable, query) + " OR " + exact + ")";
+}
+
+std::string broadNameCondition(std::string_view name, const Synonyms& synonyms) {
+  const FullTextQuery query = fullTextQuery(name, synonyms);
+  const std::string exact = std::string(fulltext::kNameColumn) + " like '%" + sqlLiteralText(name) + "%'";
+  if (query.empty()) return "(" + exact + ")";
+  return "(" + fullTextTest(fulltext::kNameTable, query) + " OR " + exact + ")";
+}
+
+std::string relevanceWith(std::string_view keyword, const Synonyms& synonyms) {
+  const FullTextQuery query = fullTextQuery(keyword, synonyms);
+  if (query.wanted.empty()) return {};
+  return std::string("WITH amplia_relevancia AS MATERIALIZED (SELECT rowid AS amplia_id, bm25(") +
+         fulltext::kKeywordTable + ", 1.0, 2.0, 2.0, 4.0) AS amplia_rango FROM " + fulltext::kKeywordTable +
+         " WHERE " + fulltext::kKeywordTable + " MATCH " + sqlText(query.expression()) + ") ";
+}
+
+std::string relevanceJoin(std::string_view keyword, const Synonyms& synonyms) {
+  if (fullTextQuery(keyword, synonyms).wanted.empty()) return {};
+  return std::string(" LEFT JOIN amplia_relevancia ON amplia_id = ") + fulltext::kRowColumn;
+}
+
+std::string relevanceOrderBy(std::string_view keyword, const Synonyms& synonyms) {
+  return " ORDER BY (" + exactKeywordTests(keyword) + ") DESC, " +
+         (fullTextQuery(keyword, synonyms).wanted.empty() ? "" : "amplia_rango NULLS LAST, ") +
+         "folio, tema_general, tema_especifico";
+}
+
+std::string excerptExpression(std::string_view column, std::string_view keyword, const Synonyms& synonyms) {
+  const FullTextQuery query = fullTextQuery(keyword, synonyms);
+  return std::string(fulltext::kExcerptFunction) + "(" + std::string(column) + ", " +
+         sqlText(query.wanted.empty() ? "\"\"" : query.wanted) + ")";
+}
+
+bool prepareBroadSearch(const std::string& dbPath, database::QueryWatch* watch) {
+  StoreOperation operation(dbPath, watch);
+  return operation.connection().makeFullTextIndex();
+}
+
+}  // namespace store
