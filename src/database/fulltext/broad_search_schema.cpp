@@ -21,7 +21,7 @@ namespace database::fulltext {
 namespace {
 
 // Raised with every change to what the index holds or how its words are made.
-constexpr int kIndexVersion = 1;
+constexpr int kIndexVersion = 2;
 // Separates the keyword columns in the text that a view without the index matches.
 constexpr char kColumnSeparator = '\x1f';
 

@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace database::fulltext {
 
@@ -39,8 +41,24 @@ struct Forward {
   sb_stemmer* stemmer;
 };
 
+// The stemmer takes the endings -ación and -ución off only with their accent, while the plural
+// -aciones and -uciones carry none: a folded singular gets its accent back there, so that
+// «constitucion» and «constituciones» meet as «Constitución» and «constituciones» do.
+bool endsInFoldedCion(std::string_view word) {
+  return word.size() >= 5 && word.substr(word.size() - 4) == "cion" &&
+         (word[word.size() - 5] == 'a' || word[word.size() - 5] == 'u');
+}
+
 int stemToken(void* data, int flags, const char* token, int size, int start, int end) {
   auto* forward = static_cast<Forward*>(data);
+  std::string accented;
+  if (endsInFoldedCion({token, static_cast<std::size_t>(size)})) {
+    accented.assign(token, static_cast<std::size_t>(size) - 1);
+    accented.back() = '\xc3';
+    accented += "\xb3n";
+    token = accented.data();
+    size = static_cast<int>(accented.size());
+  }
   const sb_symbol* stem = sb_stemmer_stem(forward->stemmer, reinterpret_cast<const sb_symbol*>(token), size);
   if (!stem) return SQLITE_NOMEM;
   return forward->next(forward->context, flags, reinterpret_cast<const char*>(stem),

@@ -1,0 +1,201 @@
+"""The broad search on the sample database, against counts computed here with a folding, a
+tokenizer and a stemmer of this test's own; and the exact search as it always was."""
+import os
+import re
+import sqlite3
+import subprocess
+import unicodedata
+import unittest
+
+import functools
+
+import snowballstemmer
+
+BIN = os.environ.get("PROPUESTARIO_BIN", os.path.join(os.path.dirname(__file__), "../../build/bin"))
+CLI = os.path.join(BIN, "propuestario-cli")
+SAMPLE = os.path.join(BIN, "Propuestario.mdb")
+KEYWORD_COLUMNS = ["contenido_tematico", "tema_general", "tema_especifico", "titulo_iniciativa"]
+STEMMER = snowballstemmer.stemmer("spanish")
+
+
+def cli(*args):
+    return subprocess.run([CLI, *args], capture_output=True, text=True, timeout=120)
+
+
+def stems(text):
+    """Case and accents removed (ñ to n), words of letters and digits, each stemmed."""
+    folded = "".join(c for c in unicodedata.normalize("NFD", text.lower()) if unicodedata.category(c) != "Mn")
+    return [stem(word) for word in re.findall(r"[^\W_]+", folded)]
+
+
+@functools.lru_cache(maxsize=None)
+def stem(word):
+    """The stemmer knows -ación and -ución only accented; their plurals have no accent."""
+    if re.search(r"[au]cion$", word):
+        word = word[:-2] + "ón"
+    return STEMMER.stemWord(word)
+
+
+def read_synonyms():
+    groups = []
+    with open(os.path.join(BIN, "sinonimos.txt"), encoding="utf-8") as lines:
+        for line in lines:
+            line = line.strip()
+            if line and not line.startswith("#"):
+                groups.append([member.strip() for member in line.split("=") if member.strip()])
+    return {tuple(stems(member)): group for group in groups for member in group}
+
+
+SYNONYMS = read_synonyms()
+
+
+def read_query(typed):
+    """Terms as (alternatives, prefix, excluded); each alternative a list of stems."""
+    raw = []
+    for match in re.finditer(r'(-?)(?:"([^"]*)"|([^\s"]+))(\*?)', typed):
+        excluded, phrase, word, star = match.groups()
+        text = phrase if phrase is not None else word
+        prefix = bool(star) or (phrase is None and text.endswith("*"))
+        raw.append((text.rstrip("*") if phrase is None else text, prefix, bool(excluded), phrase is not None))
+    terms, k = [], 0
+    while k < len(raw):
+        text, prefix, excluded, phrase = raw[k]
+        if not stems(text):
+            k += 1
+            continue
+        group, run = None, 1
+        if not prefix:
+            plain = lambda i: not raw[i][1] and not raw[i][2] and not raw[i][3]
+            longest = 1
+            while plain(k) and k + longest < len(raw) and plain(k + longest) and longest < 8:
+                longest += 1
+            for length in range(longest, 0, -1):
+                joined = tuple(s for t in raw[k:k + length] for s in stems(t[0]))
+                if joined in SYNONYMS:
+                    group, run = SYNONYMS[joined], length
+                    break
+        terms.append(([stems(m) for m in group] if group else [stems(text)], prefix, excluded))
+        k += run
+    return terms
+
+
+def phrase_in(phrase, prefix, words):
+    for at in range(len(words) - len(phrase) + 1):
+        if all(words[at + i] == phrase[i] or (prefix and i == len(phrase) - 1 and words[at + i].startswith(phrase[i]))
+               for i in range(len(phrase))):
+            return True
+    return False
+
+
+def broad_matches(typed, terms, columns, words):
+    """Exact text anywhere, or every wanted term and no excluded one (some term needed)."""
+    if any(typed.lower() in text.lower() for text in columns):
+        return True
+    if not terms:
+        return False
+    found = lambda term: any(phrase_in(alt, term[1], w) for alt in term[0] for w in words)
+    wanted = [t for t in terms if not t[2]]
+    excluded = [t for t in terms if t[2]]
+    return all(found(t) for t in wanted) and not any(found(t) for t in excluded)
+
+
+KEYWORDS = [
+    "constitucion", "reeleccion", "candidatura independiente", "voto extranjero", "cuota de genero",
+    "delito electoral", "fiscalizacion", "precampana", "Constitución", "reelecciones",
+    "candidatos independientes", "partidos politicos", "representacion proporcional", "plurinominales",
+    "extranjero voto", '"voto de los mexicanos"', '"mexicanos de los voto"', "voto -extranjero",
+    '-"partidos politicos"', "reelec*", "fiscaliz*", "COFIPE", "IFE", "TEPJF", "lecci", "MEDIOS DE COMUNICACION",
+    "coaliciones", "segunda vuelta", "consejeros electorales", "tiempos en radio y television", "AND",
+    "NEAR", '"voto', "-", "*", "financiamiento publico -privado",
+]
+NAMES = ["munoz", "Nunez", "Jimenez", "Pena", "Castaneda", "Muñoz", "garcia lopez", "lopez garcia", "Rodr*"]
+
+
+@unittest.skipUnless(os.path.exists(SAMPLE), "falta la base de ejemplo")
+class BroadSearchOnTheSample(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        db = sqlite3.connect(SAMPLE)
+        cls.rows = db.execute("SELECT %s, nombre_presento FROM iniciativas" % ", ".join(KEYWORD_COLUMNS)).fetchall()
+        db.close()
+        cls.rows = [[value if isinstance(value, str) else ("" if value is None else str(value)) for value in row]
+                    for row in cls.rows]
+        cls.words = [[stems(text) for text in row] for row in cls.rows]
+
+    def count(self, *args):
+        result = cli("contar", "--base", SAMPLE, *args)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return int(result.stdout)
+
+    def test_keywords_count_what_the_folded_stemmed_words_find(self):
+        report = []
+        for typed in KEYWORDS:
+            terms = read_query(typed)
+            expected = sum(broad_matches(typed, terms, row[:4], words[:4]) for row, words in zip(self.rows, self.words))
+            exact = sum(any(typed.lower() in text.lower() for text in row[:4]) for row in self.rows)
+            with self.subTest(palabra=typed):
+                self.assertEqual(self.count("--amplia", "--palabra=" + typed), expected)
+                self.assertEqual(self.count("--palabra=" + typed), exact)
+            report.append("%-40s exacta %5d  amplia %5d" % (typed, exact, expected))
+        print("\n" + "\n".join(report))
+
+    def test_names_count_what_the_folded_stemmed_words_find(self):
+        for typed in NAMES:
+            terms = read_query(typed)
+            expected = sum(broad_matches(typed, terms, row[4:], words[4:]) for row, words in zip(self.rows, self.words))
+            exact = sum(typed.lower() in row[4].lower() for row in self.rows)
+            with self.subTest(nombre=typed):
+                self.assertEqual(self.count("--amplia", "--nombre=" + typed), expected)
+                self.assertEqual(self.count("--nombre=" + typed), exact)
+
+    def test_the_issue_searches_find_what_was_meant(self):
+        for typed, least in [("constitucion", 762), ("reeleccion", 169), ("precampana", 55), ("fiscalizacion", 297)]:
+            with self.subTest(palabra=typed):
+                self.assertEqual(self.count("--palabra=" + typed), 0)
+                self.assertGreaterEqual(self.count("--amplia", "--palabra=" + typed), least)
+
+    def test_broad_with_other_criteria_is_a_superset_of_exact(self):
+        for args in [["--legislatura=LX"], ["--tema-general=Partidos políticos"], ["--desde=1/01/2005"]]:
+            for typed in ["lecci", "Constitución", "voto"]:
+                with self.subTest(args=args, palabra=typed):
+                    exact = self.count("--palabra=" + typed, *args)
+                    self.assertGreaterEqual(self.count("--amplia", "--palabra=" + typed, *args), exact)
+
+    def test_hostile_texts_give_a_count(self):
+        for typed in ['"', "'", "%", "_", "o'higgins", "NEAR(a b)", "a:b", "^x", "{a b}:c", "(", ")", "-*",
+                      "OR NOT", "constitución " * 800, "\udcff\udcfe"]:
+            for field in ["--palabra=", "--nombre="]:
+                with self.subTest(texto=typed[:20], campo=field):
+                    result = subprocess.run([CLI, "contar", "--base", SAMPLE, "--amplia", field + typed],
+                                            capture_output=True, timeout=120,
+                                            env=dict(os.environ))
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertRegex(result.stdout.decode(), r"^\d+\n$")
+
+    def test_relevance_puts_the_exact_spelling_first(self):
+        result = cli("buscar", "--base", SAMPLE, "--amplia", "--palabra=reelección", "--salida", "-",
+                     "--formato", "json")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        import json
+        records = json.loads(result.stdout)
+        spelled = ["reelección" in " ".join(str(v) for v in record.values()).lower() for record in records]
+        self.assertTrue(all(spelled[:spelled.index(False)]) if False in spelled else all(spelled))
+        self.assertEqual(spelled, sorted(spelled, reverse=True))
+
+
+class ExactSearchAsAlways(unittest.TestCase):
+    def test_sql_without_amplia_is_the_usual_text(self):
+        x = "voto 'de' %"
+        xq = x.replace("'", "''")
+        expected = ("SELECT * FROM iniciativas WHERE (contenido_tematico like '%" + xq + "%' OR tema_general like '%"
+                    + xq + "%' OR tema_especifico like '%" + xq + "%' OR titulo_iniciativa like '%" + xq
+                    + "%')  AND (nombre_presento like '%Peña%')  ORDER BY folio, tema_general, tema_especifico\n")
+        self.assertEqual(cli("sql", "--palabra=" + x, "--nombre=Peña").stdout, expected)
+
+    def test_amplia_without_keyword_or_name_is_the_usual_text(self):
+        self.assertEqual(cli("sql", "--amplia", "--legislatura=LX").stdout,
+                         cli("sql", "--legislatura=LX").stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "store/broad_search.h"
+#include "store/keyword_reader.h"
+#include "store/search_count.h"
+#include "store/search_query.h"
+#include "support/temp_database.h"
+
+namespace {
+
+using store::KeywordTerm;
+
+TEST(KeywordReader, ReadsWhatUsersTypeAndNeverFails) {
+  struct Case {
+    std::string typed;
+    std::vector<KeywordTerm> terms;
+  };
+  const std::vector<Case> cases = {
+      {"voto  extranjero", {{"voto"}, {"extranjero"}}},
+      {"\"voto de los\" mexicanos", {{"voto de los", true}, {"mexicanos"}}},
+      {"-reforma -\"del estado\"", {{"reforma", false, false, true}, {"del estado", true, false, true}}},
+      {"reelec* \"candida\"*", {{"reelec", false, true}, {"candida", true, true}}},
+      {"\"sin cerrar", {{"\"sin"}, {"cerrar"}}},
+      {"- * -* **", {{"-"}}},
+      {"AND NEAR(a b) a:b ^x", {{"AND"}, {"NEAR(a"}, {"b)"}, {"a:b"}, {"^x"}}},
+      {"a\xff\xfe" "b \xc3", {{"a"}, {"b"}}},
+      {"o'higgins 50%", {{"o'higgins"}, {"50%"}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(store::readKeywords(c.typed), c.terms) << c.typed;
+  EXPECT_EQ(store::readKeywords(std::string(10000, 'x') + " y").front().text.size(), store::kMaxTermBytes);
+  std::string many;
+  for (int k = 0; k < 100; ++k) many += "w" + std::to_string(k) + " ";
+  EXPECT_EQ(store::readKeywords(many).size(), store::kMaxKeywordTerms);
+}
+
+TEST(FullTextQuery, QuotesEveryTermAndExpandsSynonymGroups) {
+  std::istringstream lines(
+      "# comentario\n"
+      "IFE = Instituto Federal Electoral\r\n"
+      "candidato = candidatura\n"
+      "plurinominal = representación proporcional\n"
+      "solo\n");
+  const store::Synonyms synonyms = store::Synonyms::read(lines);
+  struct Case {
+    std::string typed, wanted, excluded;
+  };
+  const std::vector<Case> cases = {
+      {"Constitución reelec*", "\"Constitución\" AND \"reelec\" *", ""},
+      {"candidatos independientes", "(\"candidato\" OR \"candidatura\") AND \"independientes\"", ""},
+      {"representacion proporcional", "(\"plurinominal\" OR \"representación proporcional\")", ""},
+      {"-ife voto", "\"voto\"", "(\"IFE\" OR \"Instituto Federal Electoral\")"},
+      {"\"a \"\"b\" AND : - *", "\"a \" AND \"b\" AND \"AND\"", ""},
+      {"' % _", "", ""},
+      {"solo", "\"solo\"", ""},
+  };
+  for (const Case& c : cases) {
+    const store::FullTextQuery query = store::fullTextQuery(c.typed, synonyms);
+    EXPECT_EQ(query.wanted, c.wanted) << c.typed;
+    EXPECT_EQ(query.excluded, c.excluded) << c.typed;
+  }
+}
+
+// The same records with the index and without it (a cache folder that cannot be written), and
+// never fewer than the exact search.
+TEST(BroadSearch, FindsTheSameWithAndWithoutTheIndex) {
+  testing_support::TempFolder folder;
+  const std::string db = folder.file("b.sqlite");
+  testing_support::writeInitiativesDatabase(
+      db, {{{"folio", "1"}, {"titulo_iniciativa", "Reforma a la Constitución"}, {"nombre_presento", "Peña Muñoz"}},
+           {{"folio", "2"}, {"contenido_tematico", "candidaturas independientes y reelección"}},
+           {{"folio", "3"}, {"tema_general", "Voto de los mexicanos en el extranjero"}},
+           {{"folio", "4"}, {"tema_especifico", "CONSTITUCIONES locales"}, {"nombre_presento", "Juan Pena"}},
+           {{"folio", "5"}, {"contenido_tematico", "elección consecutiva"}}});
+  const std::vector<std::pair<std::string, long long>> keywords = {
+      {"constitucion", 2}, {"candidatura independiente", 1}, {"extranjero voto", 1}, {"\"voto de los\"", 1},
+      {"reelec* -independiente", 0}, {"lecci", 2}, {"-constitucion", 3}, {"\"", 0}, {"'%_", 0}, {"Constitución", 2}};
+  const std::vector<std::pair<std::string, long long>> names = {{"pena", 2}, {"munoz pena", 1}, {"Muñoz", 1}};
+  const auto countAll = [&](bool amplia) {
+    std::vector<long long> counts;
+    for (const auto& [keyword, expected] : keywords) {
+      store::SearchCriteria criteria;
+      criteria.palabra = keyword;
+      criteria.amplia = amplia;
+      for (const auto order : {store::SearchOrder::Usual, store::SearchOrder::Relevance})
+        counts.push_back(store::countSearchResults(db, store::buildSearchQuery(criteria, order).sql));
+    }
+    for (const auto& [name, expected] : names) {
+      store::SearchCriteria criteria;
+      criteria.legislador = name;
+      criteria.amplia = amplia;
+      counts.push_back(store::countSearchResults(db, store::buildSearchQuery(criteria).sql));
+    }
+    return counts;
+  };
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const std::string kept = cache ? cache : "";
+  setenv("XDG_CACHE_HOME", "/dev/null/sin-cache", 1);
+  EXPECT_FALSE(store::prepareBroadSearch(db));
+  const std::vector<long long> withoutIndex = countAll(true);
+  setenv("XDG_CACHE_HOME", folder.file("cache").c_str(), 1);
+  EXPECT_TRUE(store::prepareBroadSearch(db));
+  const std::vector<long long> withIndex = countAll(true);
+  const std::vector<long long> exact = countAll(false);
+  if (cache) setenv("XDG_CACHE_HOME", kept.c_str(), 1);
+  else unsetenv("XDG_CACHE_HOME");
+
+  EXPECT_EQ(withIndex, withoutIndex);
+  std::size_t at = 0;
+  for (const auto& [keyword, expected] : keywords) {
+    EXPECT_EQ(withIndex[at], expected) << keyword;
+    EXPECT_EQ(withIndex[at + 1], expected) << keyword << " (relevancia)";
+    EXPECT_GE(withIndex[at], exact[at]) << keyword;
+    at += 2;
+  }
+  for (const auto& [name, expected] : names) {
+    EXPECT_EQ(withIndex[at], expected) << name;
+    EXPECT_GE(withIndex[at], exact[at]) << name;
+    ++at;
+  }
+}
+
+}  // namespace
