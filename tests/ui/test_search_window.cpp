@@ -1,6 +1,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
@@ -140,7 +142,14 @@ QString focusName() {
 class SearchWindowTest : public QObject {
   Q_OBJECT
  private slots:
-  void initTestCase() { testing_support::writeInitiativesDatabase(dbPath(), initiatives()); }
+  void initTestCase() {
+    testing_support::writeInitiativesDatabase(dbPath(), initiatives());
+    // This user once turned the broad search off (the choice lives in a test settings folder):
+    // the window then searches exactly as typed.
+    QStandardPaths::setTestModeEnabled(true);
+    SearchWindow window(context());
+    window.findChild<QCheckBox*>("broadSearchCheck")->setChecked(false);
+  }
 
   void init() {
     sink_.messages.clear();
@@ -288,6 +297,32 @@ class SearchWindowTest : public QObject {
     QCOMPARE(sink_.messages.size(), std::size_t(1));
     QVERIFY(sink_.messages[0].text.contains(QString::fromStdString(dbPath())));
     QCOMPARE(entries(list("temaEspecificoCbo")), QStringList{QString::fromUtf8(store::kAllSpecificTopics)});
+  }
+
+  // The broad search box, remembered for the user; the count line and "&Buscar" follow it.
+  void theBroadSearchBoxDecidesHowTextsAreFound() {
+    showActive();
+    auto* broad = form_->findChild<QCheckBox*>("broadSearchCheck");
+    QCOMPARE(broad->text().remove('&'),
+             QString::fromUtf8("Búsqueda amplia: sin distinguir acentos, plurales ni orden de las palabras"));
+    QVERIFY(!broad->isChecked());
+    QLabel* count = label("matchCountNote");
+    type(text("legisladorTxt"), "perez juan");
+    QTRY_COMPARE(count->text(), ui::onlyBroadCountText(1));
+    QTest::keyClick(text("legisladorTxt"), Qt::Key_M, Qt::AltModifier);
+    QTRY_VERIFY(broad->isChecked());
+    QTRY_COMPARE(count->text(), ui::matchCountText(1));
+    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    store::SearchCriteria expected;
+    expected.legislador = "perez juan";
+    expected.amplia = true;
+    QCOMPARE(exporter_.sqls, std::vector<std::string>{store::buildSearchQuery(expected).sql});
+    {
+      SearchWindow again(context());
+      QVERIFY(again.findChild<QCheckBox*>("broadSearchCheck")->isChecked());
+    }
+    broad->setChecked(false);
+    QTRY_COMPARE(count->text(), ui::onlyBroadCountText(1));
   }
 
   void theTabOrderAndTheAccessKeys() {

@@ -8,4 +8,8 @@ namespace ui {
 // no-break space, as Spanish writes numbers.
 QString matchCountText(long long count);
 
+// When the exact search finds nothing and the broad one would find `broadCount`:
+// "Ninguna coincide tal como está escrito; sin distinguir acentos: 762".
+QString onlyBroadCountText(long long broadCount);
+
 }  // namespace ui

@@ -2,11 +2,13 @@
 
 #include <QCloseEvent>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSettings>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QPushButton>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "export/results_folder.h"
+#include "store/broad_search.h"
 #include "store/search_count.h"
 #include "store/search_query.h"
 #include "store/sentinels.h"
@@ -115,6 +118,11 @@ constexpr int kCountDelayMs = 100;
 // A loading that lasts longer than this is told on the count line.
 constexpr int kLoadingNoteDelayMs = 2000;
 
+// The user's choice of the broad search, kept between runs; on until the user turns it off.
+constexpr const char* kBroadSearchSetting = "busqueda/amplia";
+
+QSettings userSettings() { return QSettings(QStringLiteral("propuestario"), QStringLiteral("propuestario")); }
+
 const store::CriteriaLists kSentinelsOnly = {{store::kAllLegislatures}, {store::kAllGeneralTopics},
                                              {store::kAllParties},      {store::kAllBodies},
                                              {store::kAllLaws}};
@@ -162,6 +170,18 @@ void SearchWindow::createControls() {
   partidoCbo = makeList(this, "partidoCbo", false, twipsRect(3720, 3000, 1815, 315));
   legislacionCbo = makeList(this, "legislacionCbo", true, twipsRect(5760, 3000, 5895, 315));
   palabraTxt = makeText(this, "palabraTxt", twipsRect(1920, 3720, 3137, 315));
+  // Under the keyword field, in the free band above the date range.
+  broadSearchCheck = new QCheckBox(
+      QStringLiteral("Búsqueda a&mplia: sin distinguir acentos, plurales ni orden de las palabras"), this);
+  broadSearchCheck->setObjectName("broadSearchCheck");
+  // Outside the designed tab order; Alt+M reaches it from the keyboard.
+  broadSearchCheck->setFocusPolicy(Qt::ClickFocus);
+  broadSearchCheck->setGeometry(twipsRect(1920, 4110, 7200, 330));
+  broadSearchCheck->setChecked(userSettings().value(kBroadSearchSetting, true).toBool());
+  broadSearchCheck->setToolTip(QStringLiteral(
+      "Aplica a la palabra clave y al nombre. Las palabras pueden ir en cualquier orden y todas "
+      "deben estar; \"entre comillas\" busca la frase; -palabra excluye; palabra* busca el "
+      "comienzo de la palabra. Encuentra también todo lo que encuentra la búsqueda exacta."));
   legisladorTxt = makeText(this, "legisladorTxt", twipsRect(7560, 3720, 3017, 315));
   startDateEdit = makeText(this, "startDateEdit", twipsRect(3120, 5160, 1455, 375));
   startDateCalendarButton = makeButton(this, "startDateCalendarButton", QString(), twipsRect(4680, 5040, 615, 615));
@@ -222,6 +242,7 @@ void SearchWindow::createControls() {
   connect(backButton, &QPushButton::clicked, this, &SearchWindow::goBack);
   connect(exitButton, &QPushButton::clicked, this, &SearchWindow::exitProgram);
   connect(openResultsFolderButton, &QPushButton::clicked, this, &SearchWindow::openResultsFolder);
+  connect(broadSearchCheck, &QCheckBox::toggled, this, &SearchWindow::onBroadSearchToggled);
 
   // Every change of a criterion, typed or picked, counts again.
   const auto criteriaChanged = [this] { countDelay->start(); };
@@ -302,6 +323,7 @@ void SearchWindow::fillCriteriaLists() {
       return [this, lists = store::fillCriteriaLists(dbPath, watch)] {
         showCriteriaLists(lists);
         exporting::signalRunningSpreadsheet();
+        prepareBroadSearch();
       };
     } catch (const database::QueryCancelled&) {
       return {};
@@ -378,7 +400,27 @@ void SearchWindow::showLoadingState() {
   if (!listsLoading()) countDelay->start();
 }
 
+// Writes the broad search's index for the database, unless it is kept already; meanwhile, and
+// if it cannot be kept, broad counts and searches read the texts themselves.
+void SearchWindow::prepareBroadSearch() {
+  const std::string dbPath = context_.dbPath();
+  broadSearchJob_.start([dbPath](database::QueryWatch* watch) -> BackgroundJob::Delivery {
+    try {
+      store::prepareBroadSearch(dbPath, watch);
+    } catch (const std::exception&) {
+      // Nothing to tell: the searches say what is wrong with the database.
+    }
+    return {};
+  });
+}
+
+void SearchWindow::onBroadSearchToggled(bool on) {
+  userSettings().setValue(kBroadSearchSetting, on);
+  countDelay->start();
+}
+
 void SearchWindow::cancelDatabaseWork() {
+  broadSearchJob_.cancel();
   criteriaListsJob_.cancel();
   specificTopicsJob_.cancel();
   countJob_.cancel();
@@ -388,20 +430,30 @@ void SearchWindow::cancelDatabaseWork() {
 }
 
 // Counts with the very query that "&Buscar" would run; dates that stop a search are told
-// instead, with the search's own message.
+// instead, with the search's own message. When the exact search finds nothing, the line tells
+// what the broad one would find.
 void SearchWindow::countMatches() {
   if (listsLoading()) return;  // the end of the loading counts
-  const store::BuiltQuery query = store::buildSearchQuery(criteria());
+  store::SearchCriteria chosen = criteria();
+  const store::BuiltQuery query = store::buildSearchQuery(chosen);
   if (!query.accepted()) {
     countJob_.cancel();
     showCount(QString::fromStdString(query.dateMessage));
     return;
   }
+  std::string broadSql;
+  if (!chosen.amplia && (!chosen.palabra.empty() || !chosen.legislador.empty())) {
+    chosen.amplia = true;
+    broadSql = store::buildSearchQuery(chosen).sql;
+  }
   const std::string dbPath = context_.dbPath();
-  countJob_.start([this, dbPath, sql = query.sql](database::QueryWatch* watch) -> BackgroundJob::Delivery {
+  countJob_.start([this, dbPath, sql = query.sql, broadSql](database::QueryWatch* watch) -> BackgroundJob::Delivery {
     try {
-      return [this, count = store::countSearchResults(dbPath, sql, watch)] {
-        showCount(matchCountText(count));
+      const long long count = store::countSearchResults(dbPath, sql, watch);
+      const long long broadCount =
+          count == 0 && !broadSql.empty() ? store::countSearchResults(dbPath, broadSql, watch) : 0;
+      return [this, count, broadCount] {
+        showCount(broadCount > 0 ? onlyBroadCountText(broadCount) : matchCountText(count));
       };
     } catch (const database::QueryCancelled&) {
       return {};
@@ -430,6 +482,7 @@ store::SearchCriteria SearchWindow::criteria() const {
   criteria.legislador = legisladorTxt->text().toStdString();
   criteria.desde = startDateEdit->text().toStdString();
   criteria.hasta = endDateEdit->text().toStdString();
+  criteria.amplia = broadSearchCheck->isChecked();
   return criteria;
 }
 

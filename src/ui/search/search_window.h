@@ -15,6 +15,7 @@
 #include "ui/common/app_context.h"
 #include "ui/common/background_job.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -87,6 +88,8 @@ class SearchWindow : public QWidget {
   void showLoadingState();
   void cancelDatabaseWork();
   void countMatches();
+  void prepareBroadSearch();
+  void onBroadSearchToggled(bool on);
   void showCount(const QString& text, const QString& detail = {});
 
   AppContext context_;
@@ -98,6 +101,7 @@ class SearchWindow : public QWidget {
   BackgroundJob searchJob_{this};
   std::unique_ptr<ExportProgressDialog> searchProgress_;  // while a search runs
   QPointer<QWidget> focusBeforeSearch_;
+  BackgroundJob broadSearchJob_{this};  // writes the broad search's index
   QTimer* countDelay;           // a count starts once the criteria have stopped changing
   QTimer* loadingNoteDelay;     // a slow loading is told after a while
   QPointer<QWidget> focusBeforeLoading_;
@@ -109,6 +113,7 @@ class SearchWindow : public QWidget {
   QComboBox* partidoCbo;
   QComboBox* legislacionCbo;
   QLineEdit* palabraTxt;
+  QCheckBox* broadSearchCheck;  // the keyword and the name forgive accents, plurals, word order
   QLineEdit* legisladorTxt;
   QLineEdit* startDateEdit;
   QPushButton* startDateCalendarButton;
