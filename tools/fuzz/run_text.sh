@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the fuzz targets of the text readers with clang-14 (libFuzzer, AddressSanitizer) in
 # build-fuzz/ and runs one of them, seeded with a few typical texts. Needs Debian's clang-14.
-#   tools/fuzz/run_text.sh dates_fuzz|like_fuzz|sql_dialect_fuzz|typed_number_fuzz [seconds]   (default 600)
+#   tools/fuzz/run_text.sh dates_fuzz|like_fuzz|sql_dialect_fuzz|typed_number_fuzz|keyword_query_fuzz
+#   [seconds]   (default 600)
 # One process; inputs up to 40,000 bytes, so that the runs reach texts long enough to exhaust
 # a stack.
 set -eu
@@ -23,6 +24,7 @@ case $target in
   like_fuzz) seeds='P\100\%100%|`~%elecci%ELECCIÓN|h~stra__eSTRASSE|P~%LX443-LXI' ;;
   sql_dialect_fuzz) seeds="SELECT * FROM t WHERE (cdate(d&'/'&m&'/'& y)BETWEEN cdate('1 / 01 / 2009' ) AND cdate('31 / 12 / 2010' ))|SELECT Right ((Mid([codigo],InStr([codigo],'-'))) , 2) AS \"a\"\"b\" FROM [t]" ;;
   typed_number_fuzz) seeds='2010|-3|+7|2.5|1,234,567.25|000000000000000000001' ;;
+  keyword_query_fuzz) seeds='voto extranjero|"voto de los" -reforma reelec*|("a" OR "b c") NOT "d" *|NEAR(a b) a:b ^x AND|precampaña Peña -"sin cerrar' ;;
   *) echo "objetivo desconocido: $target" >&2; exit 2 ;;
 esac
 printf '%s' "$seeds" | tr '|' '\n' | while IFS= read -r line; do

@@ -1,0 +1,55 @@
+// Feeds arbitrary text to the broad search's reading of the keyword and name fields: it must
+// never crash, the full-text query it writes must be one the full-text engine accepts (typed
+// text never reaches it as syntax), and the reader that matches without the index must read
+// that query too.
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "database/fulltext/match_expression.h"
+#include "database/fulltext/spanish_tokenizer.h"
+#include "store/broad_search.h"
+
+namespace {
+
+struct Engine {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* query = nullptr;
+  database::fulltext::SpanishTokenizer* tokenizer = nullptr;
+  Engine() {
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK || database::fulltext::registerSpanishTokenizer(db) != SQLITE_OK ||
+        sqlite3_exec(db,
+                     "CREATE VIRTUAL TABLE t USING fts5(a, b, tokenize='espanol');"
+                     "INSERT INTO t VALUES ('Reforma a la Constitución', 'candidaturas independientes')",
+                     nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM t WHERE t MATCH ?1", -1, &query, nullptr) != SQLITE_OK)
+      std::abort();
+    tokenizer = new database::fulltext::SpanishTokenizer(db);
+  }
+};
+
+void mustBeAccepted(Engine& engine, const std::string& expression) {
+  if (expression.empty()) return;
+  sqlite3_reset(engine.query);
+  sqlite3_bind_text(engine.query, 1, expression.c_str(), static_cast<int>(expression.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(engine.query) != SQLITE_ROW) std::abort();
+  if (!database::fulltext::MatchExpression::read(expression, *engine.tokenizer)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Engine engine;
+  const std::string_view typed(reinterpret_cast<const char*>(data), size);
+  const store::FullTextQuery query = store::fullTextQuery(typed, store::Synonyms());
+  mustBeAccepted(engine, query.expression());
+  mustBeAccepted(engine, query.excluded);
+  // Whatever text the fallback reader is given, it answers without crashing.
+  database::fulltext::MatchExpression::read(typed, *engine.tokenizer);
+  store::broadKeywordCondition(typed, store::Synonyms());
+  return 0;
+}
