@@ -303,7 +303,7 @@ class SearchWindowTest : public QObject {
   void theBroadSearchBoxDecidesHowTextsAreFound() {
     showActive();
     auto* broad = form_->findChild<QCheckBox*>("broadSearchCheck");
-    QCOMPARE(broad->text().remove('&'),
+    QCOMPARE(broad->text().remove('&').replace('\n', ' '),
              QString::fromUtf8("Búsqueda amplia: sin distinguir acentos, plurales ni orden de las palabras"));
     QVERIFY(!broad->isChecked());
     QLabel* count = label("matchCountNote");
@@ -312,7 +312,7 @@ class SearchWindowTest : public QObject {
     QTest::keyClick(text("legisladorTxt"), Qt::Key_M, Qt::AltModifier);
     QTRY_VERIFY(broad->isChecked());
     QTRY_COMPARE(count->text(), ui::matchCountText(1));
-    QTest::mouseClick(button("searchButton"), Qt::LeftButton);
+    clickSearch();
     store::SearchCriteria expected;
     expected.legislador = "perez juan";
     expected.amplia = true;

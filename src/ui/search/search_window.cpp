@@ -170,13 +170,14 @@ void SearchWindow::createControls() {
   partidoCbo = makeList(this, "partidoCbo", false, twipsRect(3720, 3000, 1815, 315));
   legislacionCbo = makeList(this, "legislacionCbo", true, twipsRect(5760, 3000, 5895, 315));
   palabraTxt = makeText(this, "palabraTxt", twipsRect(1920, 3720, 3137, 315));
-  // Under the keyword field, in the free band above the date range.
+  // Under the keyword field, in the free band above the date range; on two lines, so that it
+  // fits the scroll area of a small screen.
   broadSearchCheck = new QCheckBox(
-      QStringLiteral("Búsqueda a&mplia: sin distinguir acentos, plurales ni orden de las palabras"), this);
+      QStringLiteral("Búsqueda a&mplia: sin distinguir acentos,\nplurales ni orden de las palabras"), this);
   broadSearchCheck->setObjectName("broadSearchCheck");
   // Outside the designed tab order; Alt+M reaches it from the keyboard.
   broadSearchCheck->setFocusPolicy(Qt::ClickFocus);
-  broadSearchCheck->setGeometry(twipsRect(1920, 4110, 7200, 330));
+  broadSearchCheck->setGeometry(twipsRect(1920, 4095, 4000, 450));
   broadSearchCheck->setChecked(userSettings().value(kBroadSearchSetting, true).toBool());
   broadSearchCheck->setToolTip(QStringLiteral(
       "Aplica a la palabra clave y al nombre. Las palabras pueden ir en cualquier orden y todas "
