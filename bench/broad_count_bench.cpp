@@ -13,11 +13,11 @@
 
 namespace {
 
-std::string database = "build/bin/Propuestario.mdb";
+std::string databaseFile = "build/bin/Propuestario.mdb";
 std::string keyword = "constitucion";
 
 void count(benchmark::State& state, const std::string& sql) {
-  store::StoreOperation operation(database);
+  store::StoreOperation operation(databaseFile);
   for (auto _ : state) benchmark::DoNotOptimize(operation.query(sql).field(0));
 }
 
@@ -40,7 +40,7 @@ void ExactCondition(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   for (int k = 1; k + 1 < argc; ++k) {
-    if (std::strcmp(argv[k], "--base") == 0) database = argv[k + 1];
+    if (std::strcmp(argv[k], "--base") == 0) databaseFile = argv[k + 1];
     if (std::strcmp(argv[k], "--palabra") == 0) keyword = argv[k + 1];
   }
   benchmark::RegisterBenchmark("IndexOnly", IndexOnly)->Unit(benchmark::kMillisecond);

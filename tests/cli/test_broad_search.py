@@ -8,6 +8,7 @@ import unicodedata
 import unittest
 
 import functools
+import json
 
 import snowballstemmer
 
@@ -173,13 +174,13 @@ class BroadSearchOnTheSample(unittest.TestCase):
                     self.assertRegex(result.stdout.decode(), r"^\d+\n$")
 
     def test_relevance_puts_the_exact_spelling_first(self):
-        result = cli("buscar", "--base", SAMPLE, "--amplia", "--palabra=reelección", "--salida", "-",
+        result = cli("buscar", "--base", SAMPLE, "--amplia", "--palabra=partidos políticos", "--salida", "-",
                      "--formato", "json")
         self.assertEqual(result.returncode, 0, result.stderr)
-        import json
         records = json.loads(result.stdout)
-        spelled = ["reelección" in " ".join(str(v) for v in record.values()).lower() for record in records]
-        self.assertTrue(all(spelled[:spelled.index(False)]) if False in spelled else all(spelled))
+        spelled = ["partidos políticos" in " ".join(str(v) for v in record.values()).lower() for record in records]
+        self.assertIn(True, spelled)
+        self.assertIn(False, spelled)
         self.assertEqual(spelled, sorted(spelled, reverse=True))
 
 
