@@ -158,7 +158,8 @@ int runSql(const CriteriaOptions& options) {
 }
 
 int runContar(const CriteriaOptions& options) {
-  const store::BuiltQuery built = store::buildSearchQuery(options.criteria(), options.order());
+  // The order changes no count: the usual one costs no ranking.
+  const store::BuiltQuery built = store::buildSearchQuery(options.criteria());
   if (!built.accepted()) {
     std::cerr << built.dateMessage << '\n';
     return kExitUsage;

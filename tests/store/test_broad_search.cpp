@@ -8,6 +8,7 @@
 #include "store/keyword_reader.h"
 #include "store/search_count.h"
 #include "store/search_query.h"
+#include "store/store.h"
 #include "support/temp_database.h"
 
 namespace {
@@ -105,6 +106,15 @@ TEST(BroadSearch, FindsTheSameWithAndWithoutTheIndex) {
   EXPECT_TRUE(store::prepareBroadSearch(db));
   const std::vector<long long> withIndex = countAll(true);
   const std::vector<long long> exact = countAll(false);
+  {
+    // The part of a text around the words looked for, those words marked, as a results list
+    // shows it.
+    store::StoreOperation operation(db);
+    database::Recordset& excerpt = operation.query(
+        "SELECT " + store::excerptExpression("titulo_iniciativa", "constitucion -reforma") +
+        " FROM iniciativas_amplia WHERE folio = '1'");
+    EXPECT_EQ(excerpt.field(0), "Reforma a la «Constitución»");
+  }
   if (cache) setenv("XDG_CACHE_HOME", kept.c_str(), 1);
   else unsetenv("XDG_CACHE_HOME");
 
