@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -13,7 +12,7 @@
 #include "database/fulltext/spanish_tokenizer.h"
 #include "database/sqlite_file.h"
 #include "files/file_identity.h"
-#include "files/program_folder.h"
+#include "files/kept_files.h"
 #include "text/text.h"
 
 namespace database::fulltext {
@@ -43,20 +42,26 @@ std::string keywordColumnList() {
   return list;
 }
 
-// The index file of a data file in its present state; nothing for data in memory, a file that
-// cannot be examined, or one with changes pending in a write-ahead log (its state would not
-// show them).
-std::optional<std::string> indexFileOf(const std::string& dataFile, std::string* prefix = nullptr) {
+// Where the index of a data file is kept, and the source it is made from; nothing for data in
+// memory, without a cache folder of the user's own, or for a file with changes pending in a
+// write-ahead log (its state would not show them).
+struct IndexPlace {
+  files::KeptFiles kept;
+  files::KeptSource source;
+  std::string name;
+};
+
+std::optional<IndexPlace> indexPlaceOf(const std::string& dataFile) {
   if (dataFile.empty()) return std::nullopt;
   struct stat log {};
   if (::stat((dataFile + "-wal").c_str(), &log) == 0 && log.st_size > 0) return std::nullopt;
-  const auto state = files::fileState(dataFile);
-  if (!state) return std::nullopt;
-  std::error_code error;
-  const std::string name = "amplia-" + files::stableHash(std::filesystem::absolute(dataFile, error).string());
-  if (prefix) *prefix = name;
-  return files::cacheFolder() + "/" + name + "-" + files::stableHash(std::to_string(kIndexVersion) + "|" + *state) +
-         ".sqlite";
+  auto kept = files::KeptFiles::user();
+  if (!kept) return std::nullopt;
+  auto source = files::keptSourceOf(dataFile, "amplia\n" + std::to_string(kIndexVersion));
+  if (!source) return std::nullopt;
+  // One index for each file however its name is spelled: the key is its canonical path.
+  std::string name = "amplia-" + files::stableHash(source->path) + ".sqlite";
+  return IndexPlace{std::move(*kept), std::move(*source), std::move(name)};
 }
 
 // ---- Without the index: views that match through the tokenizer --------------------------------
@@ -209,11 +214,12 @@ int installBroadSearch(sqlite3* db, const std::string& dataFile) {
   if (rc != SQLITE_OK) return rc;
   rc = installRecordsView(db);
   if (rc != SQLITE_OK) return rc;
-  if (const auto file = indexFileOf(dataFile); file && attachIndex(db, *file)) return SQLITE_OK;
+  if (const auto place = indexPlaceOf(dataFile)) {
+    if (const auto file = place->kept.find(place->name, place->source); file && attachIndex(db, *file))
+      return SQLITE_OK;
+  }
   return installWithoutIndex(db);
 }
-
-bool usesIndex(sqlite3* db) { return sqlite3_db_filename(db, "amplia") != nullptr; }
 
 namespace {
 
@@ -269,30 +275,18 @@ int writeIndex(sqlite3* source, const std::string& file) {
 }  // namespace
 
 int buildIndex(sqlite3* db, const std::string& dataFile) {
-  namespace fs = std::filesystem;
-  std::string prefix;
-  const auto file = indexFileOf(dataFile, &prefix);
-  if (!file) return SQLITE_CANTOPEN;
-  std::error_code error;
-  if (fs::is_regular_file(*file, error)) return SQLITE_OK;
-  const fs::path folder = fs::path(*file).parent_path();
-  fs::create_directories(folder, error);
-  std::string temporary = (folder / (prefix + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return SQLITE_CANTOPEN;
-  ::close(fd);
-  const int rc = writeIndex(db, temporary);
-  // The data must not have changed while it was read.
-  if (rc != SQLITE_OK || indexFileOf(dataFile) != file || ::rename(temporary.c_str(), file->c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return rc != SQLITE_OK ? rc : SQLITE_CANTOPEN;
+  const auto place = indexPlaceOf(dataFile);
+  if (!place) return SQLITE_CANTOPEN;
+  if (place->kept.find(place->name, place->source)) return SQLITE_OK;
+  try {
+    files::KeptFileWriter writer = place->kept.begin(place->name, place->source);
+    const int rc = writeIndex(db, writer.path());
+    if (rc != SQLITE_OK) return rc;  // the partial file goes with the writer
+    return writer.complete() ? SQLITE_OK : SQLITE_CANTOPEN;  // false: the data changed meanwhile
+  } catch (const files::KeptFileError& error) {
+    if (files::isNoRoomError(error.error())) files::announceNoRoom(error.error(), place->kept.folder());
+    return SQLITE_CANTOPEN;
   }
-  // The indexes of earlier states of the same file are of no more use.
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (name.rfind(prefix + "-", 0) == 0 && it->path() != fs::path(*file)) fs::remove(it->path(), error);
-  }
-  return SQLITE_OK;
 }
 
 }  // namespace database::fulltext

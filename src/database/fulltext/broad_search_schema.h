@@ -32,9 +32,6 @@ inline constexpr const char* kNameColumn = "nombre_presento";
 // lacks the columns leaves the broad search unavailable, which its queries then report.
 int installBroadSearch(sqlite3* db, const std::string& dataFile);
 
-// Whether the connection searches through the index.
-bool usesIndex(sqlite3* db);
-
 // Writes the index of `dataFile`, read through `db`, into the cache folder, unless it is
 // already there. SQLITE_OK once it is there; SQLITE_INTERRUPT when the connection's watch
 // stopped the reading; another code when it cannot be kept (no cache folder, a file with
