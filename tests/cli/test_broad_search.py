@@ -149,7 +149,7 @@ class BroadSearchOnTheSample(unittest.TestCase):
                 self.assertEqual(self.count("--amplia", "--nombre=" + typed), expected)
                 self.assertEqual(self.count("--nombre=" + typed), exact)
 
-    def test_the_issue_searches_find_what_was_meant(self):
+    def test_searches_typed_without_accents_find_what_was_meant(self):
         for typed, least in [("constitucion", 762), ("reeleccion", 169), ("precampana", 55), ("fiscalizacion", 297)]:
             with self.subTest(palabra=typed):
                 self.assertEqual(self.count("--palabra=" + typed), 0)
