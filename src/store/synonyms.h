@@ -11,7 +11,7 @@
 
 namespace store {
 
-inline constexpr const char* kSynonymFileName = "sinonimos.txt";
+inline constexpr const char* kSynonymFileName = "sinonimos.conf";
 
 class Synonyms {
  public:

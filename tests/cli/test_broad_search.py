@@ -39,7 +39,7 @@ def stem(word):
 
 def read_synonyms():
     groups = []
-    with open(os.path.join(BIN, "sinonimos.txt"), encoding="utf-8") as lines:
+    with open(os.path.join(BIN, "sinonimos.conf"), encoding="utf-8") as lines:
         for line in lines:
             line = line.strip()
             if line and not line.startswith("#"):
