@@ -42,6 +42,11 @@ bool restricts(const Criterion& criterion, const std::string& value) {
   return criterion.unrestricted ? value != criterion.unrestricted : !value.empty();
 }
 
+// The broad search changes only the keyword and the name criteria.
+bool broadApplies(const store::SearchCriteria& criteria) {
+  return criteria.amplia && (!criteria.palabra.empty() || !criteria.legislador.empty());
+}
+
 std::string groupedThousands(std::uintmax_t number) {
   std::string digits = std::to_string(number);
   for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
@@ -68,6 +73,7 @@ std::string criteriaSummary(const store::SearchCriteria& criteria) {
     if (!summary.empty()) summary += "; ";
     summary += std::string(criterion.caption) + ": " + (value.empty() ? kEmpty : value);
   }
+  if (broadApplies(criteria)) summary += "; búsqueda amplia";
   return summary.empty() ? "Todas las iniciativas" : summary;
 }
 
@@ -94,6 +100,7 @@ std::string commandLine(const store::SearchCriteria& criteria, const std::string
     // "--option=value": a list whose text was erased is given with the empty value.
     if (restricts(criterion, value)) line += " " + shellQuoted(std::string(criterion.option) + "=" + value);
   }
+  if (broadApplies(criteria)) line += " --amplia";
   return line + " --salida " + shellQuoted(absolute(workbookPath));
 }
 

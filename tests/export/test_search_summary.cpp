@@ -133,3 +133,14 @@ TEST(SearchDescription, CommandLineNamesOnlyWhatRestricts) {
   EXPECT_EQ(lines[1], (std::pair<std::string, std::string>{"Tema general", "Todos los temas generales"}));
   EXPECT_EQ(lines[8], (std::pair<std::string, std::string>{"Fecha inicial", "(vacío)"}));
 }
+
+TEST(SearchDescription, ABroadSearchIsRepeatedAsOne) {
+  store::SearchCriteria criteria;
+  criteria.amplia = true;
+  EXPECT_EQ(exporting::commandLine(criteria, "/d/base.mdb", "/r/libro.xlsx"),
+            "propuestario-cli buscar --base /d/base.mdb --salida /r/libro.xlsx");
+  criteria.legislador = "pena";
+  EXPECT_EQ(exporting::commandLine(criteria, "/d/base.mdb", "/r/libro.xlsx"),
+            "propuestario-cli buscar --base /d/base.mdb --nombre=pena --amplia --salida /r/libro.xlsx");
+  EXPECT_EQ(exporting::criteriaSummary(criteria), "Nombre de quien la presentó: pena; búsqueda amplia");
+}
