@@ -157,7 +157,13 @@ int runSql(const CriteriaOptions& options) {
   return 0;
 }
 
-int runContar(const CriteriaOptions& options) {
+// "789 iniciativas (2278 registros)": initiatives, then their records.
+std::string countLine(const store::SearchCount& count) {
+  return std::to_string(count.initiatives) + (count.initiatives == 1 ? " iniciativa (" : " iniciativas (") +
+         std::to_string(count.records) + (count.records == 1 ? " registro)" : " registros)");
+}
+
+int runContar(const CriteriaOptions& options, bool recordsOnly) {
   // The order changes no count: the usual one costs no ranking.
   const store::BuiltQuery built = store::buildSearchQuery(options.criteria());
   if (!built.accepted()) {
@@ -167,7 +173,8 @@ int runContar(const CriteriaOptions& options) {
   InterruptWatch watch;
   try {
     prepareBroadSearch(options, &watch);
-    std::cout << store::countSearchResults(options.dbPath(), built.sql, &watch) << '\n';
+    const store::SearchCount count = store::countSearchResults(options.dbPath(), built.sql, &watch);
+    std::cout << (recordsOnly ? std::to_string(count.records) : countLine(count)) << '\n';
     return 0;
   } catch (const database::DatabaseError& error) {
     return failed(error);
@@ -305,10 +312,12 @@ int runCommandLine(int argc, char** argv) {
   CLI::App* sql = app.add_subcommand("sql", "Muestra el texto SQL de la búsqueda");
   sqlOptions.addTo(*sql);
   sqlOptions.addBroadSearchTo(*sql);
-  CLI::App* contar =
-      app.add_subcommand("contar", "Muestra cuántas iniciativas encuentra la búsqueda, sin escribir nada");
+  bool recordsOnly = false;
+  CLI::App* contar = app.add_subcommand(
+      "contar", "Muestra cuántas iniciativas y cuántos registros encuentra la búsqueda, sin escribir nada");
   contarOptions.addTo(*contar);
   contarOptions.addBroadSearchTo(*contar);
+  contar->add_flag("--registros", recordsOnly, "Muestra solo el número de registros");
   CLI::App* buscar = app.add_subcommand("buscar", "Realiza la búsqueda y escribe el libro o los datos");
   buscarOptions.addTo(*buscar);
   buscarOptions.addBroadSearchTo(*buscar);
@@ -347,7 +356,7 @@ int runCommandLine(int argc, char** argv) {
     return code == 0 ? 0 : kExitUsage;
   }
   if (sql->parsed()) return runSql(sqlOptions);
-  if (contar->parsed()) return runContar(contarOptions);
+  if (contar->parsed()) return runContar(contarOptions, recordsOnly);
   if (buscar->parsed()) {
     // One of --salida and --resumen, not both.
     if (summaryOnly && salida->count() > 0) {

@@ -1,21 +1,50 @@
 #include "store/search_count.h"
 
 #include <charconv>
+#include <string_view>
 
 #include "store/store.h"
 
 namespace store {
 
-long long countSearchResults(const std::string& dbPath, const std::string& searchSql,
-                             database::QueryWatch* watch) {
-  StoreOperation operation(dbPath, watch);
-  database::Recordset& result = operation.query("SELECT count(*) FROM (" + searchSql + ")");
-  const std::string& text = result.field(0);
+namespace {
+
+// The parts of every SELECT that the query builder writes around its filter.
+constexpr std::string_view kSearchHead = "SELECT * FROM iniciativas ";
+constexpr std::string_view kSearchOrder = " ORDER BY folio, tema_general, tema_especifico";
+
+long long countIn(const database::Recordset& result, int column) {
+  const std::string& text = result.field(column);
   long long count = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
   if (error != std::errc() || end != text.data() + text.size())
     throw database::DatabaseError("La base de datos no devolvió un número de registros válido.");
   return count;
+}
+
+}  // namespace
+
+std::optional<std::string> searchFilter(const std::string& searchSql) {
+  const std::string_view sql(searchSql);
+  if (!sql.starts_with(kSearchHead) || !sql.ends_with(kSearchOrder)) return std::nullopt;
+  const std::string_view filter =
+      sql.substr(kSearchHead.size(), sql.size() - kSearchHead.size() - kSearchOrder.size());
+  // The builder opens its filter with WHERE; an ORDER BY of another search stays out.
+  if (filter.find(" ORDER BY ") != std::string_view::npos) return std::nullopt;
+  const auto first = filter.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::string();
+  if (!filter.substr(first).starts_with("WHERE")) return std::nullopt;
+  return " " + std::string(filter);
+}
+
+SearchCount countSearchResults(const std::string& dbPath, const std::string& searchSql,
+                               database::QueryWatch* watch) {
+  const std::string counted = std::string("SELECT count(DISTINCT ") + kInitiativeKey + "), count(*) FROM ";
+  const auto filter = searchFilter(searchSql);
+  StoreOperation operation(dbPath, watch);
+  database::Recordset& result =
+      operation.query(filter ? counted + "iniciativas" + *filter : counted + "(" + searchSql + ")");
+  return {countIn(result, 0), countIn(result, 1)};
 }
 
 }  // namespace store

@@ -55,7 +55,7 @@ class Formats(unittest.TestCase):
         self.assertEqual(heading, CAPTIONS)
         with open(data, encoding="utf-8") as file:
             from_json = read_json(file.read())
-        count = cli("contar", *args)
+        count = cli("contar", "--registros", *args)
         self.assertEqual(count.returncode, 0, count.stderr)
         sheet = openpyxl.load_workbook(xlsx).active if os.path.exists(xlsx) else None
         return sheet, from_csv, from_json, int(count.stdout)
