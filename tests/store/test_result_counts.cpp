@@ -1,0 +1,185 @@
+// The counts, the results list and the numbers beside the list entries, checked on the sample
+// database against the records that the search itself walks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "store/choice_lists.h"
+#include "store/entry_counts.h"
+#include "store/result_list.h"
+#include "store/search_count.h"
+#include "store/search_query.h"
+#include "store/store.h"
+#include "text/text.h"
+
+namespace {
+
+const std::string kSample = PROPUESTARIO_SAMPLE_DB;
+
+void requireSample() {
+  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "No está la base de ejemplo " << kSample;
+}
+
+store::SearchCriteria criteria(std::initializer_list<std::pair<std::string store::SearchCriteria::*, std::string>> set) {
+  store::SearchCriteria c;
+  for (const auto& [field, value] : set) c.*field = value;
+  return c;
+}
+
+// Criteria of every kind, and some that find nothing or one initiative.
+std::vector<store::SearchCriteria> someCriteria() {
+  using C = store::SearchCriteria;
+  return {criteria({}),
+          criteria({{&C::legislatura, "LX"}}),
+          criteria({{&C::partido, "PAN"}, {&C::temaGeneral, "Reelección"}}),
+          criteria({{&C::palabra, "reelección"}}),
+          criteria({{&C::legislacion, "Código Penal Federal"}, {&C::desde, "1/01/2000"}}),
+          criteria({{&C::legislador, "zzzz"}}),
+          criteria({{&C::instancia, "Senador"}, {&C::hasta, "31/12/2005"}, {&C::palabra, "'"}})};
+}
+
+// The search's records as its walk gives them, grouped by initiative in the order they come.
+struct Grouped {
+  std::vector<std::string> codes;
+  std::vector<int> records;
+  std::vector<std::string> firstFolios;
+  long long recordCount = 0;
+};
+
+Grouped walkSearch(const std::string& sql) {
+  Grouped grouped;
+  store::StoreOperation operation(kSample);
+  database::Recordset& found = operation.query(sql);
+  for (; !found.eof(); found.moveNext()) {
+    const std::string code = text::trimBlanks(found.field("codigo"));
+    const auto at = std::find(grouped.codes.begin(), grouped.codes.end(), code);
+    if (at == grouped.codes.end()) {
+      grouped.codes.push_back(code);
+      grouped.records.push_back(1);
+      grouped.firstFolios.push_back(found.field("folio"));
+    } else {
+      ++grouped.records[static_cast<std::size_t>(at - grouped.codes.begin())];
+    }
+    ++grouped.recordCount;
+  }
+  return grouped;
+}
+
+}  // namespace
+
+TEST(SearchCount, InitiativesAndRecordsEqualTheSearchesOwnRecords) {
+  requireSample();
+  for (const store::SearchCriteria& c : someCriteria()) {
+    const std::string sql = store::buildSearchQuery(c).sql;
+    SCOPED_TRACE(sql);
+    ASSERT_TRUE(store::searchFilter(sql).has_value());
+    const Grouped walked = walkSearch(sql);
+    const store::SearchCount expected{static_cast<long long>(walked.codes.size()), walked.recordCount};
+    EXPECT_EQ(store::countSearchResults(kSample, sql), expected);
+    // A text of another form is counted whole, with the same answer.
+    EXPECT_EQ(store::countSearchResults(kSample, "SELECT * FROM (" + sql + ")"), expected);
+  }
+  EXPECT_EQ(store::countSearchResults(kSample, store::buildSearchQuery({}).sql), (store::SearchCount{789, 2278}));
+}
+
+TEST(SearchCount, TheFilterIsTheBuildersWhereClauseOrNothing) {
+  EXPECT_EQ(store::searchFilter(store::buildSearchQuery({}).sql), std::string());
+  for (const store::SearchCriteria& c : someCriteria()) {
+    const std::string sql = store::buildSearchQuery(c).sql;
+    if (sql == store::buildSearchQuery({}).sql) continue;
+    EXPECT_EQ("SELECT * FROM iniciativas" + store::searchFilter(sql).value_or("?") + store::kSearchRecordOrder, sql);
+  }
+  // A keyword that holds the order's words stays inside its quotes.
+  const auto quoted = store::searchFilter(
+      store::buildSearchQuery(criteria({{&store::SearchCriteria::palabra, "x ORDER BY y"}})).sql);
+  EXPECT_FALSE(quoted.has_value());  // counted whole instead: still right
+  EXPECT_FALSE(store::searchFilter("SELECT codigo FROM iniciativas ORDER BY folio, tema_general, tema_especifico"));
+  EXPECT_FALSE(store::searchFilter("SELECT * FROM iniciativas; DROP TABLE x ORDER BY folio, tema_general, tema_especifico"));
+}
+
+TEST(ResultList, RowsAreTheSearchesRecordsGroupedByCode) {
+  requireSample();
+  for (const store::SearchCriteria& c : someCriteria()) {
+    const std::string sql = store::buildSearchQuery(c).sql;
+    SCOPED_TRACE(sql);
+    const Grouped walked = walkSearch(sql);
+    const store::ResultIndex index =
+        store::ResultIndex::read(kSample, *store::searchFilter(sql), store::kSearchRecordOrder);
+    ASSERT_EQ(index.initiatives(), walked.codes.size());
+    EXPECT_EQ(static_cast<long long>(index.records()), walked.recordCount);
+    store::ResultReader reader(kSample);
+    std::vector<store::InitiativeRow> rows;
+    for (std::size_t first = 0; first < index.initiatives(); first += 97) {  // pages that end mid-way
+      auto page = reader.read(index, first, 97);
+      rows.insert(rows.end(), page.begin(), page.end());
+    }
+    ASSERT_EQ(rows.size(), walked.codes.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      EXPECT_EQ(rows[r].codigo, walked.codes[r]);
+      EXPECT_EQ(rows[r].records, walked.records[r]);
+      EXPECT_EQ(rows[r].folio, walked.firstFolios[r]);
+      EXPECT_FALSE(rows[r].temas.empty());
+    }
+    EXPECT_TRUE(reader.read(index, index.initiatives(), 10).empty());
+  }
+}
+
+TEST(ResultList, SortedByDateTheRowsFollowTheirEarliestRecord) {
+  requireSample();
+  const store::ResultIndex index = store::ResultIndex::read(
+      kSample, "", store::resultOrderBy(store::ResultColumn::Fecha, true));
+  store::ResultReader reader(kSample);
+  const auto rows = reader.read(index, 0, index.initiatives());
+  ASSERT_EQ(rows.size(), 789u);
+  const auto key = [](const std::string& date) {  // d/mm/yyyy -> yyyymmdd
+    const auto first = date.find('/'), second = date.rfind('/');
+    return std::stoi(date.substr(second + 1)) * 10000 + std::stoi(date.substr(first + 1, 2)) * 100 +
+           std::stoi(date.substr(0, first));
+  };
+  for (std::size_t r = 1; r < rows.size(); ++r) EXPECT_GE(key(rows[r - 1].fecha), key(rows[r].fecha)) << r;
+  EXPECT_EQ(store::presentationDate("5", "3", "2010"), "5/03/2010");
+  EXPECT_EQ(store::presentationDate("5", "", "2010"), "");
+}
+
+// Each entry's number is what the count finds with that entry chosen, the other criteria
+// kept: for every entry of every list.
+TEST(EntryCounts, EveryEntryCountsWhatTheSearchWithItFinds) {
+  requireSample();
+  using C = store::SearchCriteria;
+  const store::CriteriaLists lists = store::fillCriteriaLists(kSample);
+  for (const C& c : {criteria({{&C::temaGeneral, "Procesos electorales"}}),
+                     criteria({{&C::temaGeneral, "Partidos políticos"}, {&C::partido, "PRI"},
+                               {&C::palabra, "registro"}, {&C::legislatura, "LIX"}}),
+                     criteria({{&C::temaGeneral, "Candidaturas"}, {&C::temaEspecifico, "escrito a mano"},
+                               {&C::desde, "1/01/2003"}})}) {
+    const store::ListEntries entries{lists, store::fillSpecificTopics(kSample, c.temaGeneral)};
+    ASSERT_GT(entries.temasEspecificos.size(), 1u);
+    const store::EntryCounts counts = store::countEntries(kSample, c, entries);
+    const std::pair<const std::vector<std::string>*, std::string C::*> listFields[] = {
+        {&entries.lists.legislaturas, &C::legislatura}, {&entries.lists.temasGenerales, &C::temaGeneral},
+        {&entries.temasEspecificos, &C::temaEspecifico}, {&entries.lists.instancias, &C::instancia},
+        {&entries.lists.partidos, &C::partido}, {&entries.lists.legislaciones, &C::legislacion}};
+    const std::vector<long long>* numbers[] = {&counts.legislaturas, &counts.temasGenerales,
+                                               &counts.temasEspecificos, &counts.instancias,
+                                               &counts.partidos, &counts.legislaciones};
+    long long nonZero = 0;
+    for (int l = 0; l < 6; ++l) {
+      const auto& [values, field] = listFields[l];
+      ASSERT_EQ(numbers[l]->size(), values->size());
+      for (std::size_t e = 0; e < values->size(); ++e) {
+        C chosen = c;
+        chosen.*field = (*values)[e];
+        const long long expected =
+            store::countSearchResults(kSample, store::buildSearchQuery(chosen).sql).initiatives;
+        EXPECT_EQ((*numbers[l])[e], expected) << "lista " << l << " entrada «" << (*values)[e] << "»";
+        nonZero += expected > 0;
+      }
+    }
+    EXPECT_GT(nonZero, 3);  // not a table of zeros
+  }
+  // Dates that stop a search give no numbers.
+  EXPECT_EQ(store::countEntries(kSample, criteria({{&C::desde, "31/02/2010"}}), {lists, {"x"}}),
+            store::EntryCounts{});
+}
