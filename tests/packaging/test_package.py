@@ -66,7 +66,7 @@ class DebianPackage(unittest.TestCase):
 
     def test_the_packaged_companion_searches_its_own_database(self):
         cli = os.path.join(self.temp.name, "usr/lib/propuestario/propuestario-cli")
-        result = subprocess.run([cli, "contar"], capture_output=True, text=True, timeout=60)
+        result = subprocess.run([cli, "contar", "--registros"], capture_output=True, text=True, timeout=60)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertGreater(int(result.stdout), 0)
 

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <functional>
 #include <filesystem>
+#include <set>
 
 #include "export/results_folder.h"
 #include "store/choice_lists.h"
@@ -25,6 +26,7 @@
 #include "store/search_query.h"
 #include "store/sentinels.h"
 #include "support/temp_database.h"
+#include "text/text.h"
 #include "ui/datepicker/calendar_drop_down.h"
 #include "support/ui_fixtures.h"
 #include "ui/common/desktop_opener.h"
@@ -628,17 +630,23 @@ class SearchWindowTest : public QObject {
   void theCountFollowsTheCriteriaAndAgreesWithTheSearch() {
     TempFolder results;
     long long written = -1;
+    long long writtenInitiatives = -1;  // the distinct codes of the written records
     form_->setExporter([&](const std::string& sql, exporting::ExportProgress* progress) {
       const exporting::ExportResult result =
           exporting::exportToNewWorkbook(sql, results.path(), dbPath(), folder_.path(), progress);
       written = result.records;
+      std::set<std::string> codes;
+      store::StoreOperation operation(dbPath());
+      for (auto& found = operation.query(sql); !found.eof(); found.moveNext())
+        codes.insert(text::trimBlanks(found.field("codigo")));
+      writtenInitiatives = static_cast<long long>(codes.size());
       return result;
     });
     showActive();
     QLabel* count = label("matchCountNote");
     const auto countAgreesWithTheSearch = [&] {
       clickSearch();
-      QTRY_COMPARE(count->text(), ui::matchCountText(written));
+      QTRY_COMPARE(count->text(), ui::matchCountText(store::SearchCount{writtenInitiatives, written}));
     };
     // Each step changes the number, so that a count left behind cannot pass.
     countAgreesWithTheSearch();

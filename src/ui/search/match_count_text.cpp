@@ -2,24 +2,25 @@
 
 namespace ui {
 
-namespace {
-
-// Thousands apart by a space that never breaks the number: 2 278.
-QString grouped(long long count) {
-  QString digits = QString::number(count);
-  for (int k = digits.size() - 3; k > 0; k -= 3) digits.insert(k, QChar(0x00A0));
+QString spanishNumber(long long number) {
+  QString digits = QString::number(number);
+  for (int k = digits.size() - 3; k > (number < 0 ? 1 : 0); k -= 3) digits.insert(k, QChar(0x00A0));
   return digits;
 }
 
-}  // namespace
-
 QString matchCountText(long long count) {
   if (count == 0) return QStringLiteral("Ninguna iniciativa coincide");
-  return grouped(count) + (count == 1 ? QStringLiteral(" iniciativa") : QStringLiteral(" iniciativas"));
+  return spanishNumber(count) + (count == 1 ? QStringLiteral(" iniciativa") : QStringLiteral(" iniciativas"));
 }
 
 QString onlyBroadCountText(long long broadCount) {
-  return QStringLiteral("Ninguna coincide tal como está escrito; sin distinguir acentos: ") + grouped(broadCount);
+  return QStringLiteral("Ninguna coincide tal como está escrito; sin distinguir acentos: ") + spanishNumber(broadCount);
+}
+
+QString matchCountText(const store::SearchCount& count) {
+  if (count.initiatives == 0) return matchCountText(0);
+  return matchCountText(count.initiatives) + QStringLiteral(" (") + spanishNumber(count.records) +
+         (count.records == 1 ? QStringLiteral(" registro)") : QStringLiteral(" registros)"));
 }
 
 }  // namespace ui

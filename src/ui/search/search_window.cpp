@@ -18,6 +18,7 @@
 
 #include "export/results_folder.h"
 #include "store/broad_search.h"
+#include "store/entry_counts.h"
 #include "store/search_count.h"
 #include "store/search_query.h"
 #include "store/sentinels.h"
@@ -28,8 +29,10 @@
 #include "ui/messages/message_sink.h"
 #include "ui/search/accessibility.h"
 #include "ui/search/calendar_icon.h"
+#include "ui/search/entry_counts_view.h"
 #include "ui/search/export_progress_dialog.h"
 #include "ui/search/match_count_text.h"
+#include "ui/search/results_window.h"
 
 namespace ui {
 namespace {
@@ -96,6 +99,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 
 void fillList(QComboBox* list, const std::vector<std::string>& entries) {
   list->clear();
+  showEntryCounts(list, {});  // the numbers of the old entries
   for (const std::string& entry : entries) list->addItem(QString::fromStdString(entry));
   fitOpenListToEntries(list);
 }
@@ -115,6 +119,8 @@ void selectFirst(QComboBox* list) { list->setCurrentIndex(0); }
 // The count starts this long after the last change of a criterion, so that typing is not
 // slowed by counts that the next key makes useless.
 constexpr int kCountDelayMs = 100;
+// A count that lasts longer than this says so, rather than leave the previous number.
+constexpr int kCountingNoteDelayMs = 300;
 // A loading that lasts longer than this is told on the count line.
 constexpr int kLoadingNoteDelayMs = 2000;
 
@@ -145,6 +151,10 @@ SearchWindow::SearchWindow(const ui::AppContext& context, QWidget* parent) : QWi
   countDelay->setSingleShot(true);
   countDelay->setInterval(kCountDelayMs);
   connect(countDelay, &QTimer::timeout, this, &SearchWindow::countMatches);
+  countingNoteDelay = new QTimer(this);
+  countingNoteDelay->setSingleShot(true);
+  countingNoteDelay->setInterval(kCountingNoteDelayMs);
+  connect(countingNoteDelay, &QTimer::timeout, this, [this] { showCount(QStringLiteral("Contando…")); });
   loadingNoteDelay = new QTimer(this);
   loadingNoteDelay->setSingleShot(true);
   loadingNoteDelay->setInterval(kLoadingNoteDelayMs);
@@ -225,8 +235,13 @@ void SearchWindow::createControls() {
   openResultsFolderButton = makeButton(this, "openResultsFolderButton",
                                        QStringLiteral("Abrir la &carpeta"), twipsRect(9240, 6885, 2400, 330));
 
-  matchCountNote = makeLabel(this, "matchCountNote", QString(), twipsRect(120, 5820, 11640, 285),
+  matchCountNote = makeLabel(this, "matchCountNote", QString(), twipsRect(120, 5820, 9240, 285),
                              Qt::AlignCenter);
+  viewListButton = makeButton(this, "viewListButton", QStringLiteral("&Ver la lista"),
+                              twipsRect(9480, 5790, 2160, 345));
+  viewListButton->setToolTip(QStringLiteral("Muestra en una lista las iniciativas que coinciden"));
+  // Reached by its access key, Alt+V: the designed controls keep their tab chain.
+  viewListButton->setFocusPolicy(Qt::ClickFocus);
   matchCountNote->setWordWrap(false);
   matchCountNote->setFont(arialFont(8.25, true));
 
@@ -244,12 +259,15 @@ void SearchWindow::createControls() {
   connect(exitButton, &QPushButton::clicked, this, &SearchWindow::exitProgram);
   connect(openResultsFolderButton, &QPushButton::clicked, this, &SearchWindow::openResultsFolder);
   connect(broadSearchCheck, &QCheckBox::toggled, this, &SearchWindow::onBroadSearchToggled);
+  connect(viewListButton, &QPushButton::clicked, this, &SearchWindow::showResultsList);
 
   // Every change of a criterion, typed or picked, counts again.
   const auto criteriaChanged = [this] { countDelay->start(); };
   for (QComboBox* list : {legislaturaCbo, temaGralCbo, temaEspecificoCbo, instanciaCbo, partidoCbo,
-                          legislacionCbo})
+                          legislacionCbo}) {
     connect(list, &QComboBox::currentTextChanged, this, criteriaChanged);
+    letListShowEntryCounts(list);
+  }
   for (QLineEdit* text : {palabraTxt, legisladorTxt, startDateEdit, endDateEdit})
     connect(text, &QLineEdit::textChanged, this, criteriaChanged);
 }
@@ -390,6 +408,7 @@ void SearchWindow::showLoadingState() {
     list->setEnabled(!criteriaLoading);
   temaEspecificoCbo->setEnabled(!criteriaLoading && !specificTopicsJob_.running());
   searchButton->setEnabled(!listsLoading());
+  viewListButton->setEnabled(!listsLoading());
   if (criteriaLoading) return;
   loadingNoteDelay->stop();
   if (focusBeforeLoading_) {
@@ -425,8 +444,10 @@ void SearchWindow::cancelDatabaseWork() {
   criteriaListsJob_.cancel();
   specificTopicsJob_.cancel();
   countJob_.cancel();
+  entryCountsJob_.cancel();
   cancelSearch();
   countDelay->stop();
+  countingNoteDelay->stop();
   loadingNoteDelay->stop();
 }
 
@@ -436,9 +457,11 @@ void SearchWindow::cancelDatabaseWork() {
 void SearchWindow::countMatches() {
   if (listsLoading()) return;  // the end of the loading counts
   store::SearchCriteria chosen = criteria();
+  countEntries(chosen);
   const store::BuiltQuery query = store::buildSearchQuery(chosen);
   if (!query.accepted()) {
     countJob_.cancel();
+    countingNoteDelay->stop();
     showCount(QString::fromStdString(query.dateMessage));
     return;
   }
@@ -450,18 +473,53 @@ void SearchWindow::countMatches() {
   const std::string dbPath = context_.dbPath();
   countJob_.start([this, dbPath, sql = query.sql, broadSql](database::QueryWatch* watch) -> BackgroundJob::Delivery {
     try {
-      const long long count = store::countSearchResults(dbPath, sql, watch);
-      const long long broadCount =
-          count == 0 && !broadSql.empty() ? store::countSearchResults(dbPath, broadSql, watch) : 0;
+      const store::SearchCount count = store::countSearchResults(dbPath, sql, watch);
+      const long long broadCount = count.initiatives == 0 && !broadSql.empty()
+                                       ? store::countSearchResults(dbPath, broadSql, watch).initiatives
+                                       : 0;
       return [this, count, broadCount] {
+        countingNoteDelay->stop();
         showCount(broadCount > 0 ? onlyBroadCountText(broadCount) : matchCountText(count));
       };
     } catch (const database::QueryCancelled&) {
       return {};
     } catch (const std::exception& error) {
       return [this, detail = QString::fromStdString(error.what())] {
+        countingNoteDelay->stop();
         showCount(QStringLiteral("No se pudieron contar las iniciativas."), detail);
       };
+    }
+  });
+  if (!countingNoteDelay->isActive()) countingNoteDelay->start();
+}
+
+// The numbers beside the entries of the six lists, in one pass; the pass of an older change
+// is stopped. The entries' own texts go to the query, never what the open list shows.
+void SearchWindow::countEntries(const store::SearchCriteria& current) {
+  const auto entriesOf = [](const QComboBox* list) {
+    std::vector<std::string> entries;
+    for (int k = 0; k < list->count(); ++k) entries.push_back(list->itemText(k).toStdString());
+    return entries;
+  };
+  store::ListEntries entries;
+  entries.lists = {entriesOf(legislaturaCbo), entriesOf(temaGralCbo), entriesOf(partidoCbo),
+                   entriesOf(instanciaCbo), entriesOf(legislacionCbo)};
+  entries.temasEspecificos = entriesOf(temaEspecificoCbo);
+  const std::string dbPath = context_.dbPath();
+  entryCountsJob_.start([this, dbPath, current, entries](database::QueryWatch* watch) -> BackgroundJob::Delivery {
+    try {
+      return [this, counts = store::countEntries(dbPath, current, entries, watch)] {
+        const std::pair<QComboBox*, const std::vector<long long>*> shown[] = {
+            {legislaturaCbo, &counts.legislaturas}, {temaGralCbo, &counts.temasGenerales},
+            {temaEspecificoCbo, &counts.temasEspecificos}, {instanciaCbo, &counts.instancias},
+            {partidoCbo, &counts.partidos}, {legislacionCbo, &counts.legislaciones}};
+        for (const auto& [list, numbers] : shown) {
+          showEntryCounts(list, *numbers);
+          fitOpenListToEntries(list);
+        }
+      };
+    } catch (const std::exception&) {
+      return {};  // the lists simply show no numbers; the count line tells a failing database
     }
   });
 }
@@ -509,7 +567,33 @@ void SearchWindow::onGeneralTopicChosen() {
 // The search runs as a job, as the lists and the count do; the window waits disabled, so that
 // no second search starts inside the first, and comes back when the outcome arrives or the
 // user cancels.
-void SearchWindow::search() {
+void SearchWindow::search() { exportSearch(criteria()); }
+
+// The results list of the criteria as they stand, in its own window: the search window keeps
+// its designed size and controls, and the list can take the whole screen. Opened again, the
+// same window lists the new criteria.
+void SearchWindow::showResultsList() {
+  const store::SearchCriteria current = criteria();
+  const store::BuiltQuery query = store::buildSearchQuery(current);
+  if (!query.accepted()) {
+    showMessage(this, MessageIcon::Warning, QString::fromStdString(query.dateMessage));
+    (query.invalidDate == store::InvalidDate::Hasta ? endDateEdit : startDateEdit)->setFocus();
+    return;
+  }
+  auto* list = qobject_cast<ResultsWindow*>(resultsWindow_.data());
+  if (!list) {
+    list = new ResultsWindow(context_, [this](const store::SearchCriteria& listed) { exportSearch(listed); }, this);
+    resultsWindow_ = list;
+  }
+  list->showResults(current);
+  list->show();
+  list->raise();
+  list->activateWindow();
+}
+
+// The workbook of the records that `chosen` find: "&Buscar" with the window's criteria, the
+// results list with those it lists.
+void SearchWindow::exportSearch(const store::SearchCriteria& chosen) {
   if (searching_) return;  // a click while a search runs or its workbook is being opened
   searching_ = true;
   const store::SearchCriteria chosen = criteria();

@@ -1,0 +1,55 @@
+#pragma once
+// The rows of the results list for a table view, read a page at a time as the view shows
+// them. A few pages are kept; a page scrolled away is read again when it comes back, so that a
+// list of a million records holds its index and some hundred rows, never the records.
+#include <QAbstractTableModel>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/result_list.h"
+
+namespace ui {
+
+class ResultsModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  static constexpr int kPageRows = 100;
+  static constexpr std::size_t kKeptPages = 8;
+
+  explicit ResultsModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+  // Shows the initiatives of `index`, read through `reader` (both may be null: no rows).
+  void show(std::shared_ptr<const store::ResultIndex> index, std::shared_ptr<store::ResultReader> reader);
+  // The initiative of a row; empty code when it cannot be read.
+  store::InitiativeRow initiative(int row) const;
+  const store::ResultIndex* resultIndex() const { return index_.get(); }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  // Asks for the list in another order: the window reads the index again (column -1: the
+  // search's own order).
+  void sort(int column, Qt::SortOrder order) override;
+
+ signals:
+  void sortRequested(int column, Qt::SortOrder order);
+  // A page could not be read; the message is in Spanish.
+  void readFailed(const QString& message) const;
+
+ private:
+  const std::vector<store::InitiativeRow>* page(std::size_t number) const;
+
+  std::shared_ptr<const store::ResultIndex> index_;
+  std::shared_ptr<store::ResultReader> reader_;
+  struct Page {
+    std::size_t number;
+    std::vector<store::InitiativeRow> rows;
+  };
+  mutable std::list<Page> pages_;  // most recently used first
+  mutable bool failed_ = false;    // told once per list
+};
+
+}  // namespace ui

@@ -1,0 +1,174 @@
+#include "ui/search/results_window.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "export/links.h"
+#include "store/search_count.h"
+#include "ui/common/button_keys.h"
+#include "ui/common/window_layout.h"
+#include "ui/messages/message_sink.h"
+#include "ui/search/match_count_text.h"
+#include "ui/search/results_model.h"
+
+namespace ui {
+
+namespace {
+
+// Widths of the columns in pixels at the designed scale; the topics take what remains.
+constexpr int kColumnWidths[store::kResultColumnCount - 1] = {55, 85, 80, 380, 130, 80, 190};
+
+}  // namespace
+
+ResultsWindow::ResultsWindow(const AppContext& context, Exporter exporter, QWidget* parent)
+    : QWidget(parent, Qt::Window), context_(context), exporter_(std::move(exporter)) {
+  setObjectName("ResultsWindow");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("Resultados de la búsqueda"));
+  setFont(arialFont(8.25));
+
+  countLabel_ = new QLabel(this);
+  countLabel_->setObjectName("resultsCountLabel");
+  countLabel_->setFont(arialFont(8.25, true));
+  model_ = new ResultsModel(this);
+  table_ = new QTableView(this);
+  table_->setObjectName("resultsTable");
+  table_->setModel(model_);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setAlternatingRowColors(true);
+  table_->setWordWrap(false);
+  table_->setTabKeyNavigation(false);  // Tab leaves the list for the buttons
+  table_->verticalHeader()->hide();
+  // Every row as high as the font: the view never measures rows, so a long list is ready at once.
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+  for (int column = 0; column < store::kResultColumnCount - 1; ++column)
+    table_->setColumnWidth(column, kColumnWidths[column]);
+  table_->horizontalHeader()->setStretchLastSection(true);
+  table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);  // the search's order
+  table_->setSortingEnabled(true);
+  table_->setAccessibleName(QStringLiteral("Iniciativas encontradas"));
+
+  openButton_ = new QPushButton(QStringLiteral("Abrir el &documento"), this);
+  openButton_->setObjectName("openDocumentButton");
+  exportButton_ = new QPushButton(QStringLiteral("&Exportar"), this);
+  exportButton_->setObjectName("exportButton");
+  closeButton_ = new QPushButton(QStringLiteral("&Cerrar"), this);
+  closeButton_->setObjectName("closeResultsButton");
+  for (QPushButton* button : {openButton_, exportButton_, closeButton_}) button->setAutoDefault(false);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(openButton_);
+  buttons->addWidget(exportButton_);
+  buttons->addWidget(closeButton_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(countLabel_);
+  layout->addWidget(table_, 1);
+  layout->addLayout(buttons);
+  enterClicksFocusedButtons(this);
+
+  connect(table_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) { openDocument(index.row()); });
+  connect(openButton_, &QPushButton::clicked, this, [this] { openDocument(table_->currentIndex().row()); });
+  connect(exportButton_, &QPushButton::clicked, this, [this] {
+    if (exporter_) exporter_(criteria_);
+  });
+  connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
+  connect(model_, &ResultsModel::sortRequested, this, &ResultsWindow::readIndex);
+  connect(model_, &ResultsModel::readFailed, this, [this](const QString& message) {
+    showMessage(this, MessageIcon::Critical, message);
+  });
+
+  // As large as the list deserves, inside the screen's work area.
+  const QRect area = screen()->availableGeometry();
+  resize(std::min(area.width() - 40, 1160), std::min(area.height() - 60, 620));
+  move(area.center() - rect().center());
+}
+
+void ResultsWindow::showResults(const store::SearchCriteria& criteria) {
+  criteria_ = criteria;
+  const auto filter = store::searchFilter(store::buildSearchQuery(criteria).sql);
+  if (!filter) {
+    indexJob_.cancel();
+    model_->show(nullptr, nullptr);
+    showState(QStringLiteral("Estos criterios no se pueden mostrar en una lista."));
+    return;
+  }
+  filter_ = *filter;
+  {
+    const QSignalBlocker quiet(table_->horizontalHeader());  // the order is read just below
+    table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  }
+  readIndex(-1, Qt::AscendingOrder);
+}
+
+void ResultsWindow::readIndex(int column, Qt::SortOrder order) {
+  const std::string orderBy =
+      column < 0 || column >= store::kResultColumnCount
+          ? std::string(store::kSearchRecordOrder)
+          : store::resultOrderBy(static_cast<store::ResultColumn>(column), order == Qt::DescendingOrder);
+  const std::string dbPath = context_.dbPath();
+  indexJob_.start([this, dbPath, filter = filter_, orderBy](database::QueryWatch* watch) -> BackgroundJob::Delivery {
+    try {
+      auto index = std::make_shared<const store::ResultIndex>(store::ResultIndex::read(dbPath, filter, orderBy, watch));
+      auto reader = std::make_shared<store::ResultReader>(dbPath);
+      return [this, index, reader] {
+        model_->show(index, reader);
+        showState(matchCountText(store::SearchCount{static_cast<long long>(index->initiatives()),
+                                                    static_cast<long long>(index->records())}));
+        exportButton_->setEnabled(index->initiatives() > 0);
+        openButton_->setEnabled(index->initiatives() > 0);
+        if (index->initiatives() > 0 && !table_->currentIndex().isValid())
+          table_->setCurrentIndex(model_->index(0, 0));
+      };
+    } catch (const database::QueryCancelled&) {
+      return {};
+    } catch (const std::exception& error) {
+      return [this, message = QString::fromStdString(error.what())] {
+        showState(QStringLiteral("No se pudieron leer los resultados."));
+        showMessage(this, MessageIcon::Critical, message);
+      };
+    }
+  });
+  showState(QStringLiteral("Leyendo los resultados…"));
+}
+
+void ResultsWindow::showState(const QString& text) { countLabel_->setText(text); }
+
+void ResultsWindow::openDocument(int row) {
+  const store::InitiativeRow initiative = model_->initiative(row);
+  if (initiative.records == 0) return;
+  const std::string target =
+      exporting::documentTarget(context_.programFolder, initiative.codigo, initiative.legislatura);
+  const QString file = QString::fromStdString(target);
+  const QString code = QString::fromStdString(initiative.codigo);
+  if (!exporting::staysInFolder(target, context_.programFolder)) {
+    showMessage(this, MessageIcon::Warning,
+                QStringLiteral("La iniciativa «%1» no tiene un documento en la carpeta del programa.").arg(code));
+  } else if (std::error_code error; !std::filesystem::is_regular_file(target, error)) {
+    showMessage(this, MessageIcon::Warning,
+                QStringLiteral("No se encontró el documento de la iniciativa «%1»: falta el archivo «%2».")
+                    .arg(code, file));
+  } else if (!context_.opener || !context_.opener->open(target)) {
+    showMessage(this, MessageIcon::Warning, QStringLiteral("No se pudo abrir el documento «%1».").arg(file));
+  }
+}
+
+void ResultsWindow::closeEvent(QCloseEvent* event) {
+  indexJob_.cancel();
+  event->accept();
+}
+
+}  // namespace ui

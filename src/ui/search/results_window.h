@@ -1,0 +1,57 @@
+#pragma once
+// The results list, a window of its own opened from the search window's count line: one row
+// per initiative that the criteria find, sortable by a click on a column heading. Enter or a
+// double click opens the initiative's document, as the workbook's title link would;
+// "&Exportar" writes the workbook of the listed records. The rows are read as they are shown.
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "store/search_query.h"
+#include "ui/common/app_context.h"
+#include "ui/common/background_job.h"
+
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace ui {
+
+class ResultsModel;
+
+class ResultsWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // Writes the workbook of the records that `criteria` find.
+  using Exporter = std::function<void(const store::SearchCriteria& criteria)>;
+
+  ResultsWindow(const AppContext& context, Exporter exporter, QWidget* parent = nullptr);
+
+  // Lists what `criteria` find, in the search's order; they must be accepted by the builder.
+  void showResults(const store::SearchCriteria& criteria);
+  // The list's index is being read.
+  bool reading() const { return indexJob_.running(); }
+  ResultsModel* model() const { return model_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void readIndex(int column, Qt::SortOrder order);
+  void openDocument(int row);
+  void showState(const QString& text);
+
+  AppContext context_;
+  Exporter exporter_;
+  store::SearchCriteria criteria_;
+  std::string filter_;
+  BackgroundJob indexJob_{this};
+  ResultsModel* model_;
+  QLabel* countLabel_;
+  QTableView* table_;
+  QPushButton* openButton_;
+  QPushButton* exportButton_;
+  QPushButton* closeButton_;
+};
+
+}  // namespace ui
