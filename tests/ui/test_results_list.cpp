@@ -1,0 +1,185 @@
+// The results list and the numbers beside the list entries, on the sample database: what the
+// window shows equals what the search and its count find, and a row's document goes through
+// the program's opener.
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "export/links.h"
+#include "store/search_count.h"
+#include "store/search_query.h"
+#include "store/store.h"
+#include "support/temp_database.h"
+#include "support/ui_fixtures.h"
+#include "text/text.h"
+#include "ui/search/entry_counts_view.h"
+#include "ui/search/match_count_text.h"
+#include "ui/search/results_model.h"
+#include "ui/search/results_window.h"
+#include "ui/search/search_window.h"
+
+using ui_testing::RecordingOpener;
+using ui_testing::RecordingSink;
+
+namespace {
+
+const std::string kSample = PROPUESTARIO_SAMPLE_DB;
+
+void chooseEntry(QComboBox* list, const QString& entry) {
+  const int row = list->findText(entry, Qt::MatchExactly);
+  QVERIFY2(row >= 0, qPrintable(entry));
+  list->setCurrentIndex(row);
+  emit list->activated(row);
+}
+
+}  // namespace
+
+class ResultsListTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    if (!std::filesystem::exists(kSample)) {
+      if (qgetenv("CI") == "true") QFAIL("Falta la base de ejemplo");
+      QSKIP("No está la base de ejemplo");
+    }
+    sink_.messages.clear();
+    opener_ = RecordingOpener{};
+    exported_.clear();
+    ui::AppContext context;
+    context.programFolder = folder_.path();
+    context.databaseOverride = kSample;
+    context.opener = &opener_;
+    form_ = new ui::SearchWindow(context);
+    form_->setExporter([this](const std::string& sql, exporting::ExportProgress*) {
+      exported_.push_back(sql);
+      return exporting::ExportResult{};
+    });
+    QVERIFY(ui_testing::listsLoaded(form_));
+  }
+  void cleanup() { delete form_.data(); }
+
+  // Each row is an initiative of the search, in the search's order; Enter opens its document
+  // through the opener, a missing document is told by its file name, and "Exportar" writes
+  // the workbook of the very criteria listed.
+  void theListShowsTheSearchesInitiativesAndOpensTheirDocuments() {
+    chooseEntry(form_->findChild<QComboBox*>("partidoCbo"), "PRI");
+    chooseEntry(form_->findChild<QComboBox*>("legislaturaCbo"), "LIX");
+    const store::SearchCriteria listed = form_->criteria();
+    const std::string sql = store::buildSearchQuery(listed).sql;
+    form_->show();
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_));
+    QTest::keyClick(form_, Qt::Key_V, Qt::AltModifier);  // "&Ver la lista"
+    QTRY_VERIFY(form_->findChild<ui::ResultsWindow*>("ResultsWindow"));  // an access key clicks a moment later
+    auto* window = form_->findChild<ui::ResultsWindow*>("ResultsWindow");
+    QVERIFY(window->isVisible());
+    QTRY_VERIFY(!window->reading());
+
+    // The search's records grouped by code, in the order they come.
+    std::vector<std::string> codes;
+    store::StoreOperation operation(kSample);
+    for (auto& found = operation.query(sql); !found.eof(); found.moveNext()) {
+      const std::string code = text::trimBlanks(found.field("codigo"));
+      if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    }
+    ui::ResultsModel* model = window->model();
+    QCOMPARE(model->rowCount(), static_cast<int>(codes.size()));
+    QVERIFY(codes.size() > 2);
+    for (int row = 0; row < model->rowCount(); ++row)
+      QCOMPARE(model->data(model->index(row, 1)).toString().toStdString(), codes[static_cast<std::size_t>(row)]);
+    QCOMPARE(window->findChild<QLabel*>("resultsCountLabel")->text(),
+             ui::matchCountText(store::countSearchResults(kSample, sql)));
+
+    // The first row's document lies in the program's folder; the second's does not.
+    const auto target = [&](int row) {
+      const store::InitiativeRow initiative = model->initiative(row);
+      return exporting::documentTarget(folder_.path(), initiative.codigo, initiative.legislatura);
+    };
+    std::ofstream(target(0)) << "documento";
+    auto* table = window->findChild<QTableView*>("resultsTable");
+    table->setFocus();
+    table->setCurrentIndex(model->index(0, 0));
+    QTest::keyClick(table, Qt::Key_Return);
+    QCOMPARE(opener_.paths, std::vector<std::string>{target(0)});
+    QVERIFY(sink_.messages.empty());
+    table->setCurrentIndex(model->index(1, 3));
+    QTest::keyClick(table, Qt::Key_Enter);
+    QCOMPARE(opener_.paths.size(), std::size_t(1));
+    QCOMPARE(sink_.messages.size(), std::size_t(1));
+    QVERIFY(sink_.messages[0].text.contains(QString::fromStdString(target(1))));
+
+    // The criteria change in the search window; the list exports what it lists.
+    chooseEntry(form_->findChild<QComboBox*>("partidoCbo"), "PAN");
+    QTest::mouseClick(window->findChild<QPushButton*>("exportButton"), Qt::LeftButton);
+    QCOMPARE(exported_, std::vector<std::string>{sql});
+
+    // A click on a heading sorts by that column; the rows stay the same initiatives.
+    auto* header = table->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+    QTRY_VERIFY(!window->reading());
+    QCOMPARE(model->rowCount(), static_cast<int>(codes.size()));
+    std::vector<std::string> sorted;
+    for (int row = 0; row < model->rowCount(); ++row)
+      sorted.push_back(model->data(model->index(row, 1)).toString().toStdString());
+    QVERIFY(sorted != codes);
+    std::sort(codes.begin(), codes.end());
+    std::vector<std::string> again = sorted;
+    std::sort(again.begin(), again.end());
+    QCOMPARE(again, codes);
+  }
+
+  // Every entry of every list shows what the count finds with that entry chosen; the search
+  // reads the entry's own text.
+  void everyEntryShowsWhatItsSearchWouldFind() {
+    chooseEntry(form_->findChild<QComboBox*>("temaGralCbo"), QString::fromUtf8("Procesos electorales"));
+    QTRY_VERIFY(!form_->listsLoading());
+    chooseEntry(form_->findChild<QComboBox*>("partidoCbo"), "PRD");
+    auto* partido = form_->findChild<QComboBox*>("partidoCbo");
+    QTRY_VERIFY(ui::shownEntryText(partido, 0).endsWith(')'));
+    QTRY_VERIFY(ui::shownEntryText(form_->findChild<QComboBox*>("temaEspecificoCbo"), 1).endsWith(')'));
+    int greyed = 0;
+    for (const char* name : {"legislaturaCbo", "temaGralCbo", "temaEspecificoCbo", "instanciaCbo",
+                             "partidoCbo", "legislacionCbo"}) {
+      auto* list = form_->findChild<QComboBox*>(name);
+      QVERIFY(list->count() > 1);
+      for (int k = 0; k < list->count(); ++k) {
+        // The count with this entry chosen, as `contar` makes it.
+        store::SearchCriteria chosen = form_->criteria();
+        const std::string entry = list->itemText(k).toStdString();
+        const std::string std_name = name;
+        if (std_name == "legislaturaCbo") chosen.legislatura = entry;
+        if (std_name == "temaGralCbo") chosen.temaGeneral = entry;
+        if (std_name == "temaEspecificoCbo") chosen.temaEspecifico = entry;
+        if (std_name == "instanciaCbo") chosen.instancia = entry;
+        if (std_name == "partidoCbo") chosen.partido = entry;
+        if (std_name == "legislacionCbo") chosen.legislacion = entry;
+        const long long initiatives =
+            store::countSearchResults(kSample, store::buildSearchQuery(chosen).sql).initiatives;
+        greyed += initiatives == 0;
+        QCOMPARE(ui::shownEntryText(list, k),
+                 list->itemText(k) + " (" + ui::spanishNumber(initiatives) + ")");
+      }
+    }
+    QVERIFY(greyed > 0);
+    // The decorated text never reaches the query.
+    QCOMPARE(form_->criteria().partido, std::string("PRD"));
+    QCOMPARE(partido->currentText(), QString("PRD"));
+  }
+
+ private:
+  testing_support::TempFolder folder_;
+  RecordingSink sink_;
+  ui::ScopedMessageSink scopedSink_{sink_};
+  RecordingOpener opener_;
+  std::vector<std::string> exported_;
+  QPointer<ui::SearchWindow> form_;
+};
+
+QTEST_MAIN(ResultsListTest)
+#include "test_results_list.moc"
