@@ -15,8 +15,9 @@ struct SearchCount {
   friend bool operator==(const SearchCount&, const SearchCount&) = default;
 };
 
-// The expression that names a record's initiative in the queries of the store.
-inline constexpr const char* kInitiativeKey = "trim(ifnull(codigo, ''))";
+// The expression that names a record's initiative in the queries of the store: the code as
+// stored, byte for byte (the table's columns compare without regard to case, a code does not).
+inline constexpr const char* kInitiativeKey = "trim(ifnull(codigo, '')) COLLATE BINARY";
 
 // The filter of a search's SELECT as the query builder writes it: its WHERE clause, with the
 // blank before it, or "" when the search has no criterion. Nothing when the text is not of the
