@@ -88,14 +88,11 @@ class SearchWindow : public QWidget {
   void showLoadingState();
   void cancelDatabaseWork();
   void countMatches();
-<<<<<<< HEAD
   void prepareBroadSearch();
   void onBroadSearchToggled(bool on);
-=======
   void countEntries(const store::SearchCriteria& criteria);
   void showResultsList();
   void exportSearch(const store::SearchCriteria& criteria);
->>>>>>> e35430e (Search window: the count line tells initiatives and records and says «Contando…» while a count lasts; numbers beside the list entries; a results list in its own window)
   void showCount(const QString& text, const QString& detail = {});
 
   AppContext context_;
@@ -107,13 +104,10 @@ class SearchWindow : public QWidget {
   BackgroundJob searchJob_{this};
   std::unique_ptr<ExportProgressDialog> searchProgress_;  // while a search runs
   QPointer<QWidget> focusBeforeSearch_;
-<<<<<<< HEAD
   BackgroundJob broadSearchJob_{this};  // writes the broad search's index
-=======
   BackgroundJob entryCountsJob_{this};
   QTimer* countingNoteDelay;    // a count that takes a while says so
   QPointer<QWidget> resultsWindow_;
->>>>>>> e35430e (Search window: the count line tells initiatives and records and says «Contando…» while a count lasts; numbers beside the list entries; a results list in its own window)
   QTimer* countDelay;           // a count starts once the criteria have stopped changing
   QTimer* loadingNoteDelay;     // a slow loading is told after a while
   QPointer<QWidget> focusBeforeLoading_;

@@ -1,0 +1,148 @@
+// Times the count line, the numbers beside the list entries and the results list over a
+// database, and the memory the list adds to the search window. Run on a large database made
+// by tools/scale_database, one time each (the machine is shared):
+//   QT_QPA_PLATFORM=offscreen build/bench/results_bench --base FILE
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "store/choice_lists.h"
+#include "store/entry_counts.h"
+#include "store/result_list.h"
+#include "store/search_count.h"
+#include "store/search_query.h"
+#include "store/store.h"
+#include "ui/search/results_model.h"
+#include "ui/search/results_window.h"
+#include "ui/search/search_window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The process's peak and present resident memory, in MiB.
+double memoryMiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size())) / 1024.0;
+  return -1;
+}
+
+store::SearchCriteria criteriaOf(const char* legislatura, const char* tema, const char* partido,
+                                 const char* palabra) {
+  store::SearchCriteria c;
+  if (legislatura) c.legislatura = legislatura;
+  if (tema) c.temaGeneral = tema;
+  if (partido) c.partido = partido;
+  if (palabra) c.palabra = palabra;
+  return c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  std::string base;
+  for (int k = 1; k + 1 < argc; ++k)
+    if (std::string(argv[k]) == "--base") base = argv[k + 1];
+  if (base.empty()) {
+    std::fprintf(stderr, "Uso: %s --base ARCHIVO\n", argv[0]);
+    return 2;
+  }
+  const struct {
+    const char* name;
+    store::SearchCriteria criteria;
+  } cases[] = {{"sin criterios", {}},
+               {"partido PAN", criteriaOf(nullptr, nullptr, "PAN", nullptr)},
+               {"LX y Reelección", criteriaOf("LX", "Reelección", nullptr, nullptr)},
+               {"palabra reelección", criteriaOf(nullptr, nullptr, nullptr, "reelección")}};
+
+  std::printf("Conteo (línea de cuenta), ms: nuevo (sin ORDER BY) | anterior (la búsqueda entera)\n");
+  for (const auto& c : cases) {
+    const std::string sql = store::buildSearchQuery(c.criteria).sql;
+    auto start = Clock::now();
+    const store::SearchCount count = store::countSearchResults(base, sql);
+    const double now = millisecondsSince(start);
+    start = Clock::now();
+    store::StoreOperation operation(base);
+    operation.query("SELECT count(*) FROM (" + sql + ")");
+    const double before = millisecondsSince(start);
+    std::printf("  %-20s %8.0f | %8.0f   (%lld iniciativas, %lld registros)\n", c.name, now, before,
+                count.initiatives, count.records);
+  }
+
+  const store::CriteriaLists lists = store::fillCriteriaLists(base);
+  std::printf("Números junto a las entradas (una pasada), ms\n");
+  for (const auto& c : cases) {
+    const auto start = Clock::now();
+    store::countEntries(base, c.criteria, {lists, {store::kAllSpecificTopics}});
+    std::printf("  %-20s %8.0f\n", c.name, millisecondsSince(start));
+  }
+
+  std::printf("Lista de resultados (núcleo), ms: índice | primera página | peor página al recorrerla\n");
+  for (const auto& c : cases) {
+    const auto filter = store::searchFilter(store::buildSearchQuery(c.criteria).sql);
+    auto start = Clock::now();
+    const auto index = store::ResultIndex::read(base, *filter, store::kSearchRecordOrder);
+    const double indexed = millisecondsSince(start);
+    store::ResultReader reader(base);
+    start = Clock::now();
+    reader.read(index, 0, ui::ResultsModel::kPageRows);
+    const double first = millisecondsSince(start);
+    double worst = 0;
+    for (std::size_t row = 0; row < index.initiatives(); row += ui::ResultsModel::kPageRows * 50) {
+      start = Clock::now();
+      reader.read(index, row, ui::ResultsModel::kPageRows);
+      worst = std::max(worst, millisecondsSince(start));
+    }
+    std::printf("  %-20s %8.0f | %8.1f | %8.1f\n", c.name, indexed, first, worst);
+  }
+
+  // The window: memory without the list, then the whole list opened and scrolled to its end.
+  ui::AppContext context;
+  context.databaseOverride = base;
+  context.programFolder = "/tmp";
+  auto* window = new ui::SearchWindow(context);
+  window->show();
+  QTest::qWaitFor([&] { return !window->listsLoading(); }, 600000);
+  QTest::qWait(3000);  // the count and the entries' numbers
+  const double withoutList = memoryMiB("VmHWM:");
+  auto start = Clock::now();
+  window->findChild<QPushButton*>("viewListButton")->click();
+  auto* list = window->findChild<ui::ResultsWindow*>("ResultsWindow");
+  QTest::qWaitFor([&] { return !list->reading(); }, 600000);
+  auto* table = list->findChild<QTableView*>("resultsTable");
+  table->viewport()->repaint();
+  const double ready = millisecondsSince(start);
+  QScrollBar* bar = table->verticalScrollBar();
+  double worstStep = 0;
+  int steps = 0;
+  const auto scrollStart = Clock::now();
+  while (bar->value() < bar->maximum()) {
+    start = Clock::now();
+    bar->setValue(bar->value() + bar->pageStep() * 10);  // a drag of the scroll bar's thumb
+    table->viewport()->repaint();
+    QCoreApplication::processEvents();
+    worstStep = std::max(worstStep, millisecondsSince(start));
+    ++steps;
+  }
+  std::printf("Ventana: lista lista en %.0f ms (%d filas); recorrida hasta el final en %d pasos, %.0f ms, "
+              "el paso más lento %.1f ms\n",
+              ready, list->model()->rowCount(), steps, millisecondsSince(scrollStart), worstStep);
+  std::printf("Memoria (pico): ventana sin la lista %.0f MiB, con la lista recorrida %.0f MiB\n", withoutList,
+              memoryMiB("VmHWM:"));
+  delete window;
+  return 0;
+}
