@@ -18,8 +18,9 @@ namespace {
 enum List { kLegislatura, kTemaGeneral, kTemaEspecifico, kInstancia, kPartido, kLegislacion, kListCount };
 
 // The columns a list's entry is compared with, in the order the pass reads them after the
-// initiative's code. The legislature is told by the code's ending, tested in the query itself.
+// initiative's code; the legislature is told by the code as stored.
 constexpr const char* kComparedColumns[] = {
+    "codigo",
     "tema_general", "tema_especifico", "presentada_por", "partido_1", "partido_2", "partido_3",
     "partido_4", "partido_5", "normatividad_modificar", "LEY_SECUNDARIA_MODIFICAR1",
     "LEY_SECUNDARIA_MODIFICAR2", "LEY_SECUNDARIA_MODIFICAR3", "LEY_SECUNDARIA_MODIFICAR4",
@@ -27,8 +28,7 @@ constexpr const char* kComparedColumns[] = {
 struct ColumnRange {
   int first, last;  // 1-based positions in the pass's result (0 is the code)
 };
-constexpr ColumnRange kColumnsOf[kListCount] = {{0, -1}, {1, 1}, {2, 2}, {3, 3}, {4, 8}, {9, 16}};
-constexpr int kFirstLegislatureTest = 17;
+constexpr ColumnRange kColumnsOf[kListCount] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 9}, {10, 17}};
 
 struct TextHash {
   using is_transparent = void;
@@ -42,6 +42,8 @@ using Matches = std::vector<std::uint32_t>;  // indices of a list's compared val
 struct ListInPass {
   std::size_t entryCount = 0;  // sentinel included
   std::vector<std::string> values;
+  // How the search compares a stored text with a value: '{stored}{test}{value}'.
+  const char* test = "' COLLATE NOCASE = '";
   bool restricted = false;
   std::unordered_map<std::string, Matches, TextHash, std::equal_to<>> matchesOf;
 
@@ -63,7 +65,7 @@ const Matches& matchesOf(ListInPass& list, std::string_view stored, database::Co
   Matches matches;
   if (!list.values.empty()) {
     std::string sql = "SELECT ";
-    const std::string literal = "'" + sqlLiteralText(stored) + "' COLLATE NOCASE = '";
+    const std::string literal = "'" + sqlLiteralText(stored) + list.test;
     for (std::size_t v = 0; v < list.values.size(); ++v)
       sql += (v ? ", " : "") + literal + sqlLiteralText(list.values[v]) + "'";
     database::Recordset answer;
@@ -72,6 +74,34 @@ const Matches& matchesOf(ListInPass& list, std::string_view stored, database::Co
       if (answer.field(static_cast<int>(v)) == "1") matches.push_back(static_cast<std::uint32_t>(v));
   }
   return list.matchesOf.emplace(std::string(stored), std::move(matches)).first->second;
+}
+
+// The search finds a legislature X by `codigo like '%X'` (X trimmed). Without wildcards in
+// any X, whether a code matches depends only on its last characters, as many as the longest
+// X has (case folding never makes a character shorter), so the pass asks the database once
+// per distinct ending; with a wildcard, once per code.
+void prepareLegislatures(ListInPass& list) {
+  list.test = "' like '%";
+  for (std::string& value : list.values) value = text::trimBlanks(value);
+}
+
+std::size_t endingLength(const ListInPass& list) {
+  std::size_t longest = 0;
+  for (const std::string& value : list.values) {
+    if (value.find_first_of("%_") != std::string::npos) return std::string::npos;
+    longest = std::max(longest, text::characterCount(value));
+  }
+  return longest;
+}
+
+// The last `characters` characters of a UTF-8 text (all of it when it is shorter).
+std::string_view lastCharacters(std::string_view text, std::size_t characters) {
+  std::size_t start = text.size();
+  for (std::size_t taken = 0; start > 0 && taken < characters; ++taken) {
+    --start;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+  }
+  return text.substr(start);
 }
 
 void addOnce(Matches& matches, const Matches& more) {
@@ -102,11 +132,10 @@ EntryCounts countEntries(const std::string& dbPath, const SearchCriteria& criter
       listInPass(entries.lists.instancias, criteria.instancia, kAllBodies),
       listInPass(entries.lists.partidos, criteria.partido, kAllParties),
       listInPass(entries.lists.legislaciones, criteria.legislacion, kAllLaws)};
-  // The legislature's values are tested by the search's own test of the code.
+  prepareLegislatures(lists[kLegislatura]);
+  const std::size_t codeEnding = endingLength(lists[kLegislatura]);
   std::string sql = std::string("SELECT ") + kInitiativeKey;
   for (const char* column : kComparedColumns) sql += std::string(", ") + column;
-  for (const std::string& value : lists[kLegislatura].values)
-    sql += ", (codigo like '%" + sqlLiteralText(text::trimBlanks(value)) + "')";
   sql += filter ? " FROM iniciativas" + *filter : " FROM (" + built.sql + ")";
 
   // Each (list, entry) counts an initiative once: a record of an initiative counted just
@@ -139,16 +168,11 @@ EntryCounts countEntries(const std::string& dbPath, const SearchCriteria& criter
     for (int l = 0; l < kListCount; ++l) {
       ListInPass& list = lists[l];
       matches[l].clear();
-      if (l == kLegislatura) {
-        for (std::size_t v = 0; v < list.values.size(); ++v)
-          if (found.field(kFirstLegislatureTest + static_cast<int>(v)) == "1")
-            matches[l].push_back(static_cast<std::uint32_t>(v));
-      } else {
-        for (int column = kColumnsOf[l].first; column <= kColumnsOf[l].last; ++column) {
-          const database::Recordset::Value stored = found.value(column);
-          if (stored.storageClass != SQLITE_NULL)  // NULL equals nothing
-            addOnce(matches[l], matchesOf(list, stored.text, operation.connection()));
-        }
+      for (int column = kColumnsOf[l].first; column <= kColumnsOf[l].last; ++column) {
+        const database::Recordset::Value stored = found.value(column);
+        if (stored.storageClass == SQLITE_NULL) continue;  // NULL equals nothing
+        const std::string_view compared = l == kLegislatura ? lastCharacters(stored.text, codeEnding) : stored.text;
+        addOnce(matches[l], matchesOf(list, compared, operation.connection()));
       }
       passes[l] = !list.restricted ||
                   std::find(matches[l].begin(), matches[l].end(), list.chosen()) != matches[l].end();
