@@ -169,6 +169,9 @@ class ResultsListTest : public QObject {
     QVERIFY(greyed > 0);
     // The decorated text never reaches the query.
     QCOMPARE(form_->criteria().partido, std::string("PRD"));
+    const std::string sql = store::buildSearchQuery(form_->criteria()).sql;
+    QVERIFY(sql.find("partido_1 = 'PRD' OR") != std::string::npos);
+    QVERIFY(sql.find("PRD (") == std::string::npos);
     QCOMPARE(partido->currentText(), QString("PRD"));
   }
 
