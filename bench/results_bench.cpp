@@ -1,7 +1,8 @@
 // Times the count line, the numbers beside the list entries and the results list over a
 // database, and the memory the list adds to the search window. Run on a large database made
 // by tools/scale_database, one time each (the machine is shared):
-//   QT_QPA_PLATFORM=offscreen build/bench/results_bench --base FILE
+//   QT_QPA_PLATFORM=offscreen build/bench/results_bench --base FILE [--parte PARTE]
+// PARTE, to time one part only: conteo, entradas, lista or ventana.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPushButton>
@@ -54,9 +55,12 @@ store::SearchCriteria criteriaOf(const char* legislatura, const char* tema, cons
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  std::string base;
-  for (int k = 1; k + 1 < argc; ++k)
+  std::string base, part;
+  for (int k = 1; k + 1 < argc; ++k) {
     if (std::string(argv[k]) == "--base") base = argv[k + 1];
+    if (std::string(argv[k]) == "--parte") part = argv[k + 1];
+  }
+  const auto runs = [&](const char* name) { return part.empty() || part == name; };
   if (base.empty()) {
     std::fprintf(stderr, "Uso: %s --base ARCHIVO\n", argv[0]);
     return 2;
@@ -69,8 +73,9 @@ int main(int argc, char** argv) {
                {"LX y Reelección", criteriaOf("LX", "Reelección", nullptr, nullptr)},
                {"palabra reelección", criteriaOf(nullptr, nullptr, nullptr, "reelección")}};
 
-  std::printf("Conteo (línea de cuenta), ms: nuevo (sin ORDER BY) | anterior (la búsqueda entera)\n");
+  if (runs("conteo")) std::printf("Conteo (línea de cuenta), ms: nuevo (sin ORDER BY) | anterior (la búsqueda entera)\n");
   for (const auto& c : cases) {
+    if (!runs("conteo")) break;
     const std::string sql = store::buildSearchQuery(c.criteria).sql;
     auto start = Clock::now();
     const store::SearchCount count = store::countSearchResults(base, sql);
@@ -84,15 +89,17 @@ int main(int argc, char** argv) {
   }
 
   const store::CriteriaLists lists = store::fillCriteriaLists(base);
-  std::printf("Números junto a las entradas (una pasada), ms\n");
+  if (runs("entradas")) std::printf("Números junto a las entradas (una pasada), ms\n");
   for (const auto& c : cases) {
+    if (!runs("entradas")) break;
     const auto start = Clock::now();
     store::countEntries(base, c.criteria, {lists, {store::kAllSpecificTopics}});
     std::printf("  %-20s %8.0f\n", c.name, millisecondsSince(start));
   }
 
-  std::printf("Lista de resultados (núcleo), ms: índice | primera página | peor página al recorrerla\n");
+  if (runs("lista")) std::printf("Lista de resultados (núcleo), ms: índice | primera página | peor página al recorrerla\n");
   for (const auto& c : cases) {
+    if (!runs("lista")) break;
     const auto filter = store::searchFilter(store::buildSearchQuery(c.criteria).sql);
     auto start = Clock::now();
     const auto index = store::ResultIndex::read(base, *filter, store::kSearchRecordOrder);
@@ -111,6 +118,7 @@ int main(int argc, char** argv) {
   }
 
   // The window: memory without the list, then the whole list opened and scrolled to its end.
+  if (!runs("ventana")) return 0;
   ui::AppContext context;
   context.databaseOverride = base;
   context.programFolder = "/tmp";
