@@ -155,6 +155,11 @@ EntryCounts countEntries(const std::string& dbPath, const SearchCriteria& criter
   std::string previousCode;
   std::uint32_t initiative = 0;
   Matches matches[kListCount];
+  // Each column's text of the record before and what it matched: the records of one
+  // initiative mostly repeat their parties and laws, and a comparison is cheaper than a lookup.
+  constexpr int kColumns = std::size(kComparedColumns) + 1;
+  std::string previousText[kColumns];
+  const Matches* previousMatches[kColumns] = {};
   database::Recordset& found = operation.query(sql);
   for (; !found.eof(); found.moveNext()) {
     const std::string_view code = found.value(0).text;
@@ -172,7 +177,11 @@ EntryCounts countEntries(const std::string& dbPath, const SearchCriteria& criter
         const database::Recordset::Value stored = found.value(column);
         if (stored.storageClass == SQLITE_NULL) continue;  // NULL equals nothing
         const std::string_view compared = l == kLegislatura ? lastCharacters(stored.text, codeEnding) : stored.text;
-        addOnce(matches[l], matchesOf(list, compared, operation.connection()));
+        if (!previousMatches[column] || compared != previousText[column]) {
+          previousMatches[column] = &matchesOf(list, compared, operation.connection());
+          previousText[column] = compared;
+        }
+        addOnce(matches[l], *previousMatches[column]);
       }
       passes[l] = !list.restricted ||
                   std::find(matches[l].begin(), matches[l].end(), list.chosen()) != matches[l].end();
