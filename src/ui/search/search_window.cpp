@@ -456,13 +456,14 @@ void SearchWindow::cancelDatabaseWork() {
 // what the broad one would find.
 void SearchWindow::countMatches() {
   if (listsLoading()) return;  // the end of the loading counts
-  store::SearchCriteria chosen = criteria();
-  countEntries(chosen);
+  const store::SearchCriteria current = criteria();
+  store::SearchCriteria chosen = current;
   const store::BuiltQuery query = store::buildSearchQuery(chosen);
   if (!query.accepted()) {
     countJob_.cancel();
     countingNoteDelay->stop();
     showCount(QString::fromStdString(query.dateMessage));
+    countEntries(current);  // no numbers for dates that stop a search
     return;
   }
   std::string broadSql;
@@ -491,6 +492,7 @@ void SearchWindow::countMatches() {
     }
   });
   if (!countingNoteDelay->isActive()) countingNoteDelay->start();
+  countEntries(current);  // after the count, which the line waits for
 }
 
 // The numbers beside the entries of the six lists, in one pass; the pass of an older change
