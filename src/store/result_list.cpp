@@ -1,7 +1,10 @@
 #include "store/result_list.h"
 
 #include <algorithm>
+#include <sqlite3.h>
+
 #include <charconv>
+#include <optional>
 #include <unordered_map>
 
 #include "store/search_count.h"
@@ -61,12 +64,61 @@ enum PageColumn {
   kDia = kPartido1 + 5, kMes, kAnio, kStatus
 };
 constexpr const char* kPageColumns =
-    "SELECT rowid, folio, codigo, legislatura, tema_general, tema_especifico, titulo_iniciativa, "
+    "SELECT list_record, folio, codigo, legislatura, tema_general, tema_especifico, titulo_iniciativa, "
     "partido_1, partido_2, partido_3, partido_4, partido_5, dia_presento, mes_presento, "
-    "anio_presento, status FROM main.";
+    "anio_presento, status FROM ";
 
 // A party column that names no party.
 bool namesNoParty(const std::string& value) { return value.empty() || value == "No aplica"; }
+
+// The records of a result, each with its initiative, in the order they were read.
+struct RecordsRead {
+  std::unordered_map<std::string, std::uint32_t> initiativeOfCode;
+  std::vector<std::uint32_t> initiativeOfRecord;
+  std::vector<std::int64_t> records;
+
+  std::uint32_t add(const std::string& code, std::int64_t record) {
+    const auto [place, added] =
+        initiativeOfCode.try_emplace(code, static_cast<std::uint32_t>(initiativeOfCode.size()));
+    initiativeOfRecord.push_back(place->second);
+    records.push_back(record);
+    return place->second;
+  }
+};
+
+// The search's order without sorting the records: an initiative takes the place of its first
+// record, which is its least folio when no folio is shared by two initiatives. Numbers (and
+// Null, first) are compared here; a folio stored as text, or shared, needs the database's
+// sort: nothing is returned then.
+std::optional<std::vector<std::uint32_t>> initiativesByFolio(database::Recordset& found, RecordsRead& read) {
+  using Folio = std::pair<int, double>;  // Null before numbers, as the database orders them
+  std::vector<Folio> leastFolio;
+  std::unordered_map<double, std::uint32_t> initiativeOfFolio;
+  bool nullFolioSeen = false;
+  std::uint32_t nullFolioInitiative = 0;
+  for (; !found.eof(); found.moveNext()) {
+    const std::uint32_t initiative = read.add(found.field(1), recordNumber(found.field(0)));
+    const database::Recordset::Value folio = found.value(2);
+    Folio key{0, 0};
+    if (folio.storageClass == SQLITE_INTEGER || folio.storageClass == SQLITE_FLOAT) {
+      key = {1, std::stod(std::string(folio.text))};
+      const auto [owner, added] = initiativeOfFolio.try_emplace(key.second, initiative);
+      if (owner->second != initiative) return std::nullopt;
+    } else if (folio.storageClass == SQLITE_NULL) {
+      if (nullFolioSeen && nullFolioInitiative != initiative) return std::nullopt;
+      nullFolioSeen = true;
+      nullFolioInitiative = initiative;
+    } else {
+      return std::nullopt;
+    }
+    if (initiative == leastFolio.size()) leastFolio.push_back(key);
+    leastFolio[initiative] = std::min(leastFolio[initiative], key);
+  }
+  std::vector<std::uint32_t> order(leastFolio.size());
+  for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return leastFolio[a] < leastFolio[b]; });
+  return order;
+}
 
 }  // namespace
 
@@ -82,25 +134,29 @@ std::string resultOrderBy(ResultColumn column, bool descending) {
 ResultIndex ResultIndex::read(const std::string& dbPath, const std::string& filter,
                               const std::string& orderBy, database::QueryWatch* watch) {
   StoreOperation operation(dbPath, watch);
-  database::Recordset& found = operation.query(std::string("SELECT list_record, ") + kInitiativeKey +
-                                               " FROM " + numberedRecords() + filter + orderBy);
-  std::unordered_map<std::string, std::uint32_t> initiativeOfCode;
-  std::vector<std::uint32_t> initiativeOfRecord;
-  std::vector<std::int64_t> records;
-  for (; !found.eof(); found.moveNext()) {
-    const auto [place, added] = initiativeOfCode.try_emplace(
-        found.field(1), static_cast<std::uint32_t>(initiativeOfCode.size()));
-    initiativeOfRecord.push_back(place->second);
-    records.push_back(recordNumber(found.field(0)));
+  const std::string records = std::string("SELECT list_record, ") + kInitiativeKey + ", folio FROM " +
+                              numberedRecords() + filter;
+  RecordsRead read;
+  std::optional<std::vector<std::uint32_t>> order;  // initiatives in the list's order
+  if (orderBy == kSearchRecordOrder) order = initiativesByFolio(operation.query(records), read);
+  if (!order) {
+    read = RecordsRead{};
+    database::Recordset& found = operation.query(records + orderBy);
+    for (; !found.eof(); found.moveNext()) read.add(found.field(1), recordNumber(found.field(0)));
+    order.emplace(read.initiativeOfCode.size());
+    for (std::uint32_t k = 0; k < order->size(); ++k) (*order)[k] = k;  // as they came
   }
-  // Each initiative's records together, in the order they came.
+  // Each initiative's records together, the initiatives in the list's order.
+  std::vector<std::uint32_t> rowOf(order->size());
+  for (std::uint32_t row = 0; row < order->size(); ++row) rowOf[(*order)[row]] = row;
   ResultIndex index;
-  index.starts_.assign(initiativeOfCode.size() + 1, 0);
-  for (std::uint32_t initiative : initiativeOfRecord) ++index.starts_[initiative + 1];
+  index.starts_.assign(order->size() + 1, 0);
+  for (std::uint32_t initiative : read.initiativeOfRecord) ++index.starts_[rowOf[initiative] + 1];
   for (std::size_t i = 1; i < index.starts_.size(); ++i) index.starts_[i] += index.starts_[i - 1];
   std::vector<std::uint32_t> next(index.starts_.begin(), index.starts_.end() - 1);
-  index.recordIds_.resize(records.size());
-  for (std::size_t k = 0; k < records.size(); ++k) index.recordIds_[next[initiativeOfRecord[k]]++] = records[k];
+  index.recordIds_.resize(read.records.size());
+  for (std::size_t k = 0; k < read.records.size(); ++k)
+    index.recordIds_[next[rowOf[read.initiativeOfRecord[k]]]++] = read.records[k];
   return index;
 }
 
@@ -113,40 +169,42 @@ std::vector<InitiativeRow> ResultReader::read(const ResultIndex& index, std::siz
   if (first >= index.initiatives()) return rows;
   const std::size_t end = std::min(index.initiatives(), first + count);
   std::string wanted;
+  std::unordered_map<std::int64_t, std::size_t> rowOfRecord;
   for (std::size_t row = first; row < end; ++row)
-    for (std::int64_t record : index.recordsOf(row)) wanted += (wanted.empty() ? "" : ",") + std::to_string(record);
-  // The page's records by number, each with the columns the list shows.
-  std::unordered_map<std::int64_t, std::vector<std::string>> byRecord;
-  database::Recordset& page =
-      operation_.query(std::string(kPageColumns) + kTableName + " WHERE rowid IN (" + wanted + ")");
-  for (; !page.eof(); page.moveNext()) {
-    std::vector<std::string> values;
-    for (int column = kRecord; column <= kStatus; ++column) values.push_back(page.field(column));
-    byRecord.emplace(recordNumber(values[kRecord]), std::move(values));
-  }
-  for (std::size_t row = first; row < end; ++row) {
-    InitiativeRow initiative;
-    std::vector<std::string> parties, topics;
     for (std::int64_t record : index.recordsOf(row)) {
-      const auto found = byRecord.find(record);
-      if (found == byRecord.end()) continue;  // the file changed since the list was made
-      const std::vector<std::string>& values = found->second;
-      if (initiative.records++ == 0) {
-        initiative.folio = values[kFolio];
-        initiative.codigo = text::trimBlanks(values[kCodigo]);
-        initiative.legislatura = values[kLegislatura];
-        initiative.titulo = text::firstCharacters(values[kTitulo], 750);
-        initiative.fecha = presentationDate(values[kDia], values[kMes], values[kAnio]);
-        initiative.estado = values[kStatus];
-      }
-      for (int party = kPartido1; party < kPartido1 + 5; ++party)
-        if (!namesNoParty(values[party])) addOnce(parties, values[party]);
-      addOnce(topics, values[kTemaEspecifico].empty() ? values[kTemaGeneral]
-                                                      : values[kTemaGeneral] + ": " + values[kTemaEspecifico]);
+      wanted += (wanted.empty() ? "" : ",") + std::to_string(record);
+      rowOfRecord.emplace(record, row - first);
     }
-    initiative.partidos = joined(parties, ", ");
-    initiative.temas = joined(topics, "; ");
-    rows.push_back(std::move(initiative));
+  // The page's records in the search's order, so that an initiative's first record is the
+  // workbook's first row of it.
+  rows.resize(end - first);
+  std::vector<std::vector<std::string>> parties(rows.size()), topics(rows.size());
+  database::Recordset& page = operation_.query(std::string(kPageColumns) + numberedRecords() +
+                                               " WHERE list_record IN (" + wanted + ")" + kSearchRecordOrder);
+  std::vector<std::string> values;
+  for (; !page.eof(); page.moveNext()) {
+    values.clear();
+    for (int column = kRecord; column <= kStatus; ++column) values.push_back(page.field(column));
+    const auto found = rowOfRecord.find(recordNumber(values[kRecord]));
+    if (found == rowOfRecord.end()) continue;
+    const std::size_t row = found->second;
+    InitiativeRow& initiative = rows[row];
+    if (initiative.records++ == 0) {
+      initiative.folio = values[kFolio];
+      initiative.codigo = text::trimBlanks(values[kCodigo]);
+      initiative.legislatura = values[kLegislatura];
+      initiative.titulo = text::firstCharacters(values[kTitulo], 750);
+      initiative.fecha = presentationDate(values[kDia], values[kMes], values[kAnio]);
+      initiative.estado = values[kStatus];
+    }
+    for (int party = kPartido1; party < kPartido1 + 5; ++party)
+      if (!namesNoParty(values[party])) addOnce(parties[row], values[party]);
+    addOnce(topics[row], values[kTemaEspecifico].empty() ? values[kTemaGeneral]
+                                                         : values[kTemaGeneral] + ": " + values[kTemaEspecifico]);
+  }
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    rows[row].partidos = joined(parties[row], ", ");
+    rows[row].temas = joined(topics[row], "; ");
   }
   return rows;
 }

@@ -12,6 +12,7 @@
 #include "store/search_count.h"
 #include "store/search_query.h"
 #include "store/store.h"
+#include "support/temp_database.h"
 #include "text/text.h"
 
 namespace {
@@ -48,9 +49,9 @@ struct Grouped {
   long long recordCount = 0;
 };
 
-Grouped walkSearch(const std::string& sql) {
+Grouped walkSearch(const std::string& sql, const std::string& db = kSample) {
   Grouped grouped;
-  store::StoreOperation operation(kSample);
+  store::StoreOperation operation(db);
   database::Recordset& found = operation.query(sql);
   for (; !found.eof(); found.moveNext()) {
     const std::string code = text::trimBlanks(found.field("codigo"));
@@ -123,6 +124,39 @@ TEST(ResultList, RowsAreTheSearchesRecordsGroupedByCode) {
       EXPECT_FALSE(rows[r].temas.empty());
     }
     EXPECT_TRUE(reader.read(index, index.initiatives(), 10).empty());
+  }
+}
+
+// Folios that the list cannot order by itself (shared by two initiatives, stored as text)
+// leave the order to the database; Null folios come first, as the database orders them.
+TEST(ResultList, AnyFoliosGiveTheSearchesOrder) {
+  testing_support::TempFolder folder;
+  std::string columns = "folio";
+  for (const char* column : store::kInitiativeColumns)
+    if (std::string(column) != "folio") columns += std::string(", ") + column + " TEXT COLLATE NOCASE";
+  const std::string records[] = {
+      "(2, 'B-LX', 'Z')", "(1, 'A-LX', 'M')", "(2, 'C-LX', 'A')", "(1, 'A-LX', 'B')", "(3, 'D-LX', 'X')",
+      "(NULL, 'E-LX', 'Y')", "(0.5, 'F-LX', 'Q')", "(3, 'D-LX', 'A')", "('7', 'G-LX', 'A')"};
+  const struct {
+    const char* name;
+    std::vector<std::size_t> kept;
+  } cases[] = {{"números", {0, 1, 3, 4, 5, 6, 7}}, {"compartido", {0, 1, 2, 3, 4, 5, 6, 7}}, {"texto", {0, 1, 8}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string sql = "CREATE TABLE iniciativas (" + columns + "); INSERT INTO iniciativas (folio, codigo, tema_general) VALUES ";
+    for (std::size_t k = 0; k < c.kept.size(); ++k) sql += (k ? ", " : "") + records[c.kept[k]];
+    const std::string db = folder.file(std::string(c.name) + ".mdb");
+    testing_support::writeSqlDatabase(db, sql);
+    const std::string search = store::buildSearchQuery({}).sql;
+    const Grouped walked = walkSearch(search, db);
+    const store::ResultIndex index = store::ResultIndex::read(db, "", store::kSearchRecordOrder);
+    const auto rows = store::ResultReader(db).read(index, 0, 100);
+    ASSERT_EQ(rows.size(), walked.codes.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      EXPECT_EQ(rows[r].codigo, walked.codes[r]);
+      EXPECT_EQ(rows[r].records, walked.records[r]);
+      EXPECT_EQ(rows[r].folio, walked.firstFolios[r]);
+    }
   }
 }
 
