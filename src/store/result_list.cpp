@@ -77,13 +77,21 @@ struct RecordsRead {
   std::vector<std::uint32_t> initiativeOfRecord;
   std::vector<std::int64_t> records;
 
-  std::uint32_t add(const std::string& code, std::int64_t record) {
-    const auto [place, added] =
-        initiativeOfCode.try_emplace(code, static_cast<std::uint32_t>(initiativeOfCode.size()));
-    initiativeOfRecord.push_back(place->second);
+  std::uint32_t add(std::string_view code, std::int64_t record) {
+    // The records of an initiative mostly come together: the code before needs no lookup.
+    if (records.empty() || code != previousCode) {
+      previousCode = code;
+      previousInitiative =
+          initiativeOfCode.try_emplace(previousCode, static_cast<std::uint32_t>(initiativeOfCode.size())).first->second;
+    }
+    initiativeOfRecord.push_back(previousInitiative);
     records.push_back(record);
-    return place->second;
+    return previousInitiative;
   }
+
+ private:
+  std::string previousCode;
+  std::uint32_t previousInitiative = 0;
 };
 
 // The search's order without sorting the records: an initiative takes the place of its first
@@ -97,11 +105,12 @@ std::optional<std::vector<std::uint32_t>> initiativesByFolio(database::Recordset
   bool nullFolioSeen = false;
   std::uint32_t nullFolioInitiative = 0;
   for (; !found.eof(); found.moveNext()) {
-    const std::uint32_t initiative = read.add(found.field(1), recordNumber(found.field(0)));
+    const std::uint32_t initiative = read.add(found.value(1).text, recordNumber(found.field(0)));
     const database::Recordset::Value folio = found.value(2);
     Folio key{0, 0};
     if (folio.storageClass == SQLITE_INTEGER || folio.storageClass == SQLITE_FLOAT) {
-      key = {1, std::stod(std::string(folio.text))};
+      key.first = 1;
+      std::from_chars(folio.text.data(), folio.text.data() + folio.text.size(), key.second);
       const auto [owner, added] = initiativeOfFolio.try_emplace(key.second, initiative);
       if (owner->second != initiative) return std::nullopt;
     } else if (folio.storageClass == SQLITE_NULL) {
@@ -142,7 +151,7 @@ ResultIndex ResultIndex::read(const std::string& dbPath, const std::string& filt
   if (!order) {
     read = RecordsRead{};
     database::Recordset& found = operation.query(records + orderBy);
-    for (; !found.eof(); found.moveNext()) read.add(found.field(1), recordNumber(found.field(0)));
+    for (; !found.eof(); found.moveNext()) read.add(found.value(1).text, recordNumber(found.field(0)));
     order.emplace(read.initiativeOfCode.size());
     for (std::uint32_t k = 0; k < order->size(); ++k) (*order)[k] = k;  // as they came
   }
