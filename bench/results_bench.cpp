@@ -130,8 +130,11 @@ int main(int argc, char** argv) {
   auto start = Clock::now();
   window->findChild<QPushButton*>("viewListButton")->click();
   auto* list = window->findChild<ui::ResultsWindow*>("ResultsWindow");
-  QTest::qWaitFor([&] { return !list->reading(); }, 600000);
   auto* table = list->findChild<QTableView*>("resultsTable");
+  QTest::qWaitFor([&] { return list->model()->rowCount() > 0 || !list->reading(); }, 600000);
+  table->viewport()->repaint();
+  const double firstRows = millisecondsSince(start);
+  QTest::qWaitFor([&] { return !list->reading(); }, 600000);
   table->viewport()->repaint();
   const double ready = millisecondsSince(start);
   QScrollBar* bar = table->verticalScrollBar();
@@ -146,6 +149,7 @@ int main(int argc, char** argv) {
     worstStep = std::max(worstStep, millisecondsSince(start));
     ++steps;
   }
+  std::printf("Ventana: primeras filas a la vista en %.0f ms\n", firstRows);
   std::printf("Ventana: lista lista en %.0f ms (%d filas); recorrida hasta el final en %d pasos, %.0f ms, "
               "el paso más lento %.1f ms\n",
               ready, list->model()->rowCount(), steps, millisecondsSince(scrollStart), worstStep);

@@ -155,17 +155,38 @@ ResultIndex ResultIndex::read(const std::string& dbPath, const std::string& filt
     order.emplace(read.initiativeOfCode.size());
     for (std::uint32_t k = 0; k < order->size(); ++k) (*order)[k] = k;  // as they came
   }
-  // Each initiative's records together, the initiatives in the list's order.
-  std::vector<std::uint32_t> rowOf(order->size());
-  for (std::uint32_t row = 0; row < order->size(); ++row) rowOf[(*order)[row]] = row;
+  return grouped(read.records, read.initiativeOfRecord, *order);
+}
+
+ResultIndex ResultIndex::readFirst(const std::string& dbPath, const std::string& filter, std::size_t count,
+                                   database::QueryWatch* watch) {
+  StoreOperation operation(dbPath, watch);
+  database::Recordset& found = operation.query(std::string("SELECT list_record, ") + kInitiativeKey +
+                                               " FROM " + numberedRecords() + filter);
+  RecordsRead read;
+  for (; !found.eof(); found.moveNext()) {
+    const std::string_view code = found.value(1).text;
+    if (read.initiativeOfCode.size() == count && !read.initiativeOfCode.contains(std::string(code))) break;
+    read.add(code, recordNumber(found.field(0)));
+  }
+  std::vector<std::uint32_t> order(read.initiativeOfCode.size());
+  for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+  return grouped(read.records, read.initiativeOfRecord, order);
+}
+
+ResultIndex ResultIndex::grouped(const std::vector<std::int64_t>& records,
+                                 const std::vector<std::uint32_t>& initiativeOfRecord,
+                                 const std::vector<std::uint32_t>& order) {
+  std::vector<std::uint32_t> rowOf(order.size());
+  for (std::uint32_t row = 0; row < order.size(); ++row) rowOf[order[row]] = row;
   ResultIndex index;
-  index.starts_.assign(order->size() + 1, 0);
-  for (std::uint32_t initiative : read.initiativeOfRecord) ++index.starts_[rowOf[initiative] + 1];
+  index.starts_.assign(order.size() + 1, 0);
+  for (std::uint32_t initiative : initiativeOfRecord) ++index.starts_[rowOf[initiative] + 1];
   for (std::size_t i = 1; i < index.starts_.size(); ++i) index.starts_[i] += index.starts_[i - 1];
   std::vector<std::uint32_t> next(index.starts_.begin(), index.starts_.end() - 1);
-  index.recordIds_.resize(read.records.size());
-  for (std::size_t k = 0; k < read.records.size(); ++k)
-    index.recordIds_[next[rowOf[read.initiativeOfRecord[k]]]++] = read.records[k];
+  index.recordIds_.resize(records.size());
+  for (std::size_t k = 0; k < records.size(); ++k)
+    index.recordIds_[next[rowOf[initiativeOfRecord[k]]]++] = records[k];
   return index;
 }
 

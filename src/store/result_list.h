@@ -42,12 +42,23 @@ class ResultIndex {
   static ResultIndex read(const std::string& dbPath, const std::string& filter,
                           const std::string& orderBy, database::QueryWatch* watch = nullptr);
 
+  // A first look at a long result: the first `count` initiatives in the order the file holds
+  // their records (the search's order when the file is kept in folio order, as it is), with
+  // the records of theirs read so far. Ready at once however large the result is.
+  static ResultIndex readFirst(const std::string& dbPath, const std::string& filter, std::size_t count,
+                               database::QueryWatch* watch = nullptr);
+
   std::size_t initiatives() const { return starts_.empty() ? 0 : starts_.size() - 1; }
   std::size_t records() const { return recordIds_.size(); }
   // The record numbers of initiative `row`, in the list's order.
   std::span<const std::int64_t> recordsOf(std::size_t row) const;
 
  private:
+  // Record k belongs to initiative initiativeOfRecord[k]; row r of the list is initiative order[r].
+  static ResultIndex grouped(const std::vector<std::int64_t>& records,
+                             const std::vector<std::uint32_t>& initiativeOfRecord,
+                             const std::vector<std::uint32_t>& order);
+
   std::vector<std::int64_t> recordIds_;  // grouped by initiative
   std::vector<std::uint32_t> starts_;    // initiative i holds recordIds_[starts_[i], starts_[i+1])
 };

@@ -124,6 +124,12 @@ TEST(ResultList, RowsAreTheSearchesRecordsGroupedByCode) {
       EXPECT_FALSE(rows[r].temas.empty());
     }
     EXPECT_TRUE(reader.read(index, index.initiatives(), 10).empty());
+    // The first look: the sample holds its records in folio order, so the first rows are the
+    // list's own first rows.
+    const store::ResultIndex first = store::ResultIndex::readFirst(kSample, *store::searchFilter(sql), 5);
+    ASSERT_EQ(first.initiatives(), std::min<std::size_t>(5, walked.codes.size()));
+    const auto firstRows = reader.read(first, 0, 5);
+    for (std::size_t r = 0; r < firstRows.size(); ++r) EXPECT_EQ(firstRows[r].codigo, walked.codes[r]);
   }
 }
 

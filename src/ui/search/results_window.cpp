@@ -26,6 +26,8 @@ namespace {
 
 // Widths of the columns in pixels at the designed scale; the topics take what remains.
 constexpr int kColumnWidths[store::kResultColumnCount - 1] = {55, 85, 80, 380, 130, 80, 190};
+// Rows shown at once while the whole list is read: more than a screen holds.
+constexpr std::size_t kPreviewRows = 200;
 
 }  // namespace
 
@@ -120,18 +122,31 @@ void ResultsWindow::readIndex(int column, Qt::SortOrder order) {
           ? std::string(store::kSearchRecordOrder)
           : store::resultOrderBy(static_cast<store::ResultColumn>(column), order == Qt::DescendingOrder);
   const std::string dbPath = context_.dbPath();
+  previewJob_.cancel();
+  if (column < 0) {
+    // The first rows at once, in the order the file holds them; the whole list replaces them.
+    previewJob_.start([this, dbPath, filter = filter_](database::QueryWatch* watch) -> BackgroundJob::Delivery {
+      try {
+        auto index = std::make_shared<const store::ResultIndex>(
+            store::ResultIndex::readFirst(dbPath, filter, kPreviewRows, watch));
+        auto reader = std::make_shared<store::ResultReader>(dbPath);
+        return [this, index, reader] {
+          if (indexJob_.running()) showIndex(index, reader);
+        };
+      } catch (const std::exception&) {
+        return {};  // the whole list tells
+      }
+    });
+  }
   indexJob_.start([this, dbPath, filter = filter_, orderBy](database::QueryWatch* watch) -> BackgroundJob::Delivery {
     try {
       auto index = std::make_shared<const store::ResultIndex>(store::ResultIndex::read(dbPath, filter, orderBy, watch));
       auto reader = std::make_shared<store::ResultReader>(dbPath);
       return [this, index, reader] {
-        model_->show(index, reader);
+        previewJob_.cancel();
+        showIndex(index, reader);
         showState(matchCountText(store::SearchCount{static_cast<long long>(index->initiatives()),
                                                     static_cast<long long>(index->records())}));
-        exportButton_->setEnabled(index->initiatives() > 0);
-        openButton_->setEnabled(index->initiatives() > 0);
-        if (index->initiatives() > 0 && !table_->currentIndex().isValid())
-          table_->setCurrentIndex(model_->index(0, 0));
       };
     } catch (const database::QueryCancelled&) {
       return {};
@@ -143,6 +158,17 @@ void ResultsWindow::readIndex(int column, Qt::SortOrder order) {
     }
   });
   showState(QStringLiteral("Leyendo los resultados…"));
+}
+
+// The row in hand stays in hand when the first rows give way to the whole list.
+void ResultsWindow::showIndex(std::shared_ptr<const store::ResultIndex> index,
+                              std::shared_ptr<store::ResultReader> reader) {
+  const int current = std::max(0, table_->currentIndex().row());
+  const int column = std::max(0, table_->currentIndex().column());
+  model_->show(index, std::move(reader));
+  exportButton_->setEnabled(index->initiatives() > 0);
+  openButton_->setEnabled(index->initiatives() > 0);
+  if (model_->rowCount() > 0) table_->setCurrentIndex(model_->index(std::min(current, model_->rowCount() - 1), column));
 }
 
 void ResultsWindow::showState(const QString& text) { countLabel_->setText(text); }
@@ -168,6 +194,7 @@ void ResultsWindow::openDocument(int row) {
 
 void ResultsWindow::closeEvent(QCloseEvent* event) {
   indexJob_.cancel();
+  previewJob_.cancel();
   event->accept();
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "store/result_list.h"
 #include "store/search_query.h"
 #include "ui/common/app_context.h"
 #include "ui/common/background_job.h"
@@ -38,6 +39,7 @@ class ResultsWindow : public QWidget {
 
  private:
   void readIndex(int column, Qt::SortOrder order);
+  void showIndex(std::shared_ptr<const store::ResultIndex> index, std::shared_ptr<store::ResultReader> reader);
   void openDocument(int row);
   void showState(const QString& text);
 
@@ -46,6 +48,7 @@ class ResultsWindow : public QWidget {
   store::SearchCriteria criteria_;
   std::string filter_;
   BackgroundJob indexJob_{this};
+  BackgroundJob previewJob_{this};  // the first rows, shown while the whole index is read
   ResultsModel* model_;
   QLabel* countLabel_;
   QTableView* table_;
