@@ -2,7 +2,9 @@
 // database, and the memory the list adds to the search window. Run on a large database made
 // by tools/scale_database, one time each (the machine is shared):
 //   QT_QPA_PLATFORM=offscreen build/bench/results_bench --base FILE [--parte PARTE]
-// PARTE, to time one part only: conteo, entradas, lista or ventana.
+// PARTE, to time one part only: conteo, entradas, lista or ventana. The window's memory
+// without the list is taken --espera SECONDS (default 5) after its lists have loaded, once its
+// count and the entries' numbers are done: give a large database time enough.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPushButton>
@@ -11,6 +13,7 @@
 #include <QTest>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -56,9 +59,11 @@ store::SearchCriteria criteriaOf(const char* legislatura, const char* tema, cons
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::string base, part;
+  int settleSeconds = 5;
   for (int k = 1; k + 1 < argc; ++k) {
     if (std::string(argv[k]) == "--base") base = argv[k + 1];
     if (std::string(argv[k]) == "--parte") part = argv[k + 1];
+    if (std::string(argv[k]) == "--espera") settleSeconds = std::atoi(argv[k + 1]);
   }
   const auto runs = [&](const char* name) { return part.empty() || part == name; };
   if (base.empty()) {
@@ -125,7 +130,7 @@ int main(int argc, char** argv) {
   auto* window = new ui::SearchWindow(context);
   window->show();
   QTest::qWaitFor([&] { return !window->listsLoading(); }, 600000);
-  QTest::qWait(3000);  // the count and the entries' numbers
+  QTest::qWait(settleSeconds * 1000);  // the count and the entries' numbers
   const double withoutList = memoryMiB("VmHWM:");
   auto start = Clock::now();
   window->findChild<QPushButton*>("viewListButton")->click();

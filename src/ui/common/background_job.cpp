@@ -18,7 +18,8 @@ void BackgroundJob::start(Work work) {
     if (const Delivery deliver = watcher->result()) deliver();
   });
   // The worker shares the flag, so that it outlives a window closed in the meantime.
-  watcher->setFuture(QtConcurrent::run([work = std::move(work), stopFlag] { return work(stopFlag.get()); }));
+  watcher->setFuture(QtConcurrent::run(pool_ ? pool_ : QThreadPool::globalInstance(),
+                                       [work = std::move(work), stopFlag] { return work(stopFlag.get()); }));
 }
 
 void BackgroundJob::cancel() {

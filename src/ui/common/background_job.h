@@ -4,6 +4,7 @@
 // runs later on the window's thread. Starting a job cancels the one before it, and the answer
 // of a cancelled or replaced job is dropped, so that a late answer never overwrites a newer one.
 #include <QObject>
+#include <QThreadPool>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -29,8 +30,10 @@ class BackgroundJob {
   // Runs on a worker thread: must touch nothing of the window, and throw nothing.
   using Work = std::function<Delivery(database::QueryWatch*)>;
 
-  // `window` receives the deliveries; none arrives once it is destroyed.
-  explicit BackgroundJob(QObject* window) : window_(window) {}
+  // `window` receives the deliveries; none arrives once it is destroyed. The work runs on
+  // `pool` (the application's shared pool by default): a window whose jobs must not wait
+  // behind other windows' long ones gives its own.
+  explicit BackgroundJob(QObject* window, QThreadPool* pool = nullptr) : window_(window), pool_(pool) {}
   ~BackgroundJob() { cancel(); }
   BackgroundJob(const BackgroundJob&) = delete;
   BackgroundJob& operator=(const BackgroundJob&) = delete;
@@ -43,6 +46,7 @@ class BackgroundJob {
 
  private:
   QObject* window_;
+  QThreadPool* pool_;
   std::shared_ptr<StopFlag> stopFlag_;
   unsigned generation_ = 0;
 };

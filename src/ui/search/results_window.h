@@ -47,8 +47,10 @@ class ResultsWindow : public QWidget {
   Exporter exporter_;
   store::SearchCriteria criteria_;
   std::string filter_;
-  BackgroundJob indexJob_{this};
-  BackgroundJob previewJob_{this};  // the first rows, shown while the whole index is read
+  // The list's own threads: its reading never waits behind the search window's counts.
+  QThreadPool pool_;
+  BackgroundJob indexJob_{this, &pool_};
+  BackgroundJob previewJob_{this, &pool_};  // the first rows, shown while the whole index is read
   ResultsModel* model_;
   QLabel* countLabel_;
   QTableView* table_;
