@@ -116,7 +116,8 @@ class ResultsListTest : public QObject {
     // The criteria change in the search window; the list exports what it lists.
     chooseEntry(form_->findChild<QComboBox*>("partidoCbo"), "PAN");
     QTest::mouseClick(window->findChild<QPushButton*>("exportButton"), Qt::LeftButton);
-    QCOMPARE(exported_, std::vector<std::string>{sql});
+    QTRY_COMPARE(exported_, std::vector<std::string>{sql});  // the export runs off the thread
+    QTRY_VERIFY(window->isEnabled());  // the list waits with the search window while it runs
 
     // A click on a heading sorts by that column; the rows stay the same initiatives.
     auto* header = table->horizontalHeader();
