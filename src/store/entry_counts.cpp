@@ -26,7 +26,7 @@ constexpr const char* kComparedColumns[] = {
     "LEY_SECUNDARIA_MODIFICAR2", "LEY_SECUNDARIA_MODIFICAR3", "LEY_SECUNDARIA_MODIFICAR4",
     "LEY_SECUNDARIA_MODIFICAR5", "LEY_SECUNDARIA_MODIFICAR6", "LEY_SECUNDARIA_MODIFICAR7"};
 struct ColumnRange {
-  int first, last;  // 1-based positions in the pass's result (0 is the code)
+  int first, last;  // positions in the pass's result (0 is the initiative's key)
 };
 constexpr ColumnRange kColumnsOf[kListCount] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 9}, {10, 17}};
 
