@@ -129,10 +129,20 @@ class ResultsListTest : public QObject {
     for (int row = 0; row < model->rowCount(); ++row)
       sorted.push_back(model->data(model->index(row, 1)).toString().toStdString());
     QVERIFY(sorted != codes);
+    const std::vector<std::string> inSearchOrder = codes;
     std::sort(codes.begin(), codes.end());
     std::vector<std::string> again = sorted;
     std::sort(again.begin(), again.end());
     QCOMPARE(again, codes);
+
+    // The order list follows the heading, and gives the search's order back by keyboard.
+    auto* order = window->findChild<QComboBox*>("resultsOrderList");
+    QCOMPARE(order->currentText(), QString::fromUtf8("Código, ascendente"));
+    order->setFocus();
+    QTest::keyClick(order, Qt::Key_Home);
+    QTRY_VERIFY(!window->reading());
+    for (int row = 0; row < model->rowCount(); ++row)
+      QCOMPARE(model->data(model->index(row, 1)).toString().toStdString(), inSearchOrder[static_cast<std::size_t>(row)]);
   }
 
   // Every entry of every list shows what the count finds with that entry chosen; the search

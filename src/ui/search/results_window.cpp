@@ -1,6 +1,7 @@
 #include "ui/search/results_window.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -70,7 +71,20 @@ ResultsWindow::ResultsWindow(const AppContext& context, Exporter exporter, QWidg
   closeButton_->setObjectName("closeResultsButton");
   for (QPushButton* button : {openButton_, exportButton_, closeButton_}) button->setAutoDefault(false);
 
+  // Entry 0 is the search's order; then each column up and down.
+  orderList_ = new QComboBox(this);
+  orderList_->setObjectName("resultsOrderList");
+  orderList_->addItem(QStringLiteral("Orden de la búsqueda"));
+  for (const char* title : store::kResultColumnTitles) {
+    orderList_->addItem(QString::fromUtf8(title) + QStringLiteral(", ascendente"));
+    orderList_->addItem(QString::fromUtf8(title) + QStringLiteral(", descendente"));
+  }
+  auto* orderLabel = new QLabel(QStringLiteral("&Ordenar por:"), this);
+  orderLabel->setBuddy(orderList_);
+
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(orderLabel);
+  buttons->addWidget(orderList_);
   buttons->addStretch();
   buttons->addWidget(openButton_);
   buttons->addWidget(exportButton_);
@@ -89,6 +103,14 @@ ResultsWindow::ResultsWindow(const AppContext& context, Exporter exporter, QWidg
   connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
   connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
   connect(model_, &ResultsModel::sortRequested, this, &ResultsWindow::readIndex);
+  connect(orderList_, &QComboBox::activated, this, [this](int entry) {
+    table_->horizontalHeader()->setSortIndicator(entry == 0 ? -1 : (entry - 1) / 2,
+                                                 entry % 2 == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
+  });
+  connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+          [this](int column, Qt::SortOrder order) {
+            orderList_->setCurrentIndex(column < 0 ? 0 : 1 + 2 * column + (order == Qt::DescendingOrder));
+          });
   connect(model_, &ResultsModel::readFailed, this, [this](const QString& message) {
     showMessage(this, MessageIcon::Critical, message);
   });
@@ -113,6 +135,7 @@ void ResultsWindow::showResults(const store::SearchCriteria& criteria) {
     const QSignalBlocker quiet(table_->horizontalHeader());  // the order is read just below
     table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   }
+  orderList_->setCurrentIndex(0);
   readIndex(-1, Qt::AscendingOrder);
 }
 

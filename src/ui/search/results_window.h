@@ -12,6 +12,7 @@
 #include "ui/common/app_context.h"
 #include "ui/common/background_job.h"
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -54,6 +55,7 @@ class ResultsWindow : public QWidget {
   ResultsModel* model_;
   QLabel* countLabel_;
   QTableView* table_;
+  QComboBox* orderList_;  // the order by keyboard, as the column headings give it by mouse
   QPushButton* openButton_;
   QPushButton* exportButton_;
   QPushButton* closeButton_;
