@@ -93,6 +93,10 @@ ResultsWindow::ResultsWindow(const AppContext& context, Exporter exporter, QWidg
   layout->addWidget(countLabel_);
   layout->addWidget(table_, 1);
   layout->addLayout(buttons);
+  QWidget::setTabOrder(table_, orderList_);
+  QWidget::setTabOrder(orderList_, openButton_);
+  QWidget::setTabOrder(openButton_, exportButton_);
+  QWidget::setTabOrder(exportButton_, closeButton_);
   enterClicksFocusedButtons(this);
 
   connect(table_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) { openDocument(index.row()); });
