@@ -130,6 +130,7 @@ void ResultsWindow::showResults(const store::SearchCriteria& criteria) {
   const auto filter = store::searchFilter(store::buildSearchQuery(criteria).sql);
   if (!filter) {
     indexJob_.cancel();
+    previewJob_.cancel();
     model_->show(nullptr, nullptr);
     showState(QStringLiteral("Estos criterios no se pueden mostrar en una lista."));
     return;
