@@ -78,7 +78,7 @@ class AnotherUsersCache(CacheCase):
         os.chmod(self.folder, 0o777)
         os.makedirs(self.cache)
         os.chmod(self.cache, 0o1777)
-        self.assertEqual(self.cli("contar", "--base", self.base, "--partido=PRI").stdout, "320\n")
+        self.assertEqual(self.cli("contar", "--registros", "--base", self.base, "--partido=PRI").stdout, "320\n")
         sample = os.path.join(BIN, "Propuestario.mdb")
         honest_lists = self.cli("listas", "--base", sample).stdout
         self.assertIn("PVEM\n", honest_lists)
@@ -107,7 +107,7 @@ class AnotherUsersCache(CacheCase):
         cases = [("owned by another user", 0o700), ("and writable by all", 0o777)]
         for what, mode in cases:
             os.chmod(mine, mode)
-            counted = self.cli("contar", "--base", self.base, "--partido=PRI")
+            counted = self.cli("contar", "--registros", "--base", self.base, "--partido=PRI")
             self.assertEqual((counted.returncode, counted.stdout, counted.stderr), (0, "320\n", ""), what)
             self.assertEqual(self.cli("listas", "--base", sample).stdout, honest_lists, what)
             listed = self.cli("cache")
@@ -116,7 +116,7 @@ class AnotherUsersCache(CacheCase):
         self.assertEqual({os.stat(os.path.join(mine, f)).st_uid for f in os.listdir(mine)}, {NOBODY})
 
     def test_a_full_cache_falls_back_with_a_notice(self):
-        mount = ('mount -t tmpfs -o size=256k tmpfs "$0" && "$1" contar --base "$2" --partido=PRI; '
+        mount = ('mount -t tmpfs -o size=256k tmpfs "$0" && "$1" contar --registros --base "$2" --partido=PRI; '
                  'echo "salida $?"; ls -A "$0/propuestario"')
         os.makedirs(self.cache)
         result = subprocess.run(["unshare", "-m", "sh", "-c", mount, self.cache, CLI, self.base], capture_output=True,
@@ -133,7 +133,7 @@ class NothingLeftBehind(CacheCase):
     def test_one_copy_for_every_spelling_and_none_for_a_gone_file(self):
         os.mkdir(os.path.join(self.folder, "x"))
         for spelling in ("a.mdb", "./a.mdb", "x/../a.mdb", self.base):
-            self.assertEqual(self.cli("contar", "--base", spelling, "--partido=PRI").stdout, "320\n", spelling)
+            self.assertEqual(self.cli("contar", "--registros", "--base", spelling, "--partido=PRI").stdout, "320\n", spelling)
         self.assertEqual(len(self.copies()), 1)
         gone = os.path.join(self.folder, "b.mdb")
         shutil.copy(self.base, gone)
