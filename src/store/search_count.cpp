@@ -11,6 +11,7 @@ namespace {
 
 // The parts of every SELECT that the query builder writes around its filter.
 constexpr std::string_view kSearchHead = "SELECT * FROM iniciativas ";
+constexpr std::string_view kSelectAll = "SELECT * FROM ";
 constexpr std::string_view kSearchOrder = " ORDER BY folio, tema_general, tema_especifico";
 
 long long countIn(const database::Recordset& result, int column) {
@@ -40,10 +41,16 @@ std::optional<std::string> searchFilter(const std::string& searchSql) {
 SearchCount countSearchResults(const std::string& dbPath, const std::string& searchSql,
                                database::QueryWatch* watch) {
   const std::string counted = std::string("SELECT count(DISTINCT ") + kInitiativeKey + "), count(*) FROM ";
-  const auto filter = searchFilter(searchSql);
+  // What follows FROM, without the records' order: the builder's table and filter, or any
+  // other source a search of the same form reads; anything else is counted whole.
+  std::string source = "(" + searchSql + ")";
+  const std::string_view sql(searchSql);
+  if (sql.starts_with(kSelectAll) && sql.ends_with(kSearchOrder)) {
+    const std::string_view rest = sql.substr(kSelectAll.size(), sql.size() - kSelectAll.size() - kSearchOrder.size());
+    if (rest.find(" ORDER BY ") == std::string_view::npos) source = rest;
+  }
   StoreOperation operation(dbPath, watch);
-  database::Recordset& result =
-      operation.query(filter ? counted + "iniciativas" + *filter : counted + "(" + searchSql + ")");
+  database::Recordset& result = operation.query(counted + source);
   return {countIn(result, 0), countIn(result, 1)};
 }
 

@@ -25,8 +25,8 @@ inline constexpr const char* kInitiativeKey = "trim(ifnull(codigo, '')) COLLATE 
 std::optional<std::string> searchFilter(const std::string& searchSql);
 
 // What `searchSql` (a search's complete SELECT) finds in `dbPath`. The count runs the search's
-// own filter without its ORDER BY, so that nothing is sorted only to be counted; a text of
-// another form is counted whole. Blocks until the count is known: the window calls it off its
+// own source and filter without its ORDER BY, so that nothing is sorted only to be counted; a
+// text of another form is counted whole. Blocks until the count is known: the window calls it off its
 // user-interface thread; `watch` may cancel it. Throws database::DatabaseError (and
 // database::QueryCancelled) with a Spanish message.
 SearchCount countSearchResults(const std::string& dbPath, const std::string& searchSql,

@@ -81,6 +81,8 @@ TEST(SearchCount, InitiativesAndRecordsEqualTheSearchesOwnRecords) {
     EXPECT_EQ(store::countSearchResults(kSample, sql), expected);
     // A text of another form is counted whole, with the same answer.
     EXPECT_EQ(store::countSearchResults(kSample, "SELECT * FROM (" + sql + ")"), expected);
+    // Another source of the same form is counted without its order.
+    EXPECT_EQ(store::countSearchResults(kSample, "SELECT * FROM iniciativas AS i" + sql.substr(25)), expected);
   }
   EXPECT_EQ(store::countSearchResults(kSample, store::buildSearchQuery({}).sql), (store::SearchCount{789, 2278}));
 }
