@@ -204,7 +204,8 @@ class AccessibleNames(unittest.TestCase):
         keyword = self.control(search, "Búsqueda por palabra")
         self.assertNamed(search)
         # The count line is announced when it changes, and the focus stays where it was.
-        wait_for(lambda: any(node.name.endswith("iniciativas") for node in descendants(search)
+        wait_for(lambda: any(node.name.endswith("iniciativas") or "iniciativas (" in node.name
+                             for node in descendants(search)
                              if node.getRole() == pyatspi.ROLE_LABEL), "la cuenta de iniciativas")
         focus_before = self.focused(search)
         announced = []
