@@ -598,7 +598,6 @@ void SearchWindow::showResultsList() {
 void SearchWindow::exportSearch(const store::SearchCriteria& chosen) {
   if (searching_) return;  // a click while a search runs or its workbook is being opened
   searching_ = true;
-  const store::SearchCriteria chosen = criteria();
   const exporting::Exporter exporter = exporter_ ? exporter_ : workbookExporter(chosen);
   showSearchRunning();
   searchJob_.start([this, exporter, chosen, dialog = QPointer(searchProgress_.get())](
