@@ -124,7 +124,7 @@ class BroadSearchOnTheSample(unittest.TestCase):
         cls.words = [[stems(text) for text in row] for row in cls.rows]
 
     def count(self, *args):
-        result = cli("contar", "--base", SAMPLE, *args)
+        result = cli("contar", "--registros", "--base", SAMPLE, *args)
         self.assertEqual(result.returncode, 0, result.stderr)
         return int(result.stdout)
 
@@ -167,7 +167,7 @@ class BroadSearchOnTheSample(unittest.TestCase):
                       "OR NOT", "constitución " * 800, "\udcff\udcfe"]:
             for field in ["--palabra=", "--nombre="]:
                 with self.subTest(texto=typed[:20], campo=field):
-                    result = subprocess.run([CLI, "contar", "--base", SAMPLE, "--amplia", field + typed],
+                    result = subprocess.run([CLI, "contar", "--registros", "--base", SAMPLE, "--amplia", field + typed],
                                             capture_output=True, timeout=120,
                                             env=dict(os.environ))
                     self.assertEqual(result.returncode, 0, result.stderr)

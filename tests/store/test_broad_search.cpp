@@ -87,13 +87,13 @@ TEST(BroadSearch, FindsTheSameWithAndWithoutTheIndex) {
       criteria.palabra = keyword;
       criteria.amplia = amplia;
       for (const auto order : {store::SearchOrder::Usual, store::SearchOrder::Relevance})
-        counts.push_back(store::countSearchResults(db, store::buildSearchQuery(criteria, order).sql));
+        counts.push_back(store::countSearchResults(db, store::buildSearchQuery(criteria, order).sql).records);
     }
     for (const auto& [name, expected] : names) {
       store::SearchCriteria criteria;
       criteria.legislador = name;
       criteria.amplia = amplia;
-      counts.push_back(store::countSearchResults(db, store::buildSearchQuery(criteria).sql));
+      counts.push_back(store::countSearchResults(db, store::buildSearchQuery(criteria).sql).records);
     }
     return counts;
   };

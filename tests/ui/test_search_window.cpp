@@ -313,7 +313,7 @@ class SearchWindowTest : public QObject {
     QTRY_COMPARE(count->text(), ui::onlyBroadCountText(1));
     QTest::keyClick(text("legisladorTxt"), Qt::Key_M, Qt::AltModifier);
     QTRY_VERIFY(broad->isChecked());
-    QTRY_COMPARE(count->text(), ui::matchCountText(1));
+    QTRY_COMPARE(count->text(), ui::matchCountText(store::SearchCount{1, 1}));
     clickSearch();
     store::SearchCriteria expected;
     expected.legislador = "perez juan";
