@@ -7,6 +7,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "database/fulltext/broad_search_schema.h"
+#include "store/broad_search.h"
 #include "store/search_count.h"
 #include "text/text.h"
 
@@ -18,8 +20,11 @@ const char* const kResultColumnTitles[kResultColumnCount] = {
 namespace {
 
 // The table as the search sees it (text compared as the search compares it), with each
-// record's number beside its columns: the filter of a search runs on it unchanged.
-std::string numberedRecords() {
+// record's number beside its columns: the filter of a search runs on it unchanged. The broad
+// search's view carries the number already.
+std::string numberedRecords(const std::string& source = kTableName) {
+  if (source == broadSearchSource())
+    return std::string("(SELECT ") + database::fulltext::kRowColumn + " AS list_record, * FROM " + source + ") AS " + source;
   std::string view = "(SELECT rowid AS list_record";
   for (const char* column : kInitiativeColumns)
     view += std::string(", ") + column + " COLLATE NOCASE AS " + column;
@@ -141,10 +146,10 @@ std::string resultOrderBy(ResultColumn column, bool descending) {
 }
 
 ResultIndex ResultIndex::read(const std::string& dbPath, const std::string& filter,
-                              const std::string& orderBy, database::QueryWatch* watch) {
+                              const std::string& orderBy, database::QueryWatch* watch, const std::string& source) {
   StoreOperation operation(dbPath, watch);
   const std::string records = std::string("SELECT list_record, ") + kInitiativeKey + ", folio FROM " +
-                              numberedRecords() + filter;
+                              numberedRecords(source) + filter;
   RecordsRead read;
   std::optional<std::vector<std::uint32_t>> order;  // initiatives in the list's order
   if (orderBy == kSearchRecordOrder) order = initiativesByFolio(operation.query(records), read);
@@ -159,10 +164,10 @@ ResultIndex ResultIndex::read(const std::string& dbPath, const std::string& filt
 }
 
 ResultIndex ResultIndex::readFirst(const std::string& dbPath, const std::string& filter, std::size_t count,
-                                   database::QueryWatch* watch) {
+                                   database::QueryWatch* watch, const std::string& source) {
   StoreOperation operation(dbPath, watch);
   database::Recordset& found = operation.query(std::string("SELECT list_record, ") + kInitiativeKey +
-                                               " FROM " + numberedRecords() + filter);
+                                               " FROM " + numberedRecords(source) + filter);
   RecordsRead read;
   for (; !found.eof(); found.moveNext()) {
     const std::string_view code = found.value(1).text;

@@ -39,14 +39,16 @@ class ResultIndex {
   // One pass over the records that `filter` (a search's WHERE clause, see searchFilter) keeps,
   // in the order of `orderBy` (an ORDER BY clause over the records, kSearchRecordOrder for the
   // search's own, or another such as a relevance order). Throws database::DatabaseError.
+  // `source` is the table, or the broad search's view of it (see searchRecords).
   static ResultIndex read(const std::string& dbPath, const std::string& filter,
-                          const std::string& orderBy, database::QueryWatch* watch = nullptr);
+                          const std::string& orderBy, database::QueryWatch* watch = nullptr,
+                          const std::string& source = kTableName);
 
   // A first look at a long result: the first `count` initiatives in the order the file holds
   // their records (the search's order when the file is kept in folio order, as it is), with
   // the records of theirs read so far. Ready at once however large the result is.
   static ResultIndex readFirst(const std::string& dbPath, const std::string& filter, std::size_t count,
-                               database::QueryWatch* watch = nullptr);
+                               database::QueryWatch* watch = nullptr, const std::string& source = kTableName);
 
   std::size_t initiatives() const { return starts_.empty() ? 0 : starts_.size() - 1; }
   std::size_t records() const { return recordIds_.size(); }

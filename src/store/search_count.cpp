@@ -10,7 +10,6 @@ namespace store {
 namespace {
 
 // The parts of every SELECT that the query builder writes around its filter.
-constexpr std::string_view kSearchHead = "SELECT * FROM iniciativas ";
 constexpr std::string_view kSelectAll = "SELECT * FROM ";
 constexpr std::string_view kSearchOrder = " ORDER BY folio, tema_general, tema_especifico";
 
@@ -26,16 +25,24 @@ long long countIn(const database::Recordset& result, int column) {
 }  // namespace
 
 std::optional<std::string> searchFilter(const std::string& searchSql) {
+  const auto records = searchRecords(searchSql);
+  if (!records || records->source != "iniciativas") return std::nullopt;
+  return records->filter;
+}
+
+std::optional<SearchRecords> searchRecords(const std::string& searchSql) {
   const std::string_view sql(searchSql);
-  if (!sql.starts_with(kSearchHead) || !sql.ends_with(kSearchOrder)) return std::nullopt;
-  const std::string_view filter =
-      sql.substr(kSearchHead.size(), sql.size() - kSearchHead.size() - kSearchOrder.size());
+  if (!sql.starts_with(kSelectAll) || !sql.ends_with(kSearchOrder)) return std::nullopt;
+  const std::string_view from = sql.substr(kSelectAll.size(), sql.size() - kSelectAll.size() - kSearchOrder.size());
+  const std::string_view source = from.substr(0, from.find(' '));
+  if (source.empty() || source.find_first_of("(),;'\"") != std::string_view::npos) return std::nullopt;
+  const std::string_view filter = from.substr(source.size() + (source.size() < from.size() ? 1 : 0));
   // The builder opens its filter with WHERE; an ORDER BY of another search stays out.
   if (filter.find(" ORDER BY ") != std::string_view::npos) return std::nullopt;
   const auto first = filter.find_first_not_of(' ');
-  if (first == std::string_view::npos) return std::string();
+  if (first == std::string_view::npos) return SearchRecords{std::string(source), std::string()};
   if (!filter.substr(first).starts_with("WHERE")) return std::nullopt;
-  return " " + std::string(filter);
+  return SearchRecords{std::string(source), " " + std::string(filter)};
 }
 
 SearchCount countSearchResults(const std::string& dbPath, const std::string& searchSql,

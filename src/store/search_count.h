@@ -24,6 +24,14 @@ inline constexpr const char* kInitiativeKey = "trim(ifnull(codigo, '')) COLLATE 
 // builder's form ("SELECT * FROM iniciativas" + filter + the records' ORDER BY).
 std::optional<std::string> searchFilter(const std::string& searchSql);
 
+// The same for a search of that form over any source (the table, or the broad search's view
+// of it): the source's name and the filter.
+struct SearchRecords {
+  std::string source;
+  std::string filter;
+};
+std::optional<SearchRecords> searchRecords(const std::string& searchSql);
+
 // What `searchSql` (a search's complete SELECT) finds in `dbPath`. The count runs the search's
 // own source and filter without its ORDER BY, so that nothing is sorted only to be counted; a
 // text of another form is counted whole. Blocks until the count is known: the window calls it off its

@@ -135,6 +135,26 @@ TEST(ResultList, RowsAreTheSearchesRecordsGroupedByCode) {
   }
 }
 
+// A broad search reads its records from the broad search's view; the list reads the same.
+TEST(ResultList, ABroadSearchListsWhatItFinds) {
+  requireSample();
+  store::SearchCriteria c;
+  c.palabra = "reeleccion";
+  c.amplia = true;
+  const std::string sql = store::buildSearchQuery(c).sql;
+  const auto records = store::searchRecords(sql);
+  ASSERT_TRUE(records.has_value());
+  EXPECT_NE(records->source, "iniciativas");
+  const Grouped walked = walkSearch(sql);
+  ASSERT_GT(walked.codes.size(), 10u);
+  const store::ResultIndex index =
+      store::ResultIndex::read(kSample, records->filter, store::kSearchRecordOrder, nullptr, records->source);
+  const auto rows = store::ResultReader(kSample).read(index, 0, index.initiatives());
+  ASSERT_EQ(rows.size(), walked.codes.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(rows[r].codigo, walked.codes[r]);
+  EXPECT_EQ(store::countSearchResults(kSample, sql).initiatives, static_cast<long long>(walked.codes.size()));
+}
+
 // Folios that the list cannot order by itself (shared by two initiatives, stored as text)
 // leave the order to the database; Null folios come first, as the database orders them.
 TEST(ResultList, AnyFoliosGiveTheSearchesOrder) {

@@ -127,15 +127,16 @@ ResultsWindow::ResultsWindow(const AppContext& context, Exporter exporter, QWidg
 
 void ResultsWindow::showResults(const store::SearchCriteria& criteria) {
   criteria_ = criteria;
-  const auto filter = store::searchFilter(store::buildSearchQuery(criteria).sql);
-  if (!filter) {
+  const auto records = store::searchRecords(store::buildSearchQuery(criteria).sql);
+  if (!records) {
     indexJob_.cancel();
     previewJob_.cancel();
     model_->show(nullptr, nullptr);
     showState(QStringLiteral("Estos criterios no se pueden mostrar en una lista."));
     return;
   }
-  filter_ = *filter;
+  source_ = records->source;
+  filter_ = records->filter;
   {
     const QSignalBlocker quiet(table_->horizontalHeader());  // the order is read just below
     table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -153,10 +154,11 @@ void ResultsWindow::readIndex(int column, Qt::SortOrder order) {
   previewJob_.cancel();
   if (column < 0) {
     // The first rows at once, in the order the file holds them; the whole list replaces them.
-    previewJob_.start([this, dbPath, filter = filter_](database::QueryWatch* watch) -> BackgroundJob::Delivery {
+    previewJob_.start([this, dbPath, source = source_, filter = filter_](
+                          database::QueryWatch* watch) -> BackgroundJob::Delivery {
       try {
         auto index = std::make_shared<const store::ResultIndex>(
-            store::ResultIndex::readFirst(dbPath, filter, kPreviewRows, watch));
+            store::ResultIndex::readFirst(dbPath, filter, kPreviewRows, watch, source));
         auto reader = std::make_shared<store::ResultReader>(dbPath);
         return [this, index, reader] {
           if (indexJob_.running()) showIndex(index, reader);
@@ -166,9 +168,11 @@ void ResultsWindow::readIndex(int column, Qt::SortOrder order) {
       }
     });
   }
-  indexJob_.start([this, dbPath, filter = filter_, orderBy](database::QueryWatch* watch) -> BackgroundJob::Delivery {
+  indexJob_.start([this, dbPath, source = source_, filter = filter_, orderBy](
+                      database::QueryWatch* watch) -> BackgroundJob::Delivery {
     try {
-      auto index = std::make_shared<const store::ResultIndex>(store::ResultIndex::read(dbPath, filter, orderBy, watch));
+      auto index = std::make_shared<const store::ResultIndex>(
+          store::ResultIndex::read(dbPath, filter, orderBy, watch, source));
       auto reader = std::make_shared<store::ResultReader>(dbPath);
       return [this, index, reader] {
         previewJob_.cancel();

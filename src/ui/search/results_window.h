@@ -47,6 +47,7 @@ class ResultsWindow : public QWidget {
   AppContext context_;
   Exporter exporter_;
   store::SearchCriteria criteria_;
+  std::string source_;  // the table, or the broad search's view of it
   std::string filter_;
   // The list's own threads: its reading never waits behind the search window's counts.
   QThreadPool pool_;
