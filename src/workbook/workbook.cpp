@@ -201,6 +201,7 @@ void Workbook::setPrintSetup(const PrintSetup& setup) {
   if (setup.repeatedRows > 0) worksheet_repeat_rows(sheet, 0, static_cast<lxw_row_t>(setup.repeatedRows - 1));
   if (!setup.footer.empty()) worksheet_set_footer(sheet, setup.footer.c_str());
   if (setup.paper > 0) worksheet_set_paper(sheet, static_cast<uint8_t>(setup.paper));
+  if (setup.sideMargins >= 0) worksheet_set_margins(sheet, setup.sideMargins, setup.sideMargins, -1, -1);
 }
 
 namespace {

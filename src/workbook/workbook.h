@@ -74,6 +74,7 @@ struct PrintSetup {
   int repeatedRows = 0;    // this many rows from the top repeat on every page
   std::string footer;      // header and footer codes such as "&P"
   int paper = 0;           // 1 Letter, 9 A4; 0 the printer's default
+  double sideMargins = -1; // left and right margins in inches (negative: the usual 0.7)
 };
 
 // What the file says of itself (File > Properties).
