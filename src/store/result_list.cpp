@@ -145,6 +145,23 @@ std::string resultOrderBy(ResultColumn column, bool descending) {
   return order + std::string(kSearchRecordOrder).substr(10);
 }
 
+ResultRanking relevanceRanking(std::string_view keyword) {
+  return {relevanceWith(keyword), relevanceJoin(keyword), relevanceOrderBy(keyword)};
+}
+
+ResultIndex ResultIndex::read(const std::string& dbPath, const std::string& filter, const ResultRanking& ranking,
+                              database::QueryWatch* watch, const std::string& source) {
+  StoreOperation operation(dbPath, watch);
+  database::Recordset& found =
+      operation.query(ranking.with + "SELECT list_record, " + kInitiativeKey + " FROM " + numberedRecords(source) +
+                      ranking.join + filter + ranking.orderBy);
+  RecordsRead read;
+  for (; !found.eof(); found.moveNext()) read.add(found.value(1).text, recordNumber(found.field(0)));
+  std::vector<std::uint32_t> order(read.initiativeOfCode.size());
+  for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;  // as their best records came
+  return grouped(read.records, read.initiativeOfRecord, order);
+}
+
 ResultIndex ResultIndex::read(const std::string& dbPath, const std::string& filter,
                               const std::string& orderBy, database::QueryWatch* watch, const std::string& source) {
   StoreOperation operation(dbPath, watch);
@@ -241,7 +258,33 @@ std::vector<InitiativeRow> ResultReader::read(const ResultIndex& index, std::siz
     rows[row].partidos = joined(parties[row], ", ");
     rows[row].temas = joined(topics[row], "; ");
   }
+  if (showsFragments()) readFragments(index, first, rows);
   return rows;
+}
+
+// A row's fragment comes from the first of its first record's texts, the title before the
+// synopsis and the topics, that holds a word looked for.
+void ResultReader::readFragments(const ResultIndex& index, std::size_t first, std::vector<InitiativeRow>& rows) {
+  static constexpr const char* kTexts[] = {"titulo_iniciativa", "contenido_tematico", "tema_especifico", "tema_general"};
+  std::string select = "SELECT list_record";
+  for (const char* column : kTexts) select += ", " + excerptExpression(column, keyword_);
+  std::string wanted;
+  std::unordered_map<std::int64_t, std::size_t> rowOfRecord;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    const std::int64_t record = index.recordsOf(first + row).front();
+    wanted += (wanted.empty() ? "" : ",") + std::to_string(record);
+    rowOfRecord.emplace(record, row);
+  }
+  database::Recordset& found =
+      operation_.query(select + " FROM " + numberedRecords() + " WHERE list_record IN (" + wanted + ")");
+  for (; !found.eof(); found.moveNext()) {
+    const auto row = rowOfRecord.find(recordNumber(found.field(0)));
+    if (row == rowOfRecord.end()) continue;
+    std::string fragment;
+    for (int text = 1; text <= 4 && fragment.find("«") == std::string::npos; ++text)
+      if (fragment.empty() || found.field(text).find("«") != std::string::npos) fragment = found.field(text);
+    rows[row->second].fragmento = fragment;
+  }
 }
 
 std::string presentationDate(std::string_view day, std::string_view month, std::string_view year) {

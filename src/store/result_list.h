@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/query_watch.h"
@@ -23,6 +24,9 @@ extern const char* const kResultColumnTitles[kResultColumnCount];
 // the parties and the topics of all its records, each told once.
 struct InitiativeRow {
   std::string folio, codigo, legislatura, titulo, partidos, fecha, estado, temas;
+  // The part of its listed record's texts around the words a broad keyword looks for, those
+  // words between «»; empty when the list shows no fragments.
+  std::string fragmento;
   int records = 0;
   friend bool operator==(const InitiativeRow&, const InitiativeRow&) = default;
 };
@@ -31,6 +35,13 @@ struct InitiativeRow {
 inline constexpr const char* kSearchRecordOrder = " ORDER BY folio, tema_general, tema_especifico";
 // The records' order for a list sorted by one column, the search's order among equals.
 std::string resultOrderBy(ResultColumn column, bool descending);
+
+// A list of a broad keyword search by relevance: the records' order, and the ranking that
+// order reads (a WITH clause and the join that brings each record its rank).
+struct ResultRanking {
+  std::string with, join, orderBy;
+};
+ResultRanking relevanceRanking(std::string_view keyword);
 
 // Which records make up each initiative of a result, in the list's order.
 class ResultIndex {
@@ -43,6 +54,9 @@ class ResultIndex {
   static ResultIndex read(const std::string& dbPath, const std::string& filter,
                           const std::string& orderBy, database::QueryWatch* watch = nullptr,
                           const std::string& source = kTableName);
+  // The same, in the order of `ranking`: an initiative takes the place of its best record.
+  static ResultIndex read(const std::string& dbPath, const std::string& filter, const ResultRanking& ranking,
+                          database::QueryWatch* watch, const std::string& source);
 
   // A first look at a long result: the first `count` initiatives in the order the file holds
   // their records (the search's order when the file is kept in folio order, as it is), with
@@ -68,13 +82,20 @@ class ResultIndex {
 // Reads rows of a list from one connection kept open while the list is shown.
 class ResultReader {
  public:
-  explicit ResultReader(const std::string& dbPath) : operation_(dbPath) {}
+  // With a keyword, each row also gets the fragment of its first listed record around the
+  // words that keyword looks for in the broad search.
+  explicit ResultReader(const std::string& dbPath, std::string keyword = {})
+      : operation_(dbPath), keyword_(std::move(keyword)) {}
+  bool showsFragments() const { return !keyword_.empty(); }
   // Rows `first` to `first + count - 1` of the list (fewer at its end). Throws
   // database::DatabaseError.
   std::vector<InitiativeRow> read(const ResultIndex& index, std::size_t first, std::size_t count);
 
  private:
+  void readFragments(const ResultIndex& index, std::size_t first, std::vector<InitiativeRow>& rows);
+
   StoreOperation operation_;
+  std::string keyword_;
 };
 
 // The date of a record as the calendar writes it, "5/03/2010"; empty when a part is missing.

@@ -145,6 +145,51 @@ class ResultsListTest : public QObject {
       QCOMPARE(model->data(model->index(row, 1)).toString().toStdString(), inSearchOrder[static_cast<std::size_t>(row)]);
   }
 
+  // A broad keyword search lists its initiatives as the relevance-ordered search finds their
+  // records, and each row's fragment marks the word looked for, whatever its accents.
+  void aBroadKeywordListsByRelevanceWithFragments() {
+    store::SearchCriteria criteria;
+    criteria.palabra = "reelección";
+    criteria.amplia = true;
+    store::StoreOperation operation(kSample);
+    const auto codesOf = [&](store::SearchOrder order) {
+      std::vector<std::string> codes;
+      for (auto& found = operation.query(store::buildSearchQuery(criteria, order).sql); !found.eof(); found.moveNext()) {
+        const std::string code = text::trimBlanks(found.field("codigo"));
+        if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+      }
+      return codes;
+    };
+    const std::vector<std::string> codes = codesOf(store::SearchOrder::Relevance);
+    QVERIFY(codes.size() > 10);
+    QVERIFY(codes != codesOf(store::SearchOrder::Usual));  // the order tells them apart
+    ui::AppContext context;
+    context.programFolder = folder_.path();
+    context.databaseOverride = kSample;
+    ui::ResultsWindow window(context, {});
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.showResults(criteria);
+    QTRY_VERIFY(!window.reading());
+    ui::ResultsModel* model = window.model();
+    QCOMPARE(model->rowCount(), static_cast<int>(codes.size()));
+    QCOMPARE(model->headerData(ui::ResultsModel::kFragmentColumn, Qt::Horizontal).toString(), QString("Fragmento"));
+    const auto folded = [](QString text) {
+      text = text.normalized(QString::NormalizationForm_D).toLower();
+      text.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+      return text;
+    };
+    for (int row = 0; row < model->rowCount(); ++row) {
+      QCOMPARE(model->data(model->index(row, 1)).toString().toStdString(), codes[static_cast<std::size_t>(row)]);
+      const QString fragment = model->data(model->index(row, ui::ResultsModel::kFragmentColumn)).toString();
+      QVERIFY2(folded(fragment).contains(QString::fromUtf8("«reeleccion")), qPrintable(fragment));
+    }
+    // The exact search keeps its order and shows no fragments.
+    criteria.amplia = false;
+    window.showResults(criteria);
+    QTRY_VERIFY(!window.reading());
+    QCOMPARE(model->columnCount(), store::kResultColumnCount);
+  }
+
   // Every entry of every list shows what the count finds with that entry chosen; the search
   // reads the entry's own text.
   void everyEntryShowsWhatItsSearchWouldFind() {

@@ -19,7 +19,8 @@ int ResultsModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ResultsModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : store::kResultColumnCount;
+  if (parent.isValid()) return 0;
+  return store::kResultColumnCount + (reader_ && reader_->showsFragments() ? 1 : 0);
 }
 
 const std::vector<store::InitiativeRow>* ResultsModel::page(std::size_t number) const {
@@ -55,7 +56,7 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
   if (!rows || at >= rows->size()) return {};
   const store::InitiativeRow& row = (*rows)[at];
   const std::string* fields[] = {&row.folio,    &row.codigo, &row.legislatura, &row.titulo,
-                                 &row.partidos, &row.fecha,  &row.estado,      &row.temas};
+                                 &row.partidos, &row.fecha,  &row.estado,      &row.temas, &row.fragmento};
   const QString text = QString::fromStdString(*fields[index.column()]);
   // Long titles and topics are read whole in the tool tip.
   if (role == Qt::ToolTipRole) return text.size() > 40 ? text : QVariant();
@@ -65,6 +66,7 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
 QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) return section + 1;
+  if (section == kFragmentColumn) return QStringLiteral("Fragmento");
   return section >= 0 && section < store::kResultColumnCount
              ? QString::fromUtf8(store::kResultColumnTitles[section])
              : QVariant();

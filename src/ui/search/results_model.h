@@ -17,6 +17,9 @@ class ResultsModel : public QAbstractTableModel {
  public:
   static constexpr int kPageRows = 100;
   static constexpr std::size_t kKeptPages = 8;
+  // After the list's own columns, when the reader gives fragments: the text around the words
+  // of a broad keyword, those words between «».
+  static constexpr int kFragmentColumn = store::kResultColumnCount;
 
   explicit ResultsModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 

@@ -113,6 +113,10 @@ ResultsWindow::ResultsWindow(const AppContext& context, Exporter exporter, QWidg
   });
   connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
           [this](int column, Qt::SortOrder order) {
+            if (column >= store::kResultColumnCount) {
+              table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+              return;
+            }
             orderList_->setCurrentIndex(column < 0 ? 0 : 1 + 2 * column + (order == Qt::DescendingOrder));
           });
   connect(model_, &ResultsModel::readFailed, this, [this](const QString& message) {
@@ -137,6 +141,9 @@ void ResultsWindow::showResults(const store::SearchCriteria& criteria) {
   }
   source_ = records->source;
   filter_ = records->filter;
+  ranking_.reset();
+  if (criteria.amplia && !criteria.palabra.empty()) ranking_ = store::relevanceRanking(criteria.palabra);
+  orderList_->setItemText(0, ranking_ ? QStringLiteral("Relevancia") : QStringLiteral("Orden de la búsqueda"));
   {
     const QSignalBlocker quiet(table_->horizontalHeader());  // the order is read just below
     table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -146,20 +153,23 @@ void ResultsWindow::showResults(const store::SearchCriteria& criteria) {
 }
 
 void ResultsWindow::readIndex(int column, Qt::SortOrder order) {
+  if (column >= store::kResultColumnCount) column = -1;  // the fragments have no order of their own
+  const std::optional<store::ResultRanking> ranking = column < 0 ? ranking_ : std::nullopt;
+  const std::string keyword = ranking_ ? criteria_.palabra : std::string();
   const std::string orderBy =
-      column < 0 || column >= store::kResultColumnCount
+      column < 0
           ? std::string(store::kSearchRecordOrder)
           : store::resultOrderBy(static_cast<store::ResultColumn>(column), order == Qt::DescendingOrder);
   const std::string dbPath = context_.dbPath();
   previewJob_.cancel();
-  if (column < 0) {
+  if (column < 0 && !ranking) {
     // The first rows at once, in the order the file holds them; the whole list replaces them.
-    previewJob_.start([this, dbPath, source = source_, filter = filter_](
+    previewJob_.start([this, dbPath, source = source_, filter = filter_, keyword](
                           database::QueryWatch* watch) -> BackgroundJob::Delivery {
       try {
         auto index = std::make_shared<const store::ResultIndex>(
             store::ResultIndex::readFirst(dbPath, filter, kPreviewRows, watch, source));
-        auto reader = std::make_shared<store::ResultReader>(dbPath);
+        auto reader = std::make_shared<store::ResultReader>(dbPath, keyword);
         return [this, index, reader] {
           if (indexJob_.running()) showIndex(index, reader);
         };
@@ -168,12 +178,13 @@ void ResultsWindow::readIndex(int column, Qt::SortOrder order) {
       }
     });
   }
-  indexJob_.start([this, dbPath, source = source_, filter = filter_, orderBy](
+  indexJob_.start([this, dbPath, source = source_, filter = filter_, orderBy, ranking, keyword](
                       database::QueryWatch* watch) -> BackgroundJob::Delivery {
     try {
       auto index = std::make_shared<const store::ResultIndex>(
-          store::ResultIndex::read(dbPath, filter, orderBy, watch, source));
-      auto reader = std::make_shared<store::ResultReader>(dbPath);
+          ranking ? store::ResultIndex::read(dbPath, filter, *ranking, watch, source)
+                  : store::ResultIndex::read(dbPath, filter, orderBy, watch, source));
+      auto reader = std::make_shared<store::ResultReader>(dbPath, keyword);
       return [this, index, reader] {
         previewJob_.cancel();
         showIndex(index, reader);
@@ -197,7 +208,11 @@ void ResultsWindow::showIndex(std::shared_ptr<const store::ResultIndex> index,
                               std::shared_ptr<store::ResultReader> reader) {
   const int current = std::max(0, table_->currentIndex().row());
   const int column = std::max(0, table_->currentIndex().column());
+  const int columns = model_->columnCount();
   model_->show(index, std::move(reader));
+  // The topics stretch while they are the last column; the fragments take the rest when shown.
+  if (model_->columnCount() != columns && model_->columnCount() > store::kResultColumnCount)
+    table_->setColumnWidth(store::kResultColumnCount - 1, 220);
   exportButton_->setEnabled(index->initiatives() > 0);
   openButton_->setEnabled(index->initiatives() > 0);
   if (model_->rowCount() > 0) table_->setCurrentIndex(model_->index(std::min(current, model_->rowCount() - 1), column));

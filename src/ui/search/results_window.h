@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "store/result_list.h"
 #include "store/search_query.h"
@@ -49,6 +50,8 @@ class ResultsWindow : public QWidget {
   store::SearchCriteria criteria_;
   std::string source_;  // the table, or the broad search's view of it
   std::string filter_;
+  // A broad keyword search lists by relevance and shows each row's fragment.
+  std::optional<store::ResultRanking> ranking_;
   // The list's own threads: its reading never waits behind the search window's counts.
   QThreadPool pool_;
   BackgroundJob indexJob_{this, &pool_};
