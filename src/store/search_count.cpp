@@ -48,14 +48,10 @@ std::optional<SearchRecords> searchRecords(const std::string& searchSql) {
 SearchCount countSearchResults(const std::string& dbPath, const std::string& searchSql,
                                database::QueryWatch* watch) {
   const std::string counted = std::string("SELECT count(DISTINCT ") + kInitiativeKey + "), count(*) FROM ";
-  // What follows FROM, without the records' order: the builder's table and filter, or any
-  // other source a search of the same form reads; anything else is counted whole.
-  std::string source = "(" + searchSql + ")";
-  const std::string_view sql(searchSql);
-  if (sql.starts_with(kSelectAll) && sql.ends_with(kSearchOrder)) {
-    const std::string_view rest = sql.substr(kSelectAll.size(), sql.size() - kSelectAll.size() - kSearchOrder.size());
-    if (rest.find(" ORDER BY ") == std::string_view::npos) source = rest;
-  }
+  // The builder's table and filter, or any other source a search of the same form reads,
+  // without the records' order; anything else is counted whole.
+  const auto records = searchRecords(searchSql);
+  const std::string source = records ? records->source + records->filter : "(" + searchSql + ")";
   StoreOperation operation(dbPath, watch);
   database::Recordset& result = operation.query(counted + source);
   return {countIn(result, 0), countIn(result, 1)};
