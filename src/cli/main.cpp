@@ -147,13 +147,20 @@ void prepareBroadSearch(const CriteriaOptions& options, database::QueryWatch* wa
   }
 }
 
+// The search's SELECT for the criteria given, or nothing once the reason the dates stop it has
+// been told.
+std::optional<std::string> searchSqlOrDateMessage(const CriteriaOptions& options,
+                                                  store::SearchOrder order = store::SearchOrder::Usual) {
+  const store::BuiltQuery built = store::buildSearchQuery(options.criteria(), order);
+  if (built.accepted()) return built.sql;
+  std::cerr << built.dateMessage << '\n';
+  return std::nullopt;
+}
+
 int runSql(const CriteriaOptions& options) {
-  const store::BuiltQuery built = store::buildSearchQuery(options.criteria(), options.order());
-  if (!built.accepted()) {
-    std::cerr << built.dateMessage << '\n';
-    return kExitUsage;
-  }
-  std::cout << built.sql << '\n';
+  const auto sql = searchSqlOrDateMessage(options, options.order());
+  if (!sql) return kExitUsage;
+  std::cout << *sql << '\n';
   return 0;
 }
 
@@ -165,15 +172,12 @@ std::string countLine(const store::SearchCount& count) {
 
 int runContar(const CriteriaOptions& options, bool recordsOnly) {
   // The order changes no count: the usual one costs no ranking.
-  const store::BuiltQuery built = store::buildSearchQuery(options.criteria());
-  if (!built.accepted()) {
-    std::cerr << built.dateMessage << '\n';
-    return kExitUsage;
-  }
+  const auto sql = searchSqlOrDateMessage(options);
+  if (!sql) return kExitUsage;
   InterruptWatch watch;
   try {
     prepareBroadSearch(options, &watch);
-    const store::SearchCount count = store::countSearchResults(options.dbPath(), built.sql, &watch);
+    const store::SearchCount count = store::countSearchResults(options.dbPath(), *sql, &watch);
     std::cout << (recordsOnly ? std::to_string(count.records) : countLine(count)) << '\n';
     return 0;
   } catch (const database::DatabaseError& error) {
@@ -248,16 +252,12 @@ int runResumen(const CriteriaOptions& options, std::optional<OutputFormat> chose
     std::cerr << "El resumen se escribe como texto o, con --formato csv, como CSV.\n";
     return kExitUsage;
   }
-  const store::BuiltQuery built = store::buildSearchQuery(options.criteria());
-  if (!built.accepted()) {
-    std::cerr << built.dateMessage << '\n';
-    return kExitUsage;
-  }
+  const auto sql = searchSqlOrDateMessage(options);
+  if (!sql) return kExitUsage;
   InterruptWatch watch;
   try {
     prepareBroadSearch(options, &watch);
-    const exporting::SearchSummary summary =
-        exporting::summarizeSearchResults(built.sql, options.dbPath(), &watch);
+    const exporting::SearchSummary summary = exporting::summarizeSearchResults(*sql, options.dbPath(), &watch);
     std::cout << (chosenFormat ? exporting::summaryCsv(summary) : exporting::summaryText(summary));
     return 0;
   } catch (const database::DatabaseError& error) {
