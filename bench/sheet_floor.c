@@ -96,6 +96,14 @@ static void chart(lxw_workbook *workbook, lxw_worksheet *sheet, uint8_t type, co
 }
 
 /* One table of counts, most first (years in their own order), with its chart. */
+/* Every sheet prints as the program's do: landscape Letter, one page wide, numbered pages. */
+static void print_setup(lxw_worksheet *sheet) {
+  worksheet_set_landscape(sheet);
+  worksheet_fit_to_pages(sheet, 1, 0);
+  worksheet_set_paper(sheet, 1);
+  worksheet_set_footer(sheet, "&CPágina &P de &N");
+}
+
 static int count_table(lxw_workbook *workbook, lxw_worksheet *sheet, int table, const char *title, int row,
                        uint8_t type, lxw_format *bold) {
   int order[MAX_VALUES];
@@ -119,10 +127,7 @@ static void summary_sheets(lxw_workbook *workbook, const char *database, const c
   lxw_format *bold = workbook_add_format(workbook);
   format_set_bold(bold);
   lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Resumen");
-  worksheet_set_landscape(sheet);
-  worksheet_fit_to_pages(sheet, 1, 0);
-  worksheet_set_paper(sheet, 1);
-  worksheet_set_footer(sheet, "&CPágina &P de &N");
+  print_setup(sheet);
   worksheet_set_column(sheet, 0, 0, 40, NULL);
   worksheet_write_string(sheet, 0, 0, "Resumen de la búsqueda", bold);
   worksheet_write_string(sheet, 2, 0, "Iniciativas", NULL);
@@ -148,10 +153,7 @@ static void summary_sheets(lxw_workbook *workbook, const char *database, const c
 
   /* The search: about as many lines as the program writes. */
   lxw_worksheet *search = workbook_add_worksheet(workbook, "Búsqueda");
-  worksheet_set_landscape(search);
-  worksheet_fit_to_pages(search, 1, 0);
-  worksheet_set_paper(search, 1);
-  worksheet_set_footer(search, "&CPágina &P de &N");
+  print_setup(search);
   worksheet_set_column(search, 0, 0, 36, NULL);
   worksheet_set_column(search, 1, 1, 100, NULL);
   const char *lines[][2] = {{"Criterios", ""}, {"Legislatura", "Todas las legislaturas"},
@@ -253,11 +255,8 @@ int main(int argc, char **argv) {
   lxw_workbook_options options = {.constant_memory = LXW_TRUE};
   lxw_workbook *workbook = workbook_new_opt(argv[3], &options);
   lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Iniciativas");
-  worksheet_set_landscape(sheet);
-  worksheet_fit_to_pages(sheet, 1, 0);
+  print_setup(sheet);
   worksheet_repeat_rows(sheet, 0, 0);
-  worksheet_set_footer(sheet, "&CPágina &P de &N");
-  worksheet_set_paper(sheet, 1);
   lxw_format *heading_row = workbook_add_format(workbook);
   format_set_align(heading_row, LXW_ALIGN_CENTER);
   format_set_align(heading_row, LXW_ALIGN_VERTICAL_CENTER);
