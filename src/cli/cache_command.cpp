@@ -44,7 +44,7 @@ int runCache(bool empty) {
   }
   if (empty) {
     const int removed = kept->empty();
-    std::cout << "Se quitaron " << removed << (removed == 1 ? " archivo" : " archivos") << " de la caché "
+    std::cout << "Se quitaron " << text::countOf(removed, "archivo", "archivos") << " de la caché "
               << text::inGuillemets(onOneLine(folder)) << ".\n";
     return 0;
   }
@@ -56,7 +56,7 @@ int runCache(bool empty) {
               << megabytes(entry.bytes) << ", último uso " << dayAndTime(entry.lastUse) << '\n';
     total += entry.bytes;
   }
-  std::cout << entries.size() << (entries.size() == 1 ? " archivo guardado, " : " archivos guardados, ")
+  std::cout << text::countOf(static_cast<long long>(entries.size()), "archivo guardado", "archivos guardados") << ", "
             << megabytes(total) << " en total; pasado 1 GiB se quitan primero los que se usaron hace más tiempo.\n";
   return 0;
 }

@@ -25,6 +25,7 @@
 #include "store/broad_search.h"
 #include "store/choice_lists.h"
 #include "store/search_count.h"
+#include "text/text.h"
 #include "store/search_query.h"
 #include "store/store.h"
 
@@ -166,8 +167,8 @@ int runSql(const CriteriaOptions& options) {
 
 // "789 iniciativas (2278 registros)": initiatives, then their records.
 std::string countLine(const store::SearchCount& count) {
-  return std::to_string(count.initiatives) + (count.initiatives == 1 ? " iniciativa (" : " iniciativas (") +
-         std::to_string(count.records) + (count.records == 1 ? " registro)" : " registros)");
+  return text::countOf(count.initiatives, "iniciativa", "iniciativas") + " (" +
+         text::countOf(count.records, "registro", "registros") + ")";
 }
 
 int runContar(const CriteriaOptions& options, bool recordsOnly) {

@@ -73,8 +73,7 @@ ExportResult exportSearchData(const std::string& sql, const DataExportOptions& o
     output.stream() << encoder.end();
     output.finish();
     if (encoder.repairedValues() > 0)
-      result.warnings.push_back(std::to_string(encoder.repairedValues()) +
-                                (encoder.repairedValues() == 1 ? " valor tenía" : " valores tenían") +
+      result.warnings.push_back(text::countOf(encoder.repairedValues(), "valor tenía", "valores tenían") +
                                 " caracteres no válidos (texto mal codificado o "
                                 "caracteres nulos): se muestran como «\uFFFD» o se omitieron.");
     result.workbookPath = options.outputPath;

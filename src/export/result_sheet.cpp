@@ -3,6 +3,7 @@
 #include "export/cell_value.h"
 #include "export/links.h"
 #include "export/summary_sheet.h"
+#include "text/text.h"
 #include "workbook/file_url.h"
 
 namespace exporting {
@@ -108,30 +109,26 @@ std::vector<std::string> ResultSheet::finish(long long records, SearchStory stor
   writeSearchSheet(workbook_, story);
   workbook_.close();
   std::vector<std::string> warnings;
-  // "1 celda tenía", "2 celdas tenían": the words agree with the number.
-  auto cells = [](long long count, const char* one, const char* many) {
-    return std::to_string(count) + (count == 1 ? one : many);
-  };
   if (repaired > 0)
-    warnings.push_back(cells(repaired, " celda tenía", " celdas tenían") +
+    warnings.push_back(text::countOf(repaired, "celda tenía", "celdas tenían") +
                        " caracteres no válidos (texto mal codificado o caracteres "
                        "que un libro no admite): se muestran como «\uFFFD» o se omitieron.");
   if (cut > 0)
-    warnings.push_back(cells(cut, " celda tenía", " celdas tenían") +
+    warnings.push_back(text::countOf(cut, "celda tenía", "celdas tenían") +
                        " más caracteres de los que admite una celda (32 767) y se " +
                        (cut == 1 ? "recortó." : "recortaron."));
   if (linksOverLimit_ > 0)
     warnings.push_back("Una hoja admite como máximo 65 530 vínculos: " +
-                       cells(linksOverLimit_, " celda muestra", " celdas muestran") +
+                       text::countOf(linksOverLimit_, "celda muestra", "celdas muestran") +
                        " su texto sin vínculo a su documento. Acote la búsqueda "
                        "para obtener todos los vínculos.");
   if (refusedLinks_ > 0)
-    warnings.push_back(cells(refusedLinks_, " celda muestra", " celdas muestran") +
+    warnings.push_back(text::countOf(refusedLinks_, "celda muestra", "celdas muestran") +
                        " su texto sin vínculo, porque la hoja no admitió la "
                        "dirección de su documento (un vínculo admite como máximo 2 079 "
                        "caracteres).");
   if (outsideLinks_ > 0)
-    warnings.push_back(cells(outsideLinks_, " celda muestra", " celdas muestran") +
+    warnings.push_back(text::countOf(outsideLinks_, "celda muestra", "celdas muestran") +
                        " su texto sin vínculo, porque el nombre de su documento "
                        "señalaba fuera de la carpeta del programa.");
   return warnings;

@@ -16,6 +16,10 @@ std::string trimBlanks(std::string_view text) { return std::string(trimmedBlanks
 
 std::string inGuillemets(std::string_view name) { return "«" + std::string(name) + "»"; }
 
+std::string countOf(long long count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + ' ' + std::string(count == 1 ? one : many);
+}
+
 std::string sqlIdentifier(std::string_view name) {
   std::string out = "\"";
   for (char c : name) {

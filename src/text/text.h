@@ -22,6 +22,9 @@ std::string_view leadingCharacters(std::string_view utf8, std::size_t count);
 // A name as the user's messages show it: «name».
 std::string inGuillemets(std::string_view name);
 
+// A number with the words that agree with it: "1 celda tenía", "2 celdas tenían".
+std::string countOf(long long count, std::string_view one, std::string_view many);
+
 // An SQL identifier in double quotes, inner quotes doubled.
 std::string sqlIdentifier(std::string_view name);
 
