@@ -3,8 +3,10 @@
 # ROWS rows (default 100,000) from the test data's Access 2000 file, and on its SQLite
 # conversion. First openings run in pairs (Access, SQLite, Access, SQLite ...), each with an
 # empty cache folder; their ratio is the median of the ratios pair by pair, which holds when the
-# machine's speed drifts. Then the second and third openings of the Access file (its kept copy
-# and lists in place). Prints medians of RUNS runs (default 5): wall seconds, processor seconds
+# machine's speed drifts. Then the second and third openings of the Access file (its lists
+# kept). The lists are read from the Access rows themselves; the SQLite copy that searches
+# read is written by the first search, so first and later searches (`contar`) are paired the
+# same way, for the record (no target). Prints medians of RUNS runs (default 5): wall seconds, processor seconds
 # (user + system, steadier on a busy machine) and peak memory, with the targets checked.
 #   bench/access_load.sh [ROWS] [RUNS]      (after scripts/build.sh)
 set -euo pipefail
@@ -18,32 +20,39 @@ trap 'rm -rf "$work"' EXIT
 
 build/tools/grow_access_file "$source_file" iniciativas "$rows" "$work/grande.mdb"
 XDG_CACHE_HOME="$work/cache" "$cli" convertir --base "$work/grande.mdb" --salida "$work/grande.sqlite" >/dev/null
+# A user's database has not changed in the last seconds; lists are kept only for a settled file.
+sleep 3
 
-# "wall cpu kilobytes" of one run of `listas` on FILE, with the cache folder as it is.
+# "wall cpu kilobytes" of one run of `listas` (or COMMAND) on FILE, with the cache folder as it is.
 measure() {
-  XDG_CACHE_HOME="$work/cache" /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$cli" listas --base "$1" >/dev/null 2>&1
+  XDG_CACHE_HOME="$work/cache" /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$cli" "${2:-listas}" --base "$1" >/dev/null 2>&1
   awk '{ print $1, $2 + $3, $4 }' "$work/time.txt"
 }
-first() { rm -rf "$work/cache"; measure "$1"; }
+first() { rm -rf "$work/cache"; measure "$@"; }
+ratio() { awk -v a="$1" -v s="$2" 'BEGIN { split(a, x, " "); split(s, y, " "); print x[1] / y[1], x[2] / y[2], x[3] / y[3] }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 column() { cut -d' ' -f"$1" "$2" | median; }
 
 : >"$work/access.txt"; : >"$work/sqlite.txt"; : >"$work/ratios.txt"; : >"$work/second.txt"; : >"$work/third.txt"
+: >"$work/first_search.txt"; : >"$work/later_search.txt"
 first "$work/grande.mdb" >/dev/null  # warm-up
 for _ in $(seq "$runs"); do
   a=$(first "$work/grande.mdb"); s=$(first "$work/grande.sqlite")
   echo "$a" >>"$work/access.txt"; echo "$s" >>"$work/sqlite.txt"
-  awk -v a="$a" -v s="$s" 'BEGIN { split(a, x, " "); split(s, y, " "); print x[1] / y[1], x[2] / y[2], x[3] / y[3] }' >>"$work/ratios.txt"
+  ratio "$a" "$s" >>"$work/ratios.txt"
   first "$work/grande.mdb" >/dev/null
   measure "$work/grande.mdb" >>"$work/second.txt"
   measure "$work/grande.mdb" >>"$work/third.txt"
+  ratio "$(first "$work/grande.mdb" contar)" "$(first "$work/grande.sqlite" contar)" >>"$work/first_search.txt"
+  ratio "$(measure "$work/grande.mdb" contar)" "$(measure "$work/grande.sqlite" contar)" >>"$work/later_search.txt"
 done
 
 awk -v at="$(column 1 "$work/access.txt")" -v ac="$(column 2 "$work/access.txt")" -v am="$(column 3 "$work/access.txt")" \
     -v st="$(column 1 "$work/sqlite.txt")" -v sc="$(column 2 "$work/sqlite.txt")" -v sm="$(column 3 "$work/sqlite.txt")" \
     -v rt="$(column 1 "$work/ratios.txt")" -v rc="$(column 2 "$work/ratios.txt")" -v rm="$(column 3 "$work/ratios.txt")" \
     -v t2="$(column 1 "$work/second.txt")" -v c2="$(column 2 "$work/second.txt")" \
-    -v t3="$(column 1 "$work/third.txt")" -v c3="$(column 2 "$work/third.txt")" -v rows="$rows" 'BEGIN {
+    -v t3="$(column 1 "$work/third.txt")" -v c3="$(column 2 "$work/third.txt")" -v rows="$rows" \
+    -v fs="$(column 1 "$work/first_search.txt")" -v ls="$(column 1 "$work/later_search.txt")" 'BEGIN {
   ok = "cumple"; no = "NO CUMPLE"
   printf "%d filas\n%-22s %10s %10s %12s\n", rows, "", "segundos", "procesador", "memoria MiB"
   printf "%-22s %10.2f %10.2f %12.1f\n", "Access, 1.a apertura", at, ac, am / 1024
@@ -52,6 +61,7 @@ awk -v at="$(column 1 "$work/access.txt")" -v ac="$(column 2 "$work/access.txt")
   printf "%-22s %10.2f %10.2f\n", "Access, 3.a apertura", t3, c3
   printf "Access/SQLite (mediana por pares): tiempo %.2f, procesador %.2f (meta <= 1.5: %s), memoria %.2f (meta <= 2: %s)\n",
     rt, rc, (rt <= 1.5 ? ok : no), rm, (rm <= 2 ? ok : no)
+  printf "Access/SQLite, 1.a busqueda (contar, escribe la copia): tiempo %.2f; busquedas siguientes: %.2f\n", fs, ls
   # Openings of a few hundredths of a second differ by one step of the clock: the same within 0.05 s.
   printf "2.a - 3.a apertura: %.2f s (meta: igual, a 0.05 s o 25 %% de la 3.a: %s)\n", t2 - t3,
     (t2 - t3 <= 0.05 || t2 <= 1.25 * t3 ? ok : no)

@@ -68,7 +68,6 @@ void readCellText(sqlite3_stmt* statement, int column, std::string& out) {
 struct Connection::Impl {
   SqliteHandle db;
   std::string path;
-  bool accessCopy = false;
   QueryWatch* watch = nullptr;
   std::chrono::steady_clock::time_point lastReport{};
 };
@@ -135,7 +134,6 @@ void Connection::open(const std::string& path, const std::string& table) {
   }
   auto impl = std::make_unique<Impl>();
   impl->path = path;
-  impl->accessCopy = format == DatabaseFormat::Access;
   impl->db.reset(format == DatabaseFormat::Access ? database::access::openAccessCopy(path, table) : openSqliteFile(path));
   sqlite3_extended_result_codes(impl->db.get(), 1);
   sqlite3_busy_timeout(impl->db.get(), 2000);
@@ -164,7 +162,6 @@ std::string Connection::fileRead() const {
   return file ? file : "";
 }
 
-bool Connection::readsKeptCopy() const { return impl_ && impl_->accessCopy && !fileRead().empty(); }
 
 void Connection::setQueryWatch(QueryWatch* watch) {
   watch_ = watch;

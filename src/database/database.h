@@ -38,9 +38,6 @@ class Connection {
   // The file the connection reads: the database itself, or the kept copy of an Access table;
   // empty when the data is read from memory or from a private temporary database.
   std::string fileRead() const;
-  // Whether that file is the program's own kept copy of an Access table: written once, whole,
-  // before it took its name, and never written again (a changed Access file gets a new copy).
-  bool readsKeptCopy() const;
 
   // Writes the full-text index of the broad search for the data the connection reads, unless
   // it is already kept; connections opened afterwards search through it. False when it cannot

@@ -3,14 +3,21 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
+#include <span>
 
+#include "database/access/access_reader.h"
+#include "database/database_format.h"
 #include "files/kept_files.h"
 #include "store/distinct_values.h"
 #include "store/list_cache.h"
 #include "store/sentinels.h"
 #include "store/store.h"
+#include "text/text.h"
 
 namespace store {
 
@@ -63,16 +70,20 @@ std::vector<std::string> walkIntoList(StoreOperation& operation, std::string_vie
 // byte. An index could change the order the engine reads in, so a table with one is listed by
 // its queries.
 
-constexpr const char* kScanQuery =
-    "SELECT codigo, tema_general, presentada_por, "
-    "partido_1, partido_2, partido_3, partido_4, partido_5, "
-    "normatividad_modificar, LEY_SECUNDARIA_MODIFICAR1, LEY_SECUNDARIA_MODIFICAR2, LEY_SECUNDARIA_MODIFICAR3, "
-    "LEY_SECUNDARIA_MODIFICAR4, LEY_SECUNDARIA_MODIFICAR5, LEY_SECUNDARIA_MODIFICAR6, "
-    "LEY_SECUNDARIA_MODIFICAR7 FROM iniciativas";
+// The columns of the scan, in the order it reads them.
+constexpr const char* kScanColumns[] = {
+    "codigo", "tema_general", "presentada_por", "partido_1", "partido_2", "partido_3", "partido_4", "partido_5",
+    "normatividad_modificar", "LEY_SECUNDARIA_MODIFICAR1", "LEY_SECUNDARIA_MODIFICAR2", "LEY_SECUNDARIA_MODIFICAR3",
+    "LEY_SECUNDARIA_MODIFICAR4", "LEY_SECUNDARIA_MODIFICAR5", "LEY_SECUNDARIA_MODIFICAR6",
+    "LEY_SECUNDARIA_MODIFICAR7"};
 enum ScanColumn { kCodigo, kGeneralTopic, kBody, kFirstParty };
 constexpr int kParties = 5;
 constexpr int kFirstLaw = kFirstParty + kParties;
 constexpr int kLaws = 8;
+constexpr std::size_t kScanColumnCount = std::size(kScanColumns);
+static_assert(kFirstLaw + kLaws == kScanColumnCount);
+
+using Value = database::Recordset::Value;
 
 // Positions in the engine's reading order: a union reads its selects one after another.
 std::uint64_t position(int select, std::uint64_t row) { return (static_cast<std::uint64_t>(select) << 40) | row; }
@@ -82,7 +93,7 @@ bool isPrintableAscii(std::string_view text) {
 }
 
 // The code as an SQL literal of its own storage class.
-std::string codigoLiteral(const database::Recordset::Value& codigo) {
+std::string codigoLiteral(const Value& codigo) {
   switch (codigo.storageClass) {
     case SQLITE_NULL: return "NULL";
     case SQLITE_INTEGER: return std::string(codigo.text);
@@ -107,53 +118,119 @@ std::string codigoLiteral(const database::Recordset::Value& codigo) {
   }
 }
 
-// The legislature of a code: for printable ASCII, the part after its first hyphen (none
-// without a hyphen), as the query computes it; any other code is handed to the query's own
-// expression.
-void addLegislature(ExactValues& legislatures, StoreOperation& operation, const database::Recordset::Value& codigo,
-                    std::uint64_t row) {
-  if (codigo.storageClass == SQLITE_TEXT && isPrintableAscii(codigo.text)) {
-    const auto hyphen = codigo.text.find('-');
-    if (hyphen == std::string_view::npos)
-      legislatures.add(0, SQLITE_NULL, {}, row);
-    else
-      legislatures.add(0, SQLITE_TEXT, codigo.text.substr(hyphen + 1), row);
-    return;
-  }
+// The legislature of a code that is printable ASCII: the part after its first hyphen (Null
+// without a hyphen), as the query computes it. Nothing for any other code.
+std::optional<Value> plainLegislature(const Value& codigo) {
+  if (codigo.storageClass != SQLITE_TEXT || !isPrintableAscii(codigo.text)) return std::nullopt;
+  const auto hyphen = codigo.text.find('-');
+  if (hyphen == std::string_view::npos) return Value{SQLITE_NULL, {}};
+  return Value{SQLITE_TEXT, codigo.text.substr(hyphen + 1)};
+}
+
+// The legislature of any code, by the query's own expression.
+void addLegislatureByQuery(ExactValues& legislatures, database::Connection& connection, const Value& codigo,
+                           std::uint64_t row) {
   std::string expression = kLegislaturesQuery;
   expression.erase(expression.find(" FROM iniciativas"));
   const std::string literal = codigoLiteral(codigo);
   for (auto at = expression.find("[codigo]"); at != std::string::npos; at = expression.find("[codigo]", at + literal.size()))
     expression.replace(at, 8, literal);
   database::Recordset computed;
-  computed.open(expression, operation.connection());
-  const database::Recordset::Value value = computed.value(0);
+  computed.open(expression, connection);
+  const Value value = computed.value(0);
   legislatures.add(0, value.storageClass, value.text, row);
 }
 
 struct ScannedValues {
   ExactValues legislatures, generalTopics, bodies, parties, laws;
+
+  // One row of the scan's columns but the legislature, which the caller adds.
+  template <typename ValueAt>
+  void addRow(const ValueAt& valueAt, std::uint64_t row) {
+    auto add = [&](ExactValues& values, int listColumn, int column, std::uint64_t at) {
+      const Value value = valueAt(column);
+      values.add(listColumn, value.storageClass, value.text, at);
+    };
+    add(generalTopics, 0, kGeneralTopic, row);
+    add(bodies, 0, kBody, row);
+    for (int p = 0; p < kParties; ++p) add(parties, p, kFirstParty + p, position(p, row));
+    for (int l = 0; l < kLaws; ++l) add(laws, l, kFirstLaw + l, position(l, row));
+  }
 };
 
-void addField(ExactValues& values, int listColumn, const database::Recordset& records, int column,
-              std::uint64_t at) {
-  const database::Recordset::Value value = records.value(column);
-  values.add(listColumn, value.storageClass, value.text, at);
+std::string scanQuery() {
+  std::string sql = "SELECT ";
+  for (std::size_t c = 0; c < kScanColumnCount; ++c) sql += (c ? ", " : "") + std::string(kScanColumns[c]);
+  return sql + " FROM iniciativas";
 }
 
 ScannedValues scanTable(StoreOperation& operation) {
   ScannedValues scanned;
-  database::Recordset& records = operation.query(kScanQuery);
+  database::Recordset& records = operation.query(scanQuery());
   for (std::uint64_t row = 0; !records.eof(); records.moveNext(), ++row) {
-    addLegislature(scanned.legislatures, operation, records.value(kCodigo), row);
-    addField(scanned.generalTopics, 0, records, kGeneralTopic, row);
-    addField(scanned.bodies, 0, records, kBody, row);
-    for (int p = 0; p < kParties; ++p)
-      addField(scanned.parties, p, records, kFirstParty + p, position(p, row));
-    for (int l = 0; l < kLaws; ++l) addField(scanned.laws, l, records, kFirstLaw + l, position(l, row));
+    const Value codigo = records.value(kCodigo);
+    if (const auto legislature = plainLegislature(codigo))
+      scanned.legislatures.add(0, legislature->storageClass, legislature->text, row);
+    else
+      addLegislatureByQuery(scanned.legislatures, operation.connection(), codigo, row);
+    scanned.addRow([&](int column) { return records.value(column); }, row);
   }
   records.close();
   return scanned;
+}
+
+// Where each of `wanted` is among `columns`, found without regard to case as the engine finds
+// a column; nothing when one is missing.
+std::optional<std::vector<std::size_t>> positionsOf(const std::vector<std::string>& columns,
+                                                    std::span<const char* const> wanted) {
+  std::vector<std::size_t> positions;
+  for (const char* name : wanted) {
+    const auto found = std::find_if(columns.begin(), columns.end(),
+                                    [&](const std::string& column) { return text::equalsIgnoringAsciiCase(column, name); });
+    if (found == columns.end()) return std::nullopt;
+    positions.push_back(static_cast<std::size_t>(found - columns.begin()));
+  }
+  return positions;
+}
+
+// The scan read straight from the rows of an Access file, without its copy: the same values
+// in the same order as the copy's scan would meet them. Nothing when only the copy can tell
+// them (a column the store reads is missing, holds numbers with a fraction, or a code needs the
+// query's expression) or the file cannot be read (the copy's opening then says why).
+std::optional<ScannedValues> scanAccessTable(const database::access::AccessTableSource& source,
+                                             database::QueryWatch* watch) {
+  constexpr std::uint64_t kRowsBetweenWatchCalls = 4096;
+  constexpr auto kStillRunningInterval = std::chrono::milliseconds(100);
+  try {
+    database::access::AccessRows rows(source);
+    const auto positions = positionsOf(rows.columnNames(), kScanColumns);
+    if (!positions || !positionsOf(rows.columnNames(), kInitiativeColumns) || !rows.select(*positions))
+      return std::nullopt;
+    ScannedValues scanned;
+    auto lastReport = std::chrono::steady_clock::now();
+    for (std::uint64_t row = 0; rows.next(); ++row) {
+      if (watch && row % kRowsBetweenWatchCalls == 0) {
+        if (watch->queryCancelled()) throw database::QueryCancelled();
+        if (const auto now = std::chrono::steady_clock::now(); now - lastReport >= kStillRunningInterval) {
+          watch->queryStillRunning();
+          lastReport = now;
+        }
+      }
+      const auto codigo = rows.value(kCodigo);
+      const auto legislature = plainLegislature(Value{codigo.storageClass, codigo.text});
+      if (!legislature) return std::nullopt;
+      scanned.legislatures.add(0, legislature->storageClass, legislature->text, row);
+      scanned.addRow([&](int column) {
+        const auto value = rows.value(static_cast<std::size_t>(column));
+        return Value{value.storageClass, value.text};
+      }, row);
+    }
+    return scanned;
+  } catch (const database::QueryCancelled&) {
+    throw;
+  } catch (const database::DatabaseError&) {
+    return std::nullopt;
+  }
 }
 
 std::vector<const SeenValue*> allOf(const ExactValues& values) {
@@ -214,6 +291,17 @@ bool hasIndex(StoreOperation& operation) {
   return indexed;
 }
 
+CriteriaLists listsFrom(const ScannedValues& scanned, const database::jet::SpanishCollation& collation) {
+  CriteriaLists lists;
+  lists.legislaturas = {kAllLegislatures};
+  for (const SeenValue& value : scanned.legislatures.values()) lists.legislaturas.push_back(value.text);
+  lists.temasGenerales = distinctSorted(collation, scanned.generalTopics, kAllGeneralTopics);
+  lists.partidos = unionWithoutEmpty(collation, scanned.parties, kAllParties);
+  lists.instancias = distinctInTableOrder(collation, scanned.bodies, kAllBodies);
+  lists.legislaciones = unionWithoutEmpty(collation, scanned.laws, kAllLaws);
+  return lists;
+}
+
 // The lists read from the table: by their queries when the table has an index, else in one pass.
 CriteriaLists readCriteriaLists(StoreOperation& operation, const database::jet::SpanishCollation& collation) {
   CriteriaLists lists;
@@ -225,26 +313,43 @@ CriteriaLists readCriteriaLists(StoreOperation& operation, const database::jet::
     lists.legislaciones = walkIntoList(operation, kLawsQuery, kAllLaws, "normatividad_modificar");
     return lists;
   }
-  const ScannedValues scanned = scanTable(operation);
-  lists.legislaturas = {kAllLegislatures};
-  for (const SeenValue& value : scanned.legislatures.values()) lists.legislaturas.push_back(value.text);
-  lists.temasGenerales = distinctSorted(collation, scanned.generalTopics, kAllGeneralTopics);
-  lists.partidos = unionWithoutEmpty(collation, scanned.parties, kAllParties);
-  lists.instancias = distinctInTableOrder(collation, scanned.bodies, kAllBodies);
-  lists.legislaciones = unionWithoutEmpty(collation, scanned.laws, kAllLaws);
-  return lists;
+  return listsFrom(scanTable(operation), collation);
+}
+
+// The table an Access file's lists come from (a split database's link followed); nothing for
+// any other file, or an Access file that cannot be read (its opening then says why).
+std::optional<database::access::AccessTableSource> accessTableOf(const std::string& dbPath) {
+  if (database::detectDatabaseFormat(dbPath) != database::DatabaseFormat::Access) return std::nullopt;
+  try {
+    return database::access::locateAccessTable(dbPath, kTableName);
+  } catch (const database::DatabaseError&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace
 
 CriteriaLists fillCriteriaLists(const std::string& dbPath, database::QueryWatch* watch) {
-  StoreOperation operation(dbPath, watch);
   const database::jet::SpanishCollation collation;
-  // The program's own copy of an Access file cannot change unseen, so its lists are kept from
-  // its first reading on; any other file only once it has settled.
-  const bool ownCopy = operation.connection().readsKeptCopy();
-  const ListCache cache = ownCopy ? ListCache(files::KeptFiles::user(), collation.version(), std::chrono::milliseconds(0))
-                                  : ListCache(files::KeptFiles::user(), collation.version());
+  const ListCache cache(files::KeptFiles::user(), collation.version());
+  // An Access file's lists are kept for the file that holds its table, and read from its rows
+  // without waiting for the copy that searches need.
+  if (const auto access = accessTableOf(dbPath)) {
+    const auto state = cache.stateFor(access->path);
+    if (state) {
+      if (auto kept = cache.load(access->path, *state)) return std::move(*kept);
+    }
+    std::optional<CriteriaLists> lists;
+    if (const auto scanned = scanAccessTable(*access, watch)) {
+      lists = listsFrom(*scanned, collation);
+    } else {
+      StoreOperation operation(dbPath, watch);
+      lists = readCriteriaLists(operation, collation);
+    }
+    if (state) cache.keep(access->path, *state, *lists);
+    return std::move(*lists);
+  }
+  StoreOperation operation(dbPath, watch);
   const std::string file = operation.connection().fileRead();
   const auto state = cache.stateFor(file);
   if (state) {

@@ -80,6 +80,25 @@ class EveryFormat(AccessCase):
         self.assertEqual(len(entries), 1, first.stderr)
         self.assertEqual(self.cli("listas", "--base", path).stdout, first.stdout)
 
+    def test_lists_read_from_the_file_equal_the_lists_of_its_copy(self):
+        # Compressed texts hold one byte per character: each edit keeps the row's length. A party
+        # spelt in small letters tells which spelling the lists keep; a code that is not plain
+        # ASCII has its legislature computed by the query's own expression.
+        edits = {"spelling": (b"\xff\xfePVEM", b"\xff\xfepvem"), "code": (b"\xff\xfe13-LVII", b"\xff\xfe13-LVI\xcd")}
+        for what, (old, new) in edits.items():
+            data = original("iniciativas_V2000.mdb")
+            self.assertIn(old, data)
+            path = self.write(what + ".mdb", data.replace(old, new, 1))
+            shutil.rmtree(self.env["XDG_CACHE_HOME"], ignore_errors=True)
+            read = self.cli("listas", "--base", path)
+            # Only the code needs the engine, and so the copy, to be read.
+            copies = glob.glob(os.path.join(self.env["XDG_CACHE_HOME"], "*", "copia-*"))
+            self.assertEqual(len(copies), 1 if what == "code" else 0, what)
+            copy = os.path.join(self.folder, what + ".sqlite")
+            self.assertEqual(self.cli("convertir", "--base", path, "--salida", copy).returncode, 0, what)
+            self.assertEqual((read.returncode, read.stdout), (0, self.cli("listas", "--base", copy).stdout), what)
+        self.assertIn("\nLVIÍ\n", read.stdout)
+
     def test_convertir_keeps_the_declared_types(self):
         out = os.path.join(self.folder, "tipada.sqlite")
         result = self.cli("convertir", "--base", os.path.join(ACCESS, "iniciativas_V2000_typed.mdb"), "--salida", out)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 
 #include "database/access/access_reader.h"
@@ -65,6 +66,11 @@ sqlite3* temporaryCopy(const std::string& path, const std::string& name,
 // A connection to the kept copy of the table, made now when there is none for the file as it
 // is; nothing when the cache folder cannot hold one (not the user's alone, or full).
 sqlite3* openKeptCopy(const AccessTableSource& source, const std::string& name) {
+  // The window's jobs open the file at the same time once its lists are shown (the count, the
+  // full-text index): one of them writes the copy, the others wait for it rather than each
+  // writing one of its own.
+  static std::mutex making;
+  const std::lock_guard<std::mutex> oneAtATime(making);
   const auto kept = files::KeptFiles::user();
   if (!kept) return nullptr;
   const std::string table = text::asciiLower(source.table), wanted = text::asciiLower(name);

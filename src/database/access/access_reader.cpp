@@ -314,6 +314,9 @@ struct Value {
   }
 };
 
+// A row's value under a name of its own where AccessRows::Value would hide it.
+using RowValue = Value;
+
 // The declared type of a column in the copy.
 const char* declaredType(int columnType) {
   switch (columnType) {
@@ -358,6 +361,10 @@ class AccessTable {
   const std::string& name() const { return name_; }
   const std::vector<std::string>& columnNames() const { return columnNames_; }
   int columnType(std::size_t column) const { return columns_[column]->col_type; }
+
+  // From now on decodes only the columns marked in `wanted` (one mark per column); the others
+  // read as Null.
+  void decodeOnly(std::vector<char> wanted) { wanted_ = std::move(wanted); }
 
   // Reads the next row into `values`, one per column; false after the last row.
   bool next(std::vector<Value>& values) {
@@ -472,7 +479,7 @@ class AccessTable {
       const MdbField& field = fields_[f];
       if (field.colnum < 0 || static_cast<std::size_t>(field.colnum) >= columns_.size()) throw UnreadableRow{};
       const auto column = static_cast<std::size_t>(field.colnum);
-      read(*columns_[column], field, values[column]);
+      if (wanted_.empty() || wanted_[column]) read(*columns_[column], field, values[column]);
     }
   }
 
@@ -625,6 +632,7 @@ class AccessTable {
   std::vector<MdbColumn*> columns_;
   std::vector<std::string> columnNames_;
   std::vector<MdbField> fields_;
+  std::vector<char> wanted_;  // empty: every column
   std::vector<std::uint32_t> pages_;
   std::size_t nextPage_ = 0;
   int rowsOnPage_ = 0;
@@ -811,6 +819,67 @@ void copyAccessTable(const AccessTableSource& source, const std::string& name, s
     return;
   }
   throw DatabaseError("La base de datos " + text::inGuillemets(source.path) + " no contiene la tabla " + text::inGuillemets(source.table) + ".");
+}
+
+struct AccessRows::Impl {
+  explicit Impl(const AccessTableSource& source) : file(source.path) {
+    for (FileObject& candidate : tablesOf(file))
+      if (!candidate.linked && text::asciiLower(validUtf8(candidate.entry.object_name)) == text::asciiLower(source.table)) {
+        object = std::move(candidate);
+        break;
+      }
+    if (!object)
+      throw DatabaseError("La base de datos " + text::inGuillemets(source.path) + " no contiene la tabla " +
+                          text::inGuillemets(source.table) + ".");
+    table.emplace(file, object->entry);
+  }
+  AccessFile file;
+  std::optional<FileObject> object;
+  std::optional<AccessTable> table;
+  std::vector<std::size_t> selected;
+  std::vector<RowValue> row;
+  std::vector<std::string> digits;  // the selected integers' texts
+};
+
+AccessRows::AccessRows(const AccessTableSource& source) : impl_(std::make_unique<Impl>(source)) {}
+AccessRows::~AccessRows() = default;
+
+const std::vector<std::string>& AccessRows::columnNames() const { return impl_->table->columnNames(); }
+
+bool AccessRows::select(const std::vector<std::size_t>& positions) {
+  AccessTable& table = *impl_->table;
+  std::vector<char> wanted(table.columnNames().size(), 0);
+  for (const std::size_t position : positions) {
+    if (position >= wanted.size()) return false;
+    const std::string_view type = declaredType(table.columnType(position));
+    if (type == "REAL" || type == "NUMERIC") return false;
+    wanted[position] = 1;
+  }
+  table.decodeOnly(std::move(wanted));
+  impl_->selected = positions;
+  impl_->digits.assign(positions.size(), {});
+  return true;
+}
+
+bool AccessRows::next() {
+  if (impl_->table->next(impl_->row)) return true;
+  impl_->table->checkComplete();
+  return false;
+}
+
+AccessRows::Value AccessRows::value(std::size_t index) const {
+  const RowValue& value = impl_->row[impl_->selected[index]];
+  switch (value.kind) {
+    case RowValue::Kind::Text:
+      return {SQLITE_TEXT, value.text};
+    case RowValue::Kind::Integer: {
+      std::string& digits = impl_->digits[index];
+      digits = std::to_string(value.integer);
+      return {SQLITE_INTEGER, digits};
+    }
+    default:  // Null; select() leaves out the columns that hold reals
+      return {SQLITE_NULL, {}};
+  }
 }
 
 void copyAccessTables(const std::string& path, sqlite3* target) { copyEveryTable(AccessFile(path), target); }

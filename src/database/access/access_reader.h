@@ -3,8 +3,11 @@
 // 2019) into an SQLite database, so that the Jet-dialect queries run on them as on any other
 // database.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 struct sqlite3;
 
@@ -33,6 +36,43 @@ std::optional<AccessTableSource> locateAccessTable(const std::string& path, cons
 // read whole (rows that do not decode, pages missing from the file, fewer rows than the
 // table declares) is refused: nothing is loaded as complete that is not.
 void copyAccessTable(const AccessTableSource& source, const std::string& name, sqlite3* target);
+
+// The rows of a local table read straight from the file, without a copy: for a walk over a few
+// columns of every row (the criteria lists), which costs a fraction of writing the copy. Each
+// value is the one the table's copy would give back (the same storage class, the same text).
+class AccessRows {
+ public:
+  // Opens the table of `source`. Throws DatabaseError as copyAccessTable does (the same file
+  // and table are read), including when the file has no such local table.
+  explicit AccessRows(const AccessTableSource& source);
+  ~AccessRows();
+  AccessRows(const AccessRows&) = delete;
+  AccessRows& operator=(const AccessRows&) = delete;
+
+  // The table's columns, in table order.
+  const std::vector<std::string>& columnNames() const;
+
+  // Reads only the columns at `positions` (of columnNames()) from now on, in that order. False
+  // when one of them keeps numbers with a fraction, currency or decimals: the engine converts
+  // those on their way into the copy, and only the copy gives them back as it holds them.
+  bool select(const std::vector<std::size_t>& positions);
+
+  // Moves to the next row; false after the last. Then throws DatabaseError, as copyAccessTable
+  // does, when the table could not be read whole.
+  bool next();
+
+  // The current row's value of the `index`-th selected column: SQLITE_NULL (text ""),
+  // SQLITE_INTEGER (its decimal digits) or SQLITE_TEXT. Valid until next().
+  struct Value {
+    int storageClass;
+    std::string_view text;
+  };
+  Value value(std::size_t index) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // Copies every local user table of the Access file at `path` as copyAccessTable does.
 void copyAccessTables(const std::string& path, sqlite3* target);
