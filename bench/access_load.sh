@@ -43,8 +43,9 @@ for _ in $(seq "$runs"); do
   first "$work/grande.mdb" >/dev/null
   measure "$work/grande.mdb" >>"$work/second.txt"
   measure "$work/grande.mdb" >>"$work/third.txt"
-  ratio "$(first "$work/grande.mdb" contar)" "$(first "$work/grande.sqlite" contar)" >>"$work/first_search.txt"
-  ratio "$(measure "$work/grande.mdb" contar)" "$(measure "$work/grande.sqlite" contar)" >>"$work/later_search.txt"
+  fa=$(first "$work/grande.mdb" contar); la=$(measure "$work/grande.mdb" contar)
+  fs=$(first "$work/grande.sqlite" contar); ls=$(measure "$work/grande.sqlite" contar)
+  ratio "$fa" "$fs" >>"$work/first_search.txt"; ratio "$la" "$ls" >>"$work/later_search.txt"
 done
 
 awk -v at="$(column 1 "$work/access.txt")" -v ac="$(column 2 "$work/access.txt")" -v am="$(column 3 "$work/access.txt")" \

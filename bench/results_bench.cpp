@@ -2,11 +2,15 @@
 // database, and the memory the list adds to the search window. Run on a large database made
 // by tools/scale_database, one time each (the machine is shared):
 //   QT_QPA_PLATFORM=offscreen build/bench/results_bench --base FILE [--parte PARTE]
-// PARTE, to time one part only: conteo, entradas, lista or ventana. The window's memory
+// PARTE, to time one part only: conteo, entradas, lista, ventana or apertura (the window's
+// lists and count line after it opens: run it twice, the second time with the lists kept,
+// as a user's next opening of the same file). The window's memory
 // without the list is taken --espera SECONDS (default 5) after its lists have loaded, once its
 // count and the entries' numbers are done: give a large database time enough.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -77,6 +81,24 @@ int main(int argc, char** argv) {
                {"partido PAN", criteriaOf(nullptr, nullptr, "PAN", nullptr)},
                {"LX y Reelección", criteriaOf("LX", "Reelección", nullptr, nullptr)},
                {"palabra reelección", criteriaOf(nullptr, nullptr, nullptr, "reelección")}};
+
+  if (part == "apertura") {
+    ui::AppContext context;
+    context.databaseOverride = base;
+    context.programFolder = "/tmp";
+    const auto opened = Clock::now();
+    auto* window = new ui::SearchWindow(context);
+    window->show();
+    auto* legislatures = window->findChild<QComboBox*>("legislaturaCbo");
+    QTest::qWaitFor([&] { return legislatures->count() > 1 && !window->listsLoading(); }, 600000);
+    const double listed = millisecondsSince(opened);
+    auto* note = window->findChild<QLabel*>("matchCountNote");
+    QTest::qWaitFor([&] { return note->text().contains(QStringLiteral("registros")); }, 600000);
+    std::printf("Apertura de la ventana: listas en %.0f ms, cuenta a la vista en %.0f ms (%s)\n", listed,
+                millisecondsSince(opened), note->text().toUtf8().constData());
+    delete window;
+    return 0;
+  }
 
   if (runs("conteo")) std::printf("Conteo (línea de cuenta), ms: nuevo (sin ORDER BY) | anterior (la búsqueda entera)\n");
   for (const auto& c : cases) {
