@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "export/results_folder.h"
@@ -342,7 +343,7 @@ void SearchWindow::fillCriteriaLists() {
       return [this, lists = store::fillCriteriaLists(dbPath, watch)] {
         showCriteriaLists(lists);
         exporting::signalRunningSpreadsheet();
-        prepareBroadSearch();
+        broadSearchAwaitsCount_ = true;
       };
     } catch (const database::QueryCancelled&) {
       return {};
@@ -463,7 +464,7 @@ void SearchWindow::countMatches() {
     countJob_.cancel();
     countingNoteDelay->stop();
     showCount(QString::fromStdString(query.dateMessage));
-    countEntries(current);  // no numbers for dates that stop a search
+    afterCount(current);  // no numbers for dates that stop a search
     return;
   }
   std::string broadSql;
@@ -472,27 +473,36 @@ void SearchWindow::countMatches() {
     broadSql = store::buildSearchQuery(chosen).sql;
   }
   const std::string dbPath = context_.dbPath();
-  countJob_.start([this, dbPath, sql = query.sql, broadSql](database::QueryWatch* watch) -> BackgroundJob::Delivery {
+  countJob_.start([this, dbPath, sql = query.sql, broadSql, current](database::QueryWatch* watch) -> BackgroundJob::Delivery {
     try {
       const store::SearchCount count = store::countSearchResults(dbPath, sql, watch);
       const long long broadCount = count.initiatives == 0 && !broadSql.empty()
                                        ? store::countSearchResults(dbPath, broadSql, watch).initiatives
                                        : 0;
-      return [this, count, broadCount] {
+      return [this, count, broadCount, current] {
         countingNoteDelay->stop();
         showCount(broadCount > 0 ? onlyBroadCountText(broadCount) : matchCountText(count));
+        afterCount(current);
       };
     } catch (const database::QueryCancelled&) {
       return {};
     } catch (const std::exception& error) {
-      return [this, detail = QString::fromStdString(error.what())] {
+      return [this, detail = QString::fromStdString(error.what()), current] {
         countingNoteDelay->stop();
         showCount(QStringLiteral("No se pudieron contar las iniciativas."), detail);
+        afterCount(current);
       };
     }
   });
   if (!countingNoteDelay->isActive()) countingNoteDelay->start();
-  countEntries(current);  // after the count, which the line waits for
+}
+
+// What waits for the count line: the numbers beside the entries and, once the lists have
+// loaded, the broad search's index. They would take the processor from the count, which is
+// what the user reads first.
+void SearchWindow::afterCount(const store::SearchCriteria& current) {
+  countEntries(current);
+  if (std::exchange(broadSearchAwaitsCount_, false)) prepareBroadSearch();
 }
 
 // The numbers beside the entries of the six lists, in one pass; the pass of an older change
