@@ -94,8 +94,10 @@ int main(int argc, char** argv) {
     const double listed = millisecondsSince(opened);
     auto* note = window->findChild<QLabel*>("matchCountNote");
     QTest::qWaitFor([&] { return note->text().contains(QStringLiteral("registros")); }, 600000);
-    std::printf("Apertura de la ventana: listas en %.0f ms, cuenta a la vista en %.0f ms (%s)\n", listed,
-                millisecondsSince(opened), note->text().toUtf8().constData());
+    const double counted = millisecondsSince(opened);
+    std::printf("Apertura de la ventana: listas en %.0f ms, cuenta a la vista en %.0f ms (%s); "
+                "meta con las listas guardadas <= 500 ms: %s\n",
+                listed, counted, note->text().toUtf8().constData(), counted <= 500 ? "cumple" : "NO CUMPLE");
     delete window;
     return 0;
   }
