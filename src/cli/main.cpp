@@ -242,7 +242,7 @@ int runBuscar(const CriteriaOptions& options, const std::string& output,
       break;
   }
   for (const auto& warning : outcome.exported.warnings) std::cerr << warning << '\n';
-  said << outcome.exported.records << " registros escritos en "
+  said << text::countOf(outcome.exported.records, "registro escrito", "registros escritos") << " en "
        << (toStandardOutput ? std::string("la salida estándar") : output) << '\n';
   return 0;
 }
@@ -292,7 +292,7 @@ int runConvertir(const std::string& base, const std::string& output) {
   try {
     store::StoreOperation operation(dbPath, &watch);
     const long long records = operation.copyInitiativesTo(output);
-    std::cout << records << " registros escritos en " << output << '\n';
+    std::cout << text::countOf(records, "registro escrito", "registros escritos") << " en " << output << '\n';
     return 0;
   } catch (const database::DatabaseError& error) {
     return failed(error);

@@ -205,6 +205,10 @@ class SampleDatabase(unittest.TestCase):
             for row in sheet.iter_rows(min_row=2, values_only=True):
                 self.assertEqual((row[16], row[15]), (2010, 1))
 
+            single = os.path.join(folder, "una.xlsx")
+            result = cli("buscar", "--amplia", "--palabra", "TEPJF", "--salida", single)
+            self.assertEqual(result.stdout, "1 registro escrito en %s\n" % single)
+
             upper = cli("buscar", "--palabra", "ELECCIÓN", "--salida", os.path.join(folder, "u.xlsx"))
             lower = cli("buscar", "--palabra", "elección", "--salida", os.path.join(folder, "l.xlsx"))
             self.assertEqual(upper.stdout.split()[0], lower.stdout.split()[0])
