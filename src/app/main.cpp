@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/app_navigator.h"
+#include "app/termination_signals.h"
 #include "export/results_folder.h"
 #include "files/program_folder.h"
 #include "ui/common/app_context.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   app::AppNavigator navigator(context);
   context.navigator = &navigator;
 
+  const app::TerminationSignals terminationSignals;
   navigator.showEntryScreen();
   return QApplication::exec();
 }

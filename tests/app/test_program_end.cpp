@@ -6,8 +6,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <functional>
 
+#include "app/termination_signals.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -110,6 +112,20 @@ class ProgramEndTest : public QObject {
     // afterwards; what matters is that the loop does not quit then.
     if (ends) QCOMPARE(outcome.lastWindowClosed, 1);
     QCOMPARE(ShellFixture::openWindows(), windowsAfter);
+  }
+
+  // A termination signal closes every window, as the user would (closing the search window
+  // cancels its work), and ends the program with the shell's code for that signal.
+  void terminationSignalsCloseEveryWindowAndEndTheProgram() {
+    const app::TerminationSignals termination;
+    for (const int signal : {SIGTERM, SIGHUP}) {
+      ShellFixture shell;
+      shell.navigator.showSearchWindow();
+      QTimer::singleShot(0, [signal] { std::raise(signal); });
+      QTimer::singleShot(2000, [] { QCoreApplication::exit(kStillRunning); });
+      QCOMPARE(QCoreApplication::exec(), 128 + signal);
+      QCOMPARE(ShellFixture::openWindows(), QStringList{});
+    }
   }
 };
 
