@@ -29,19 +29,21 @@ inline std::size_t plainAsciiRun(std::string_view text, std::size_t from) {
   return i - from;
 }
 
-// Whether every byte of `text` is ASCII (below 0x80), checked eight bytes at a time.
-inline bool isAscii(std::string_view text) {
+// Length of the run of ASCII bytes (below 0x80) that opens `text`, eight bytes at a time.
+inline std::size_t asciiRun(std::string_view text) {
   constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
   std::size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
     std::uint64_t w;
     std::memcpy(&w, text.data() + i, 8);
-    if (w & kHighs) return false;
+    if (w & kHighs) break;
   }
-  for (; i < text.size(); ++i)
-    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
-  return true;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
 }
+
+// Whether every byte of `text` is ASCII.
+inline bool isAscii(std::string_view text) { return asciiRun(text) == text.size(); }
 
 // Length of the run of bytes at `bytes` (of `size`) between 0x01 and 0x7F.
 inline std::size_t asciiRunWithoutNul(const unsigned char* bytes, std::size_t size) {

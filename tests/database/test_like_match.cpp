@@ -102,3 +102,30 @@ TEST(LikeMatch, SqlLikeAnswersTheSameRowByRow) {
   for (const LikeCase& c : kCases) expected += database::jet::likeMatches("%ó%", c.text, 0);
   EXPECT_EQ(constant, (std::vector<std::string>{std::to_string(expected)}));
 }
+
+TEST(LikeMatch, FoundAnywhereAnswersAsTheUnicodeFolding) {
+  // "%text%" patterns are searched for in the text as it is, and folded only where a character
+  // of the text folds to characters of the pattern. Every character that folds to ASCII, at
+  // every place around the sixteen-byte blocks, must answer as the code-point matcher does
+  // (forced by an escape character that folds to no ASCII character).
+  const char* patterns[] = {"%s%", "%ss%", "%SS%", "%st%", "%fi%", "%ffi%", "%k%", "%h%", "%i%", "%j%", "%n%",
+                            "%t%", "%w%", "%y%", "%a%", "%zzz%", "%e%", "%@%", "%a b%", "%ab{%", "%financiamiento%"};
+  const char* pieces[] = {"", "s", "SS", "Fi", "FINANCIAMIENTO", "a b", "`", "ß", "İ", "ŉ", "ſ", "ǰ", "ẖ",
+                          "ẗ", "ẘ", "ẙ", "ẚ", "ẞ", "\u212A", "ﬀ", "ﬁ", "ﬂ", "ﬃ", "ﬄ", "ﬅ", "ﬆ", "sß", "ſt",
+                          "fﬁ", "zzß", "é", "ó\xff", "\xc3", "\xe1\xba", "\xef\xac", "financiamient\xc3\x9f", "AB[", "aB{"};
+  const std::string filler = "año de la elección, EN ÓRGANOS; ";
+  const std::size_t cuts[] = {0, 1, 7, 14, 15, 16, 17, 31, 33};
+  int compared = 0;
+  for (const char* pattern : patterns) {
+    const database::jet::LikePattern prepared(pattern, 0);
+    const database::jet::LikePattern unicode(pattern, U'§');
+    for (const char* piece : pieces)
+      for (const std::size_t before : cuts)
+        for (const std::size_t after : {std::size_t{0}, std::size_t{2}, std::size_t{16}}) {
+          const std::string text = (filler + filler).substr(0, before) + piece + filler.substr(0, after);
+          ASSERT_EQ(prepared.matches(text), unicode.matches(text)) << pattern << " / " << text;
+          ++compared;
+        }
+  }
+  EXPECT_EQ(compared, 21 * 38 * 9 * 3);
+}

@@ -1,11 +1,18 @@
 #include "database/jet/like_match.h"
 
 #include <unicode/uchar.h>
+#include <unicode/uset.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <bit>
+#include <bitset>
 #include <cstdint>
 #include <cstring>
 
@@ -102,21 +109,101 @@ std::size_t foldForAsciiPattern(char* out, std::string_view utf8) {
   return static_cast<std::size_t>(out - start);
 }
 
-// An ASCII text in lower case, eight bytes at a time; returns its length.
-std::size_t lowerAsciiInto(char* out, std::string_view ascii) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  std::size_t i = 0;
-  for (; i + 8 <= ascii.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, ascii.data() + i, 8);
-    // High bit of each byte set where the byte is at least 'A' and not past 'Z' (all bytes < 0x80).
-    const std::uint64_t upper = ((w + (0x80 - 'A') * kOnes) ^ (w + (0x7f - 'Z') * kOnes)) & kHighs;
-    w |= upper >> 2;  // 0x20, the case bit
-    std::memcpy(out + i, &w, 8);
+// The characters whose case folding holds an ASCII character (ß → ss, K (Kelvin) → k,
+// ﬁ → fi, ẖ → h + macron below ...), each with those ASCII characters. Only cased characters
+// have a case folding other than themselves, so those are the ones asked about.
+struct FoldingToAscii {
+  char32_t codePoint;
+  std::bitset<0x80> ascii;
+};
+const std::vector<FoldingToAscii>& charactersFoldingToAscii() {
+  static const auto list = [] {
+    std::vector<FoldingToAscii> found;
+    UErrorCode status = U_ZERO_ERROR;
+    USet* cased = uset_openEmpty();
+    uset_applyIntPropertyValue(cased, UCHAR_CASED, 1, &status);
+    for (int32_t item = 0; U_SUCCESS(status) && item < uset_getItemCount(cased); ++item) {
+      UChar32 first = 0, last = 0;
+      if (uset_getItem(cased, item, &first, &last, nullptr, 0, &status) != 0) continue;
+      for (UChar32 c = std::max<UChar32>(first, 0x80); c <= last; ++c) {
+        const Folding folding = foldWithIcu(c);
+        FoldingToAscii entry{static_cast<char32_t>(c), {}};
+        for (std::uint8_t k = 0; k < folding.count; ++k)
+          if (folding.codePoints[k] < 0x80) entry.ascii.set(folding.codePoints[k]);
+        if (entry.ascii.any()) found.push_back(entry);
+      }
+    }
+    uset_close(cased);
+    return found;
+  }();
+  return list;
+}
+
+// Sixteen bytes at a time, and the positions where a test held.
+using Bytes = unsigned char __attribute__((vector_size(16)));
+using Tests = signed char __attribute__((vector_size(16)));
+std::uint32_t heldAt(Tests held) {
+#if defined(__SSE2__)
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(held)));
+#else
+  std::uint32_t mask = 0;
+  for (int k = 0; k < 16; ++k) mask |= static_cast<std::uint32_t>(held[k] & 1) << k;
+  return mask;
+#endif
+}
+
+// Whether `needle` (ASCII, lower case, not empty) occurs in `text` with its letters in either
+// case; bytes of other characters match no needle byte. Sixteen start positions are screened
+// at a time on the needle's first two bytes, so no copy of the text is made. When it does not
+// occur, `sawHighByte` tells whether the text holds a byte of `highByte` or above.
+bool containsIgnoringAsciiCase(std::string_view text, std::string_view needle, unsigned char highByte,
+                               bool& sawHighByte) {
+  const std::size_t n = needle.size();
+  sawHighByte = true;  // until seen otherwise
+  if (text.size() < n) return false;
+  const std::size_t last = text.size() - n;
+  auto caseBit = [](char c) { return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? 0x20 : 0); };
+  auto equalAt = [&](std::size_t at) {
+    for (std::size_t j = 0; j < n; ++j)
+      if (static_cast<char>(text[at + j] | caseBit(needle[j])) != needle[j]) return false;
+    return true;
+  };
+  auto splat = [](unsigned char c) { return Bytes{} + c; };
+  const Bytes case0 = splat(caseBit(needle[0])), byte0 = splat(static_cast<unsigned char>(needle[0]));
+  // A one-byte needle: the second test always holds ((x | 0xFF) == 0xFF).
+  const Bytes case1 = splat(n > 1 ? caseBit(needle[1]) : 0xFF);
+  const Bytes byte1 = splat(n > 1 ? static_cast<unsigned char>(needle[1]) : 0xFF);
+  // The start positions from `at` to `at` + 15 whose first bytes are the needle's, read from
+  // `bytes` (17 of them), then checked whole.
+  const Bytes high = splat(highByte);
+  Tests highSeen{};
+  auto screen = [&](const char* bytes, std::size_t at) {
+    Bytes first, second;
+    std::memcpy(&first, bytes, 16);
+    std::memcpy(&second, bytes + 1, 16);
+    highSeen |= first >= high;
+    for (std::uint32_t held = heldAt(((first | case0) == byte0) & ((second | case1) == byte1)); held != 0;
+         held &= held - 1) {
+      const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(held));
+      if (start <= last && equalAt(start)) return true;
+    }
+    return false;
+  };
+  if (text.size() < 17) {
+    char padded[32] = {};  // a NUL matches no needle byte and is no high byte
+    std::memcpy(padded, text.data(), text.size());
+    const bool found = screen(padded, 0);
+    sawHighByte = heldAt(highSeen) != 0;
+    return found;
   }
-  for (; i < ascii.size(); ++i) out[i] = static_cast<char>(lowerAscii(static_cast<unsigned char>(ascii[i])));
-  return ascii.size();
+  std::size_t i = 0;
+  for (; i + 17 <= text.size(); i += 16)
+    if (screen(text.data() + i, i)) return true;
+  // The rest from a block that ends with the text (overlapping the last one), and the very
+  // last byte, a start only for a one-byte needle.
+  if (i < text.size() - 1 && screen(text.data() + text.size() - 17, text.size() - 17)) return true;
+  sawHighByte = heldAt(highSeen) != 0 || static_cast<unsigned char>(text.back()) >= highByte;
+  return n == 1 && equalAt(text.size() - 1);
 }
 
 // Iterative matching with one backtrack point per "%": linear in practice, never exponential.
@@ -168,19 +255,75 @@ LikePattern::LikePattern(std::string_view patternUtf8, char32_t escape)
         (escape_ == 0 || inner.find(static_cast<char>(escape_)) == std::string_view::npos))
       inner_ = inner;
   }
+  // The characters that fold to one of the text's characters: they alone can make the text
+  // appear in a folded text where it is not among the text's own characters.
+  std::bitset<0x80> wanted;
+  for (const char c : inner_) wanted.set(static_cast<unsigned char>(c));
+  for (const FoldingToAscii& character : charactersFoldingToAscii()) {
+    if (inner_.empty() || (character.ascii & wanted).none()) continue;
+    reachingInner_.push_back(character.codePoint);
+    std::uint8_t utf8[4];
+    int32_t length = 0;
+    U8_APPEND_UNSAFE(utf8, length, static_cast<UChar32>(character.codePoint));
+    reachingLeads_.set(utf8[0]);
+    lowestReachingLead_ = std::min(lowestReachingLead_, utf8[0]);
+    if (length == 2) reachingPairs_[utf8[0] - 0xC0] |= std::uint64_t{1} << (utf8[1] & 0x3F);
+  }
+}
+
+bool LikePattern::holdsCharacterReachingInner(std::string_view utf8) const {
+  if (reachingInner_.empty()) return false;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+  const auto length = static_cast<int32_t>(utf8.size());
+  // A byte that leads a character is never part of another one, so such a character is found
+  // by its first byte alone: sixteen bytes at a time are screened for one at least as high as
+  // the lowest first byte, then each is looked at.
+  auto reachesAt = [&](std::size_t at) {
+    const std::uint8_t lead = bytes[at];
+    if (lead >= 0xC0 && lead < 0xE0) {
+      // Two bytes: the second one says which character (if it is one that can follow).
+      const std::uint8_t next = at + 1 < utf8.size() ? bytes[at + 1] : 0;
+      return (next & 0xC0) == 0x80 && ((reachingPairs_[lead - 0xC0] >> (next & 0x3F)) & 1) != 0;
+    }
+    if (!reachingLeads_.test(lead)) return false;
+    int32_t i = static_cast<int32_t>(at);
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    return c >= 0 && std::find(reachingInner_.begin(), reachingInner_.end(), static_cast<char32_t>(c)) !=
+                         reachingInner_.end();
+  };
+  const Bytes lowest = Bytes{} + lowestReachingLead_;
+  auto screen = [&](const char* block, std::size_t at) {
+    Bytes read;
+    std::memcpy(&read, block, 16);
+    for (std::uint32_t held = heldAt(read >= lowest); held != 0; held &= held - 1)
+      if (reachesAt(at + static_cast<std::size_t>(std::countr_zero(held)))) return true;
+    return false;
+  };
+  std::size_t i = 0;
+  for (; i + 16 <= utf8.size(); i += 16)
+    if (screen(utf8.data() + i, i)) return true;
+  char padded[16] = {};  // a NUL leads nothing
+  std::memcpy(padded, utf8.data() + i, utf8.size() - i);
+  return screen(padded, i);
 }
 
 bool LikePattern::matches(std::string_view textUtf8) const {
   if (ascii_) {
-    const bool asciiText = text::isAscii(textUtf8);
-    if (asciiText && inner_.empty())
+    if (!inner_.empty()) {
+      // Found among the text's own characters, or, unless a character of the text folds to
+      // characters of the pattern, not at all.
+      bool sawReachingLead = false;
+      if (containsIgnoringAsciiCase(textUtf8, inner_, lowestReachingLead_, sawReachingLead)) return true;
+      if (!sawReachingLead || !holdsCharacterReachingInner(textUtf8)) return false;
+    } else if (text::isAscii(textUtf8)) {
       return wildcardMatch(lowered_, textUtf8, escape_,
                            [](char c) { return lowerAscii(static_cast<unsigned char>(c)); });
+    }
     // Grown, never shrunk: no allocation once the longest text has been seen.
     thread_local std::string buffer;
     if (buffer.size() < kMostFoldedPerByte * textUtf8.size()) buffer.resize(kMostFoldedPerByte * textUtf8.size());
-    const std::string_view folded(buffer.data(), asciiText ? lowerAsciiInto(buffer.data(), textUtf8)
-                                                           : foldForAsciiPattern(buffer.data(), textUtf8));
+    const std::string_view folded(buffer.data(), foldForAsciiPattern(buffer.data(), textUtf8));
     if (!inner_.empty()) return folded.find(inner_) != std::string_view::npos;
     return wildcardMatch(lowered_, folded, escape_,
                          [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); });

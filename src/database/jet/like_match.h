@@ -3,8 +3,12 @@
 // character, both texts compared after Unicode case folding (Á matches á, accents stay apart).
 // A pattern is prepared once and then tried against many texts without allocating: plain ASCII
 // texts are compared byte by byte, others are folded into a buffer each thread reuses.
+#include <array>
+#include <bitset>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace database::jet {
 
@@ -16,9 +20,16 @@ class LikePattern {
   bool matches(std::string_view textUtf8) const;
 
  private:
+  // Whether the text holds one of reachingInner_.
+  bool holdsCharacterReachingInner(std::string_view textUtf8) const;
+
   bool ascii_;            // the pattern and the escape are plain ASCII
   std::string lowered_;   // the pattern with ASCII letters in lower case, when ascii_
   std::string inner_;     // for such a pattern "%text%", with no other wildcard: that text
+  std::vector<char32_t> reachingInner_;  // the non-ASCII characters that fold to some of inner_'s
+  std::bitset<0x100> reachingLeads_;     // the first bytes of their UTF-8 forms
+  unsigned char lowestReachingLead_ = 0xFF;
+  std::array<std::uint64_t, 0x20> reachingPairs_{};  // those of two bytes: by first, the second's low bits
   std::u32string folded_; // the pattern case-folded, as code points
   char32_t escape_;       // the escape, simply case-folded as a single character
 };
