@@ -13,10 +13,12 @@
 
 #include "database/access/access_copy.h"
 #include "database/database_format.h"
+#include "database/distinct_count.h"
 #include "database/fulltext/broad_search_schema.h"
 #include "database/jet/jet_functions.h"
 #include "files/output_file.h"
 #include "database/jet/jet_views.h"
+#include "database/jet/joined_dates.h"
 #include "database/query_watch.h"
 #include "database/jet/sql_dialect.h"
 #include "database/sqlite_failure.h"
@@ -68,6 +70,7 @@ void readCellText(sqlite3_stmt* statement, int column, std::string& out) {
 struct Connection::Impl {
   SqliteHandle db;
   std::string path;
+  bool utf8 = false;  // the file's texts are UTF-8, as SQLite joins them in a query
   QueryWatch* watch = nullptr;
   std::chrono::steady_clock::time_point lastReport{};
 };
@@ -144,12 +147,17 @@ void Connection::open(const std::string& path, const std::string& table) {
   const int rc = sqlite3_exec(impl->db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) throwFailure(*impl, rc);
   // The views live in the temporary schema, which query_only would refuse to write.
-  if (database::jet::installJetDialect(impl->db.get()) != SQLITE_OK || database::jet::installJetViews(impl->db.get()) != SQLITE_OK)
+  if (database::jet::installJetDialect(impl->db.get()) != SQLITE_OK || database::jet::installJetViews(impl->db.get()) != SQLITE_OK ||
+      installDistinctCount(impl->db.get()) != SQLITE_OK)
     throw DatabaseError("No se pudo preparar la base de datos " + text::inGuillemets(path) + ".");
   // A table the broad search cannot use makes only its queries fail, with their own message.
   const char* fileRead = sqlite3_db_filename(impl->db.get(), "main");
   database::fulltext::installBroadSearch(impl->db.get(), fileRead ? fileRead : "");
   sqlite3_exec(impl->db.get(), "PRAGMA query_only = 1; PRAGMA threads = 1", nullptr, nullptr, nullptr);
+  sqlite3_exec(impl->db.get(), "PRAGMA encoding", [](void* utf8, int, char** values, char**) {
+    *static_cast<bool*>(utf8) = values[0] && std::string_view(values[0]) == "UTF-8";
+    return 0;
+  }, &impl->utf8, nullptr);
   impl_ = std::move(impl);
 }
 
@@ -277,6 +285,8 @@ void Recordset::open(std::string_view jetSql, Connection& connection) {
   if (!connection.impl_) throw DatabaseError("La conexión con la base de datos no está abierta.");
   const Connection::Impl& impl = *connection.impl_;
   std::string sql = database::jet::translateJetSql(jetSql);
+  // Parts joined in another encoding could join differently byte by byte: left as they are.
+  if (impl.utf8) sql = database::jet::fuseJoinedDates(sql);
   StatementHandle statement;
   const int prepared = prepareSqlite(impl.db.get(), sql, statement);
   if ((prepared & 0xff) == SQLITE_ERROR)

@@ -47,7 +47,7 @@ std::optional<SearchRecords> searchRecords(const std::string& searchSql) {
 
 SearchCount countSearchResults(const std::string& dbPath, const std::string& searchSql,
                                database::QueryWatch* watch) {
-  const std::string counted = std::string("SELECT count(DISTINCT ") + kInitiativeKey + "), count(*) FROM ";
+  const std::string counted = std::string("SELECT count_distinct(") + kInitiativeKey + "), count(*) FROM ";
   // The builder's table and filter, or any other source a search of the same form reads,
   // without the records' order; anything else is counted whole.
   const auto records = searchRecords(searchSql);

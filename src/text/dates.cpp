@@ -124,7 +124,30 @@ std::optional<CivilDate> parseCalendarDate(std::string_view text) {
   return validOrNothing(date->year, date->month, date->day);
 }
 
+// The form nearly every stored date has, "d/mm/yyyy" with one or two digits for the day and
+// the month and nothing else, read straight off the text; nothing for any other text.
+std::optional<CivilDate> plainDayMonthYear(std::string_view text) {
+  const std::size_t size = text.size();
+  if (size < 8 || size > 10 || !isDigit(text[0]) || !isDigit(text[size - 1])) return std::nullopt;
+  auto digits = [&](std::size_t from, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+      if (!isDigit(text[i])) return -1;
+      value = value * 10 + (text[i] - '0');
+    }
+    return value;
+  };
+  const std::size_t daySlash = text[1] == '/' ? 1 : 2;
+  const std::size_t monthSlash = size - 5;
+  const std::size_t monthDigits = monthSlash - daySlash - 1;
+  if (text[daySlash] != '/' || text[monthSlash] != '/' || monthDigits < 1 || monthDigits > 2) return std::nullopt;
+  const int day = digits(0, daySlash), month = digits(daySlash + 1, monthDigits), year = digits(monthSlash + 1, 4);
+  if (day < 0 || month < 0 || year < 0) return std::nullopt;
+  return CivilDate{year, month, day};
+}
+
 std::optional<CivilDate> parseDayFirstDate(std::string_view text) {
+  if (const auto plain = plainDayMonthYear(text)) return validOrNothing(plain->year, plain->month, plain->day);
   // A date read from a date-and-time column may carry its time of day ("5/03/2010 14:30:00"),
   // which the date ignores once it is a valid time.
   Scanner scan(text);
@@ -142,6 +165,14 @@ std::string formatDayMonthYear(const CivilDate& date) {
 }
 
 std::string formatIso(const CivilDate& date) {
+  if (date.year >= 0 && date.year <= 9999 && date.month >= 0 && date.month <= 99 && date.day >= 0 && date.day <= 99) {
+    // What the format below writes for such a date, without the formatting machinery.
+    const char iso[10] = {static_cast<char>('0' + date.year / 1000), static_cast<char>('0' + date.year / 100 % 10),
+                          static_cast<char>('0' + date.year / 10 % 10), static_cast<char>('0' + date.year % 10),
+                          '-', static_cast<char>('0' + date.month / 10), static_cast<char>('0' + date.month % 10),
+                          '-', static_cast<char>('0' + date.day / 10), static_cast<char>('0' + date.day % 10)};
+    return std::string(iso, sizeof iso);
+  }
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year, date.month, date.day);
   return buffer;

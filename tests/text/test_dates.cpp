@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -73,4 +75,37 @@ TEST(DateText, SerialDaysCountFromTheEndOf1899) {
   EXPECT_EQ(text::dateFromSerialDay(1), (CivilDate{1899, 12, 31}));
   EXPECT_EQ(text::dateFromSerialDay(40242), (CivilDate{2010, 3, 5}));
   EXPECT_FALSE(text::dateFromSerialDay(1e12));
+}
+
+TEST(DateReading, PlainDayMonthYearReadsAsTheGeneralReaderDoes) {
+  // "d/mm/yyyy" is read straight off the text; with a blank before and after it, the same text
+  // goes through the general reader, which skips the blanks. Both must give the same day for
+  // every day and month of one or two digits, real or not, and years around the limits.
+  auto digits = [](int value, int width) {
+    std::string text = std::to_string(value);
+    return std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(text.size()))), '0') + text;
+  };
+  int read = 0;
+  for (int day = 0; day <= 32; ++day)
+    for (int month = 0; month <= 13; ++month)
+      for (const char* year : {"0000", "0099", "0100", "1600", "1900", "2000", "2008", "2009", "2100", "9999"})
+        for (int dayWidth : {1, 2})
+          for (int monthWidth : {1, 2}) {
+            const std::string plain = digits(day, dayWidth) + "/" + digits(month, monthWidth) + "/" + year;
+            const auto date = text::parseDayFirstDate(plain);
+            EXPECT_EQ(date, text::parseDayFirstDate(" " + plain + " ")) << plain;
+            read += date.has_value();
+          }
+  // The real days among them: 29 February only in 1600, 2000 and 2008; none in 0000 and 0099.
+  EXPECT_EQ(read, 4 * (8 * 365 + 3));
+}
+
+TEST(DateText, IsoTextWritesEveryFieldAsThePrintFormatDoes) {
+  for (const int year : {-1, 0, 5, 99, 100, 999, 1000, 2010, 9999, 10000, 123456})
+    for (const int month : {-1, 0, 1, 9, 10, 12, 99, 100})
+      for (const int day : {-1, 0, 1, 9, 10, 31, 99, 100}) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%04d-%02d-%02d", year, month, day);
+        EXPECT_EQ(text::formatIso({year, month, day}), expected);
+      }
 }

@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <charconv>
 #include <cmath>
 #include <new>
 #include <string>
@@ -102,25 +103,50 @@ void jetLen(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(toCodePoints(textOf(argv[0])).size()));
 }
 
+void resultDate(sqlite3_context* ctx, const std::optional<text::CivilDate>& date) {
+  if (!date) return sqlite3_result_null(ctx);
+  const std::string iso = text::formatIso(*date);
+  sqlite3_result_text(ctx, iso.c_str(), static_cast<int>(iso.size()), SQLITE_TRANSIENT);
+}
+
 // cdate(value): the date of a day-first text or of a serial day number, as an ISO text that
 // compares in date order; Null when it does not convert, so that such a row simply falls
 // outside a date range.
 void jetCDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  std::optional<text::CivilDate> date;
   switch (sqlite3_value_type(argv[0])) {
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
-      date = text::dateFromSerialDay(sqlite3_value_double(argv[0]));
-      break;
+      return resultDate(ctx, text::dateFromSerialDay(sqlite3_value_double(argv[0])));
     case SQLITE_TEXT:
-      date = text::parseDayFirstDate(textOf(argv[0]));
-      break;
+      return resultDate(ctx, text::parseDayFirstDate(textOf(argv[0])));
     default:
-      break;
+      return sqlite3_result_null(ctx);
   }
-  if (!date) return sqlite3_result_null(ctx);
-  const std::string iso = text::formatIso(*date);
-  sqlite3_result_text(ctx, iso.c_str(), static_cast<int>(iso.size()), SQLITE_TRANSIENT);
+}
+
+// cdate_joined(part, part, ...): cdate(part || part || ...), the form a filter's cdate over
+// joined parts is run in. The parts are joined here as || joins them (Null when one is Null,
+// numbers written as SQLite writes them) into a buffer kept from call to call, and the joined
+// text is read up to its first NUL, as cdate reads a text.
+void jetCDateJoined(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+  try {
+    thread_local std::string joined;
+    joined.clear();
+    for (int i = 0; i < argc; ++i) {
+      if (sqlite3_value_type(argv[i]) == SQLITE_INTEGER) {
+        char digits[24];
+        joined.append(digits, std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(argv[i])).ptr);
+        continue;
+      }
+      const unsigned char* part = sqlite3_value_text(argv[i]);
+      if (!part) return sqlite3_result_error_nomem(ctx);
+      joined.append(reinterpret_cast<const char*>(part), static_cast<std::size_t>(sqlite3_value_bytes(argv[i])));
+    }
+    resultDate(ctx, text::parseDayFirstDate(joined.c_str()));
+  } catch (const std::bad_alloc&) {
+    sqlite3_result_error_nomem(ctx);
+  }
 }
 
 // like(pattern, text [, escape]) (SQLite passes the pattern first). The pattern is prepared
@@ -169,7 +195,8 @@ int installJetDialect(sqlite3* db) {
   static const Function functions[] = {
       {"Right", 2, jetRight}, {"Mid", 2, jetMid},     {"Mid", 3, jetMid},
       {"InStr", 2, jetInStr}, {"InStr", 3, jetInStr}, {"Len", 1, jetLen},
-      {"cdate", 1, jetCDate}, {"like", 2, jetLike},   {"like", 3, jetLike},
+      {"cdate", 1, jetCDate}, {"cdate_joined", -1, jetCDateJoined},
+      {"like", 2, jetLike},   {"like", 3, jetLike},
   };
   for (const Function& f : functions) {
     const int rc = sqlite3_create_function_v2(db, f.name, f.arguments,

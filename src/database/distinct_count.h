@@ -1,0 +1,14 @@
+#pragma once
+// count_distinct(x): how many different values x takes, Null aside, exactly as
+// count(DISTINCT x) counts them with binary comparison (texts byte for byte, numbers by value,
+// texts and blobs apart). SQLite builds a sorted index for count(DISTINCT ...); this keeps a
+// hash set, several times faster over the hundreds of thousands of records a count reads.
+
+struct sqlite3;
+
+namespace database {
+
+// Registers count_distinct on the connection; returns an SQLite result code.
+int installDistinctCount(sqlite3* db);
+
+}  // namespace database
