@@ -14,7 +14,8 @@ namespace database::jet {
 UCollator* openSpanishCollator();
 
 // Negative, zero or positive as `a` sorts before, with or after `b` (UTF-8 texts) by
-// `collator`; zero when ICU cannot compare them.
+// `collator`, one that openSpanishCollator gave; zero when ICU cannot compare them. Texts of
+// printable ASCII alone are compared by a table of the same order, without ICU.
 int compareSpanish(const UCollator* collator, std::string_view a, std::string_view b);
 
 class SpanishCollation {
