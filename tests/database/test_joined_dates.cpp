@@ -49,7 +49,8 @@ TEST(JoinedDates, PartsReadAsTheirJoinedText) {
       " ('5', '03', '2010 25:00'), ('', '', ''), ('x', '1', '2010'), ('5', '03', '201'), ('5', '3', '2010-'),"
       " (5.0, 3.0, 2010.0), (5.5, 3, 2010), (1e0, 3, 2010), (NULL, 3, 2010), (5, NULL, 2010), (5, 3, NULL),"
       " (x'35', x'33', x'32303130'), (x'3500', 3, 2010), (5, 3, '2010' || char(0) || 'x'), (5, '3/2010', ''),"
-      " ('2010-03-05', '', ''), (9223372036854775807, 3, 2010), ('5', '.', '2010'), ('١', '3', '2010');");
+      " ('2010-03-05', '', ''), (9223372036854775807, 3, 2010), ('5', '.', '2010'), ('١', '3', '2010'),"
+      " (printf('%70s', '5'), '03', '2010'), (5, 3, printf('2010%70s', '')), (5, printf('%70s', ''), 2010);");
   database::Connection connection;
   connection.open(folder.file("p.db"));
   // The filter runs joined; the same parts inside parentheses run as SQLite joins them.
@@ -58,11 +59,11 @@ TEST(JoinedDates, PartsReadAsTheirJoinedText) {
   const auto general = testing_support::column(connection,
       "SELECT id FROM p WHERE cdate((d&'/'&m&'/'&y)) BETWEEN cdate('1/01/0100') AND cdate('31/12/9999') ORDER BY id", "id");
   EXPECT_EQ(joined, general);
-  EXPECT_EQ(joined, (std::vector<std::string>{"1", "2", "3", "13", "14", "15", "16", "28", "30"}));
+  EXPECT_EQ(joined, (std::vector<std::string>{"1", "2", "3", "13", "14", "15", "16", "28", "30", "36", "37"}));
   // Row by row, Nulls included.
   const auto both = testing_support::column(connection,
       "SELECT coalesce(cdate_joined(d, '/', m, '/', y), '-') || ' ' || coalesce(cdate(d || '/' || m || '/' || y), '-') AS b"
       " FROM p ORDER BY id", "b");
-  ASSERT_EQ(both.size(), 35u);
+  ASSERT_EQ(both.size(), 38u);
   for (const std::string& row : both) EXPECT_EQ(row.substr(0, row.find(' ')), row.substr(row.find(' ') + 1)) << row;
 }
