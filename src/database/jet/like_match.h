@@ -2,7 +2,9 @@
 // The wildcard match behind the dialect's `like`: "%" any run of characters, "_" one
 // character, both texts compared after Unicode case folding (Á matches á, accents stay apart).
 // A pattern is prepared once and then tried against many texts without allocating: plain ASCII
-// texts are compared byte by byte, others are folded into a buffer each thread reuses.
+// texts are compared byte by byte, others are folded into a buffer each thread reuses. An ASCII
+// "%text%" is searched for in the text itself, which is folded only when it holds a character
+// that folds to some of the pattern's characters (ß → ss, ﬁ → fi ...).
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -28,7 +30,7 @@ class LikePattern {
   std::string inner_;     // for such a pattern "%text%", with no other wildcard: that text
   std::vector<char32_t> reachingInner_;  // the non-ASCII characters that fold to some of inner_'s
   std::bitset<0x100> reachingLeads_;     // the first bytes of their UTF-8 forms
-  unsigned char lowestReachingLead_ = 0xFF;
+  unsigned char lowestReachingLead_ = 0xFF;  // the lowest of them (0xFF when there are none)
   std::array<std::uint64_t, 0x20> reachingPairs_{};  // those of two bytes: by first, the second's low bits
   std::u32string folded_; // the pattern case-folded, as code points
   char32_t escape_;       // the escape, simply case-folded as a single character
