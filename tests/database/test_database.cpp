@@ -159,7 +159,9 @@ TEST(DatabaseOpening, NamesTheFileAndTheProblem) {
   EXPECT_EQ(causeFor(missing), database::FailureCause::NotFound);
   EXPECT_EQ(causeFor(folder.file("empty.mdb")), database::FailureCause::Damaged);
   EXPECT_EQ(causeFor(folder.file("damaged.mdb")), database::FailureCause::Damaged);
-  if (geteuid() != 0) EXPECT_EQ(causeFor(folder.file("locked.mdb")), database::FailureCause::NoPermission);
+  if (geteuid() != 0) {
+    EXPECT_EQ(causeFor(folder.file("locked.mdb")), database::FailureCause::NoPermission);
+  }
 }
 
 TEST(DatabaseOpening, ReadOnlyFolderStillOpens) {
