@@ -231,6 +231,21 @@ class ResultsListTest : public QObject {
     QCOMPARE(partido->currentText(), QString("PRD"));
   }
 
+  // From a change of a criterion until its own numbers arrive, the lists show none: never the
+  // numbers of the criteria before it.
+  void noNumberOfEarlierCriteriaIsShown() {
+    auto* partido = form_->findChild<QComboBox*>("partidoCbo");
+    auto* legislatura = form_->findChild<QComboBox*>("legislaturaCbo");
+    QTRY_VERIFY(ui::shownEntryText(legislatura, 1).endsWith(')'));
+    chooseEntry(partido, "PRD");
+    QVERIFY(!ui::shownEntryText(legislatura, 1).endsWith(')'));
+    store::SearchCriteria chosen = form_->criteria();
+    chosen.legislatura = legislatura->itemText(1).toStdString();
+    const long long initiatives = store::countSearchResults(kSample, store::buildSearchQuery(chosen).sql).initiatives;
+    QTRY_COMPARE(ui::shownEntryText(legislatura, 1),
+                 legislatura->itemText(1) + " (" + ui::spanishNumber(initiatives) + ")");
+  }
+
  private:
   testing_support::TempFolder folder_;
   RecordingSink sink_;

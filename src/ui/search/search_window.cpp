@@ -262,8 +262,12 @@ void SearchWindow::createControls() {
   connect(broadSearchCheck, &QCheckBox::toggled, this, &SearchWindow::onBroadSearchToggled);
   connect(viewListButton, &QPushButton::clicked, this, &SearchWindow::showResultsList);
 
-  // Every change of a criterion, typed or picked, counts again.
-  const auto criteriaChanged = [this] { countDelay->start(); };
+  // Every change of a criterion, typed or picked, counts again; meanwhile no number of the
+  // criteria before it is shown.
+  const auto criteriaChanged = [this] {
+    forgetCounts();
+    countDelay->start();
+  };
   for (QComboBox* list : {legislaturaCbo, temaGralCbo, temaEspecificoCbo, instanciaCbo, partidoCbo,
                           legislacionCbo}) {
     connect(list, &QComboBox::currentTextChanged, this, criteriaChanged);
@@ -418,7 +422,7 @@ void SearchWindow::showLoadingState() {
     if (!focus || (focus == palabraTxt && palabraTxt->text().isEmpty())) focusBeforeLoading_->setFocus();
     focusBeforeLoading_ = nullptr;
   }
-  if (!listsLoading()) countDelay->start();
+  if (!listsLoading()) countMatches();
 }
 
 // Writes the broad search's index for the database, unless it is kept already; meanwhile, and
@@ -457,6 +461,7 @@ void SearchWindow::cancelDatabaseWork() {
 // what the broad one would find.
 void SearchWindow::countMatches() {
   if (listsLoading()) return;  // the end of the loading counts
+  countDelay->stop();  // this count reads every change so far
   const store::SearchCriteria current = criteria();
   store::SearchCriteria chosen = current;
   const store::BuiltQuery query = store::buildSearchQuery(chosen);
@@ -503,6 +508,14 @@ void SearchWindow::countMatches() {
 void SearchWindow::afterCount(const store::SearchCriteria& current) {
   countEntries(current);
   if (std::exchange(broadSearchAwaitsCount_, false)) prepareBroadSearch();
+}
+
+// Stops the counts under way and hides the entries' numbers: they belong to other criteria.
+void SearchWindow::forgetCounts() {
+  countJob_.cancel();
+  entryCountsJob_.cancel();
+  for (QComboBox* list : {legislaturaCbo, temaGralCbo, temaEspecificoCbo, instanciaCbo, partidoCbo, legislacionCbo})
+    showEntryCounts(list, {});
 }
 
 // The numbers beside the entries of the six lists, in one pass; the pass of an older change

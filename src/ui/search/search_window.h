@@ -92,6 +92,7 @@ class SearchWindow : public QWidget {
   void onBroadSearchToggled(bool on);
   void countEntries(const store::SearchCriteria& criteria);
   void afterCount(const store::SearchCriteria& current);
+  void forgetCounts();
   void showResultsList();
   void exportSearch(const store::SearchCriteria& criteria);
   void showCount(const QString& text, const QString& detail = {});
