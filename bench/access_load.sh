@@ -35,6 +35,7 @@ column() { cut -d' ' -f"$1" "$2" | median; }
 
 : >"$work/access.txt"; : >"$work/sqlite.txt"; : >"$work/ratios.txt"; : >"$work/second.txt"; : >"$work/third.txt"
 : >"$work/first_search.txt"; : >"$work/later_search.txt"
+: >"$work/access_search1.txt"; : >"$work/sqlite_search1.txt"; : >"$work/access_search2.txt"; : >"$work/sqlite_search2.txt"
 first "$work/grande.mdb" >/dev/null  # warm-up
 for _ in $(seq "$runs"); do
   a=$(first "$work/grande.mdb"); s=$(first "$work/grande.sqlite")
@@ -46,6 +47,8 @@ for _ in $(seq "$runs"); do
   fa=$(first "$work/grande.mdb" contar); la=$(measure "$work/grande.mdb" contar)
   fs=$(first "$work/grande.sqlite" contar); ls=$(measure "$work/grande.sqlite" contar)
   ratio "$fa" "$fs" >>"$work/first_search.txt"; ratio "$la" "$ls" >>"$work/later_search.txt"
+  echo "$fa" >>"$work/access_search1.txt"; echo "$fs" >>"$work/sqlite_search1.txt"
+  echo "$la" >>"$work/access_search2.txt"; echo "$ls" >>"$work/sqlite_search2.txt"
 done
 
 awk -v at="$(column 1 "$work/access.txt")" -v ac="$(column 2 "$work/access.txt")" -v am="$(column 3 "$work/access.txt")" \
@@ -53,7 +56,9 @@ awk -v at="$(column 1 "$work/access.txt")" -v ac="$(column 2 "$work/access.txt")
     -v rt="$(column 1 "$work/ratios.txt")" -v rc="$(column 2 "$work/ratios.txt")" -v rm="$(column 3 "$work/ratios.txt")" \
     -v t2="$(column 1 "$work/second.txt")" -v c2="$(column 2 "$work/second.txt")" \
     -v t3="$(column 1 "$work/third.txt")" -v c3="$(column 2 "$work/third.txt")" -v rows="$rows" \
-    -v fs="$(column 1 "$work/first_search.txt")" -v ls="$(column 1 "$work/later_search.txt")" 'BEGIN {
+    -v fs="$(column 1 "$work/first_search.txt")" -v ls="$(column 1 "$work/later_search.txt")" \
+    -v a1="$(column 1 "$work/access_search1.txt")" -v s1="$(column 1 "$work/sqlite_search1.txt")" \
+    -v a2="$(column 1 "$work/access_search2.txt")" -v s2="$(column 1 "$work/sqlite_search2.txt")" 'BEGIN {
   ok = "cumple"; no = "NO CUMPLE"
   printf "%d filas\n%-22s %10s %10s %12s\n", rows, "", "segundos", "procesador", "memoria MiB"
   printf "%-22s %10.2f %10.2f %12.1f\n", "Access, 1.a apertura", at, ac, am / 1024
@@ -62,7 +67,8 @@ awk -v at="$(column 1 "$work/access.txt")" -v ac="$(column 2 "$work/access.txt")
   printf "%-22s %10.2f %10.2f\n", "Access, 3.a apertura", t3, c3
   printf "Access/SQLite (mediana por pares): tiempo %.2f, procesador %.2f (meta <= 1.5: %s), memoria %.2f (meta <= 2: %s)\n",
     rt, rc, (rt <= 1.5 ? ok : no), rm, (rm <= 2 ? ok : no)
-  printf "Access/SQLite, 1.a busqueda (contar, escribe la copia): tiempo %.2f; busquedas siguientes: %.2f\n", fs, ls
+  printf "1.a busqueda (contar, escribe la copia): Access %.2f s, SQLite %.2f s, razon %.2f\n", a1, s1, fs
+  printf "busquedas siguientes: Access %.2f s, SQLite %.2f s, razon %.2f\n", a2, s2, ls
   # Openings of a few hundredths of a second differ by one step of the clock: the same within 0.05 s.
   printf "2.a - 3.a apertura: %.2f s (meta: igual, a 0.05 s o 25 %% de la 3.a: %s)\n", t2 - t3,
     (t2 - t3 <= 0.05 || t2 <= 1.25 * t3 ? ok : no)
