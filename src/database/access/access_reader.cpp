@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +24,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "database/database_error.h"
@@ -722,7 +727,125 @@ std::optional<std::string> linkedFileHere(const std::string& stored, const std::
   return std::nullopt;
 }
 
-// Copies the rows of `table` into a new table `name` of `target`.
+// Rows handed from the thread that reads the Access file to the one that writes the copy, a
+// batch at a time. Batches go back and forth between the two, so the values' buffers are
+// reused rather than allocated for every row.
+class RowHandOver {
+ public:
+  static constexpr std::size_t kRowsPerBatch = 256;
+  using Batch = std::vector<std::vector<Value>>;
+
+  RowHandOver() : empty_(kBatches) {
+    for (Batch& batch : empty_) batch.resize(kRowsPerBatch);
+  }
+
+  // Reader's side: an empty batch to fill; nothing once the writer has stopped.
+  std::optional<Batch> emptyBatch() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !empty_.empty() || stopped_; });
+    if (stopped_) return std::nullopt;
+    Batch batch = std::move(empty_.back());
+    empty_.pop_back();
+    return batch;
+  }
+  // Reader's side: the first `rows` rows of `batch` to write.
+  void fullBatch(Batch batch, std::size_t rows) {
+    const std::lock_guard lock(mutex_);
+    full_.push_back({std::move(batch), rows});
+    changed_.notify_all();
+  }
+  // Reader's side: no more rows; `failure` when the reading failed.
+  void finish(std::exception_ptr failure) {
+    const std::lock_guard lock(mutex_);
+    finished_ = true;
+    failure_ = failure;
+    changed_.notify_all();
+  }
+
+  // Writer's side: the next rows to write; nothing after the last, or the reader's failure thrown.
+  std::optional<std::pair<Batch, std::size_t>> nextBatch() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !full_.empty() || finished_; });
+    if (full_.empty()) {
+      if (failure_) std::rethrow_exception(failure_);
+      return std::nullopt;
+    }
+    auto next = std::move(full_.front());
+    full_.pop_front();
+    return next;
+  }
+  // Writer's side: `batch` written, ready to be filled again.
+  void giveBack(Batch batch) {
+    const std::lock_guard lock(mutex_);
+    empty_.push_back(std::move(batch));
+    changed_.notify_all();
+  }
+  // Writer's side: no more rows are wanted (the copy failed).
+  void stop() {
+    const std::lock_guard lock(mutex_);
+    stopped_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  static constexpr std::size_t kBatches = 4;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Batch> empty_;
+  std::deque<std::pair<Batch, std::size_t>> full_;
+  bool finished_ = false;
+  bool stopped_ = false;
+  std::exception_ptr failure_;
+};
+
+// Reads every row of `table` into batches for the writer, then checks that the table was read
+// whole; a failure goes to the writer after the rows read before it.
+void readRows(AccessTable& table, RowHandOver& handOver) {
+  try {
+    while (auto batch = handOver.emptyBatch()) {
+      std::size_t rows = 0;
+      try {
+        while (rows < RowHandOver::kRowsPerBatch && table.next((*batch)[rows])) ++rows;
+      } catch (...) {
+        handOver.fullBatch(std::move(*batch), rows);
+        throw;
+      }
+      handOver.fullBatch(std::move(*batch), rows);
+      if (rows < RowHandOver::kRowsPerBatch) {
+        table.checkComplete();
+        break;
+      }
+    }
+    handOver.finish(nullptr);
+  } catch (...) {
+    handOver.finish(std::current_exception());
+  }
+}
+
+// Binds one row's values to the insert's parameters.
+void bindRow(sqlite3_stmt* insert, const std::vector<Value>& row) {
+  for (std::size_t c = 0; c < row.size(); ++c) {
+    const int slot = static_cast<int>(c + 1);
+    switch (row[c].kind) {
+      case Value::Kind::Null:
+        sqlite3_bind_null(insert, slot);
+        break;
+      case Value::Kind::Integer:
+        sqlite3_bind_int64(insert, slot, row[c].integer);
+        break;
+      case Value::Kind::Real:
+        sqlite3_bind_double(insert, slot, row[c].real);
+        break;
+      case Value::Kind::Text:
+        sqlite3_bind_text(insert, slot, row[c].text.data(), static_cast<int>(row[c].text.size()), SQLITE_STATIC);
+        break;
+    }
+  }
+}
+
+// Copies the rows of `table` into a new table `name` of `target`. Reading and decoding the
+// Access rows costs about as much as SQLite's inserts: a second thread reads while this one
+// writes.
 void copyTable(AccessTable& table, const std::string& name, sqlite3* target, const std::string& path) {
   auto fail = [&] {
     throw DatabaseError("No se pudo copiar la tabla " + text::inGuillemets(table.name()) + " de la base de datos " +
@@ -738,30 +861,21 @@ void copyTable(AccessTable& table, const std::string& name, sqlite3* target, con
   if (sqlite3_exec(target, (create + ")").c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail();
   StatementHandle statement;
   if (prepareSqlite(target, insert + ")", statement) != SQLITE_OK) fail();
-  std::vector<Value> row;
-  while (table.next(row)) {
-    sqlite3_reset(statement.get());
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      const int slot = static_cast<int>(c + 1);
-      switch (row[c].kind) {
-        case Value::Kind::Null:
-          sqlite3_bind_null(statement.get(), slot);
-          break;
-        case Value::Kind::Integer:
-          sqlite3_bind_int64(statement.get(), slot, row[c].integer);
-          break;
-        case Value::Kind::Real:
-          sqlite3_bind_double(statement.get(), slot, row[c].real);
-          break;
-        case Value::Kind::Text:
-          sqlite3_bind_text(statement.get(), slot, row[c].text.data(), static_cast<int>(row[c].text.size()),
-                            SQLITE_STATIC);
-          break;
+  RowHandOver handOver;
+  std::jthread reader([&] { readRows(table, handOver); });
+  try {
+    while (auto batch = handOver.nextBatch()) {
+      for (std::size_t r = 0; r < batch->second; ++r) {
+        sqlite3_reset(statement.get());
+        bindRow(statement.get(), batch->first[r]);
+        if (sqlite3_step(statement.get()) != SQLITE_DONE) fail();
       }
+      handOver.giveBack(std::move(batch->first));
     }
-    if (sqlite3_step(statement.get()) != SQLITE_DONE) fail();
+  } catch (...) {
+    handOver.stop();
+    throw;
   }
-  table.checkComplete();
 }
 
 // Runs `copy` inside one transaction of `target`, so that a refused table leaves nothing.
