@@ -256,6 +256,17 @@ TEST_F(AccessFileTest, BadFilesGiveAClearMessageNamingTheFile) {
     at[4095 - nullMask - 1] = 0xff;
     at[4095 - nullMask] = 0x7f;
   }
+  // The same in a Jet 3 file (pages of 2048 bytes, one byte per count): 255 variable-length
+  // columns, whose offsets would lie before the row.
+  std::vector<char> jet3ColumnCount = bytesOf(kNorthwind);
+  for (std::size_t page = 3; page < jet3ColumnCount.size() / 2048; ++page) {
+    auto* at = reinterpret_cast<unsigned char*>(jet3ColumnCount.data() + page * 2048);
+    std::uint32_t table = 0;
+    std::memcpy(&table, at + 4, 4);
+    if (at[0] != 1 || table <= 2 || table >= jet3ColumnCount.size() / 2048 || (at[8] | at[9]) == 0) continue;
+    const std::size_t start = (at[10] | at[11] << 8) & 0x1fff, nullMask = (at[start] + 7) / 8;
+    if (start < 2047 - nullMask) at[2047 - nullMask] = 0xff;
+  }
   const std::string text = "Esto no es una base de datos.\n";
   const std::vector<Case> cases = {
       {"truncada.mdb", truncated, "está incompleta o dañada"},
@@ -263,6 +274,7 @@ TEST_F(AccessFileTest, BadFilesGiveAClearMessageNamingTheFile) {
       {"version.mdb", badVersion, "versión de Access que el programa no conoce"},
       {"catalogo.mdb", noCatalog, "está dañada"},
       {"columnas.mdb", columnCount, "está dañada: se leyeron"},
+      {"columnas-jet3.mdb", jet3ColumnCount, "está dañada: se leyeron"},
       {"vacia.mdb", {}, "es un archivo vacío"},
       {"texto.mdb", std::vector<char>(text.begin(), text.end()), "no es una base de datos"},
   };

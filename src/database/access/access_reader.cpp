@@ -457,23 +457,33 @@ class AccessTable {
     return false;
   }
 
-  // libmdb reads a Jet 4 row's table of variable-length columns backwards from its end, as
-  // long as the row says, without checking that the table stays inside the row: a damaged
-  // count would make it read far outside the page.
-  bool variableColumnsFit(int start, std::size_t size) const {
-    if (mdb_->f->jet_version == MDB_VER_JET3 || table_->num_var_cols == 0) return true;
+  // libmdb reads a row's null mask and its table of variable-length columns backwards from the
+  // row's end, as far as the row's own counts say, without checking that they stay inside the
+  // row: a damaged count (or a row of no bytes) would make it read far outside the page. Jet 4
+  // keeps two bytes a count and an offset; Jet 3 one, with a byte for each 256 bytes of the row
+  // between the offsets and the count of variable-length columns.
+  bool rowLayoutFits(int start, std::size_t size) const {
+    const bool jet3 = mdb_->f->jet_version == MDB_VER_JET3;
+    const long countSize = jet3 ? 1 : 2;
+    if (size < static_cast<std::size_t>(countSize)) return false;
     const long first = start, last = start + static_cast<long>(size) - 1;
-    if (size < 2) return false;
-    const long columns = mdb_pg_get_int16(mdb_, start);
+    const long columns = jet3 ? mdb_->pg_buf[start] : mdb_pg_get_int16(mdb_, start);
     const long nullMask = (columns + 7) / 8;
-    const long countAt = last - nullMask - 1;
-    if (countAt < first) return false;
+    if (last - nullMask + 1 < first + countSize) return false;
+    if (table_->num_var_cols == 0) return true;
+    const long countAt = last - nullMask - (countSize - 1);
+    if (countAt < first + countSize) return false;
+    if (jet3) {
+      const long variable = mdb_->pg_buf[countAt];
+      const long jumps = static_cast<long>(size - 1) / 256;
+      return countAt - jumps - 1 - variable >= first;
+    }
     const long variable = mdb_pg_get_int16(mdb_, static_cast<int>(countAt));
     return last - nullMask - 3 - 2 * variable >= first;
   }
 
   void decode(int start, std::size_t size, std::vector<Value>& values) {
-    if (!variableColumnsFit(start, size)) throw UnreadableRow{};
+    if (!rowLayoutFits(start, size)) throw UnreadableRow{};
     std::fill(fields_.begin(), fields_.end(), MdbField{});
     const int cracked = mdb_crack_row(table_.get(), start, size, fields_.data());
     if (cracked < 0) throw UnreadableRow{};
