@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
-#include <utility>
 #include <vector>
 
 #include "export/results_folder.h"
@@ -347,7 +346,7 @@ void SearchWindow::fillCriteriaLists() {
       return [this, lists = store::fillCriteriaLists(dbPath, watch)] {
         showCriteriaLists(lists);
         exporting::signalRunningSpreadsheet();
-        broadSearchAwaitsCount_ = true;
+        prepareBroadSearch();
       };
     } catch (const database::QueryCancelled&) {
       return {};
@@ -469,7 +468,7 @@ void SearchWindow::countMatches() {
     countJob_.cancel();
     countingNoteDelay->stop();
     showCount(QString::fromStdString(query.dateMessage));
-    afterCount(current);  // no numbers for dates that stop a search
+    countEntries(current);  // no numbers for dates that stop a search
     return;
   }
   std::string broadSql;
@@ -478,36 +477,27 @@ void SearchWindow::countMatches() {
     broadSql = store::buildSearchQuery(chosen).sql;
   }
   const std::string dbPath = context_.dbPath();
-  countJob_.start([this, dbPath, sql = query.sql, broadSql, current](database::QueryWatch* watch) -> BackgroundJob::Delivery {
+  countJob_.start([this, dbPath, sql = query.sql, broadSql](database::QueryWatch* watch) -> BackgroundJob::Delivery {
     try {
       const store::SearchCount count = store::countSearchResults(dbPath, sql, watch);
       const long long broadCount = count.initiatives == 0 && !broadSql.empty()
                                        ? store::countSearchResults(dbPath, broadSql, watch).initiatives
                                        : 0;
-      return [this, count, broadCount, current] {
+      return [this, count, broadCount] {
         countingNoteDelay->stop();
         showCount(broadCount > 0 ? onlyBroadCountText(broadCount) : matchCountText(count));
-        afterCount(current);
       };
     } catch (const database::QueryCancelled&) {
       return {};
     } catch (const std::exception& error) {
-      return [this, detail = QString::fromStdString(error.what()), current] {
+      return [this, detail = QString::fromStdString(error.what())] {
         countingNoteDelay->stop();
         showCount(QStringLiteral("No se pudieron contar las iniciativas."), detail);
-        afterCount(current);
       };
     }
   });
   if (!countingNoteDelay->isActive()) countingNoteDelay->start();
-}
-
-// What waits for the count line: the numbers beside the entries and, once the lists have
-// loaded, the broad search's index. They would take the processor from the count, which is
-// what the user reads first.
-void SearchWindow::afterCount(const store::SearchCriteria& current) {
   countEntries(current);
-  if (std::exchange(broadSearchAwaitsCount_, false)) prepareBroadSearch();
 }
 
 // Stops the counts under way and hides the entries' numbers: they belong to other criteria.

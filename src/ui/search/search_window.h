@@ -91,7 +91,6 @@ class SearchWindow : public QWidget {
   void prepareBroadSearch();
   void onBroadSearchToggled(bool on);
   void countEntries(const store::SearchCriteria& criteria);
-  void afterCount(const store::SearchCriteria& current);
   void forgetCounts();
   void showResultsList();
   void exportSearch(const store::SearchCriteria& criteria);
@@ -100,7 +99,6 @@ class SearchWindow : public QWidget {
   AppContext context_;
   Exporter exporter_;
   bool searching_ = false;
-  bool broadSearchAwaitsCount_ = false;  // the lists have loaded; the index follows the count
   BackgroundJob criteriaListsJob_{this};
   BackgroundJob specificTopicsJob_{this};
   BackgroundJob countJob_{this};
