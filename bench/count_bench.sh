@@ -15,7 +15,7 @@ mkdir -p "$work"
 cli=$build/bin/propuestario-cli
 sample=$build/bin/Propuestario.mdb
 
-names=(ninguno legislatura 'tema general' partido 'palabra hallada' 'palabra ausente' nombre fechas)
+names=(ninguno legislatura 'tema general' partido 'palabra hallada' 'palabra ausente' 'palabra con tilde' nombre fechas)
 criteria=(
   ''
   '--legislatura=LX'
@@ -23,6 +23,7 @@ criteria=(
   '--partido=PRD'
   '--palabra=financiamiento'
   '--palabra=zzz'
+  '--palabra=reelección'
   '--nombre=Ejecutivo'
   '--desde=1/01/2009 --hasta=31/12/2010'
 )

@@ -129,3 +129,26 @@ TEST(LikeMatch, FoundAnywhereAnswersAsTheUnicodeFolding) {
   }
   EXPECT_EQ(compared, 21 * 38 * 9 * 3);
 }
+
+TEST(LikeMatch, FoundAnywhereWithAccentsAnswersAsWithoutItsScreen) {
+  // A "%text%" that is not ASCII first screens texts for the longest ASCII run of its folded
+  // text; "%%text%" means the same and is matched without the screen.
+  const char* inners[] = {"reelección", "ELECCIÓN", "año electoral", "straße", "ﬁnanciamiento", "ÓRGANOS",
+                          "\u212Aelvin", "cción", "é", "ñ a", "niño y NIÑA"};
+  const char* texts[] = {"", "reelección", "REELECCIÓN del año", "la reeleccion", "ELECCIÓN", "eleccion",
+                         "año electoral", "AÑO ELECTORAL", "ano electoral", "STRASSE", "strasse", "Straße",
+                         "financiamiento", "FINANCIAMIENTO público", "kelvin", "KELVIN", "órganos", "ORGANOS",
+                         "acción", "ACCIÓN", "cción\xff", "ñ a", "Ñ A", "niño y niña", "ni\xc3"};
+  for (const char* inner : inners) {
+    const database::jet::LikePattern screened("%" + std::string(inner) + "%", 0);
+    const database::jet::LikePattern plain("%%" + std::string(inner) + "%", 0);
+    for (const char* text : texts)
+      for (const std::string& around : {std::string(), std::string("En 2010, la ") + std::string(20, 'x')}) {
+        const std::string whole = around + text + around;
+        EXPECT_EQ(screened.matches(whole), plain.matches(whole)) << inner << " / " << whole;
+      }
+  }
+  EXPECT_TRUE(database::jet::LikePattern("%reelección%", 0).matches("LA REELECCIÓN"));
+  EXPECT_FALSE(database::jet::LikePattern("%reelección%", 0).matches("la reeleccion"));
+  EXPECT_TRUE(database::jet::LikePattern("%straße%", 0).matches("STRASSE"));
+}

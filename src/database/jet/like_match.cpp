@@ -246,7 +246,26 @@ LikePattern::LikePattern(std::string_view patternUtf8, char32_t escape)
     : escape_(escape ? static_cast<char32_t>(u_foldCase(static_cast<UChar32>(escape), U_FOLD_CASE_DEFAULT)) : 0) {
   appendFolded(folded_, patternUtf8);
   ascii_ = escape_ < 0x80 && text::isAscii(patternUtf8);
-  if (!ascii_) return;
+  if (!ascii_) {
+    // "%text%" with no other wildcard nor escape: a folded text that holds the text holds each
+    // of its runs of ASCII characters, which an ASCII pattern finds fast.
+    if (folded_.size() < 3 || folded_.front() != U'%' || folded_.back() != U'%') return;
+    const std::u32string_view inner = std::u32string_view(folded_).substr(1, folded_.size() - 2);
+    std::u32string_view longest;
+    for (std::size_t at = 0; at < inner.size();) {
+      const char32_t c = inner[at];
+      if (c == U'%' || c == U'_' || (escape_ != 0 && c == escape_)) return;
+      std::size_t end = at;
+      while (end < inner.size() && inner[end] < 0x80 && inner[end] != U'%' && inner[end] != U'_' &&
+             (escape_ == 0 || inner[end] != escape_))
+        ++end;
+      if (end - at > longest.size()) longest = inner.substr(at, end - at);
+      at = std::max(end, at + 1);
+    }
+    if (longest.size() >= 2)
+      asciiRun_ = std::make_shared<const LikePattern>("%" + std::string(longest.begin(), longest.end()) + "%", 0);
+    return;
+  }
   lowered_.assign(folded_.begin(), folded_.end());
   // The keyword and name searches' shape: found anywhere, a plain search for the text.
   if (lowered_.size() > 2 && lowered_.front() == '%' && lowered_.back() == '%') {
@@ -328,6 +347,7 @@ bool LikePattern::matches(std::string_view textUtf8) const {
     return wildcardMatch(lowered_, folded, escape_,
                          [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); });
   }
+  if (asciiRun_ && !asciiRun_->matches(textUtf8)) return false;
   thread_local std::u32string folded;
   folded.clear();
   appendFolded(folded, textUtf8);

@@ -4,10 +4,13 @@
 // A pattern is prepared once and then tried against many texts without allocating: plain ASCII
 // texts are compared byte by byte, others are folded into a buffer each thread reuses. An ASCII
 // "%text%" is searched for in the text itself, which is folded only when it holds a character
-// that folds to some of the pattern's characters (ß → ss, ﬁ → fi ...).
+// that folds to some of the pattern's characters (ß → ss, ﬁ → fi ...). Any other "%text%"
+// first looks for the longest ASCII run of its folded text that way: a text without it cannot
+// match, and most texts are told so without being folded.
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +36,7 @@ class LikePattern {
   unsigned char lowestReachingLead_ = 0xFF;  // the lowest of them (0xFF when there are none)
   std::array<std::uint64_t, 0x20> reachingPairs_{};  // those of two bytes: by first, the second's low bits
   std::u32string folded_; // the pattern case-folded, as code points
+  std::shared_ptr<const LikePattern> asciiRun_;  // "%run%" for such a pattern that is not ASCII
   char32_t escape_;       // the escape, simply case-folded as a single character
 };
 
