@@ -15,7 +15,7 @@ mkdir -p "$work"
 cli=$build/bin/propuestario-cli
 sample=$build/bin/Propuestario.mdb
 
-names=(ninguno legislatura 'tema general' partido 'palabra hallada' 'palabra ausente' 'palabra con tilde' nombre fechas)
+names=(ninguno legislatura 'tema general' partido 'palabra hallada' 'palabra ausente' 'palabra tildada' nombre fechas)
 criteria=(
   ''
   '--legislatura=LX'
