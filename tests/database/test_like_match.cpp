@@ -152,3 +152,23 @@ TEST(LikeMatch, FoundAnywhereWithAccentsAnswersAsWithoutItsScreen) {
   EXPECT_FALSE(database::jet::LikePattern("%reelección%", 0).matches("la reeleccion"));
   EXPECT_TRUE(database::jet::LikePattern("%straße%", 0).matches("STRASSE"));
 }
+
+TEST(LikeMatch, ALongTextFoundThroughACharacterNearTheEndOfTheText) {
+  // The needle's length at the end of the text is past the screened starts: a character there
+  // that folds to the needle's characters (ß → ss, ﬃ → ffi) must still be found.
+  const char* patterns[] = {"%strasse%", "%reaffirm%", "%financiamiento y strasse%"};
+  const char* endings[] = {"straße", "STRAẞE", "reaﬃrm", "financiamiento y straße", "strasse", "strase"};
+  int compared = 0;
+  for (const char* pattern : patterns) {
+    const database::jet::LikePattern prepared(pattern, 0);
+    const database::jet::LikePattern unicode(pattern, U'§');
+    for (const char* ending : endings)
+      for (std::size_t before = 0; before <= 40; ++before) {
+        const std::string text = std::string(before, 'x') + ending;
+        ASSERT_EQ(prepared.matches(text), unicode.matches(text)) << pattern << " / " << text;
+        ++compared;
+      }
+  }
+  EXPECT_TRUE(database::jet::LikePattern("%strasse%", 0).matches(std::string(30, 'x') + "straße"));
+  EXPECT_EQ(compared, 3 * 6 * 41);
+}
