@@ -154,12 +154,11 @@ std::uint32_t heldAt(Tests held) {
 
 // Whether `needle` (ASCII, lower case, not empty) occurs in `text` with its letters in either
 // case; bytes of other characters match no needle byte. Sixteen start positions are screened
-// at a time on the needle's first and last bytes (far rarer together than two neighbours), so
-// no copy of the text is made. When it does not occur, `sawHighByte` tells whether the text
-// holds a byte of `highByte` or above.
+// at a time on the needle's first two bytes, so no copy of the text is made. When it does not
+// occur, `sawHighByte` tells whether the text holds a byte of `highByte` or above.
 bool containsIgnoringAsciiCase(std::string_view text, std::string_view needle, unsigned char highByte,
                                bool& sawHighByte) {
-  const std::size_t n = needle.size(), k = n - 1;
+  const std::size_t n = needle.size();
   sawHighByte = true;  // until seen otherwise
   if (text.size() < n) return false;
   const std::size_t last = text.size() - n;
@@ -169,46 +168,42 @@ bool containsIgnoringAsciiCase(std::string_view text, std::string_view needle, u
       if (static_cast<char>(text[at + j] | caseBit(needle[j])) != needle[j]) return false;
     return true;
   };
-  auto anyHigh = [&](std::size_t from) {
-    return std::any_of(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
-                       [&](char c) { return static_cast<unsigned char>(c) >= highByte; });
-  };
   auto splat = [](unsigned char c) { return Bytes{} + c; };
   const Bytes case0 = splat(caseBit(needle[0])), byte0 = splat(static_cast<unsigned char>(needle[0]));
-  const Bytes caseK = splat(caseBit(needle[k])), byteK = splat(static_cast<unsigned char>(needle[k]));
-  // The start positions from `at` to `at` + 15 whose first and last bytes are the needle's, read
-  // from `bytes` (16 + k of them), then checked whole.
+  // A one-byte needle: the second test always holds ((x | 0xFF) == 0xFF).
+  const Bytes case1 = splat(n > 1 ? caseBit(needle[1]) : 0xFF);
+  const Bytes byte1 = splat(n > 1 ? static_cast<unsigned char>(needle[1]) : 0xFF);
+  // The start positions from `at` to `at` + 15 whose first bytes are the needle's, read from
+  // `bytes` (17 of them), then checked whole.
   const Bytes high = splat(highByte);
   Tests highSeen{};
   auto screen = [&](const char* bytes, std::size_t at) {
-    Bytes first, lastBytes;
+    Bytes first, second;
     std::memcpy(&first, bytes, 16);
-    std::memcpy(&lastBytes, bytes + k, 16);
+    std::memcpy(&second, bytes + 1, 16);
     highSeen |= first >= high;
-    for (std::uint32_t held = heldAt(((first | case0) == byte0) & ((lastBytes | caseK) == byteK)); held != 0;
+    for (std::uint32_t held = heldAt(((first | case0) == byte0) & ((second | case1) == byte1)); held != 0;
          held &= held - 1) {
       const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(held));
       if (start <= last && equalAt(start)) return true;
     }
     return false;
   };
-  if (text.size() < 16 + k) {
-    // Grown, never shrunk; a NUL matches no needle byte and is no high byte.
-    thread_local std::string padded;
-    padded.assign(text);
-    padded.resize(16 + k + 16, '\0');
-    const bool found = screen(padded.data(), 0);
-    sawHighByte = heldAt(highSeen) != 0 || (text.size() > 16 && anyHigh(16));
+  if (text.size() < 17) {
+    char padded[32] = {};  // a NUL matches no needle byte and is no high byte
+    std::memcpy(padded, text.data(), text.size());
+    const bool found = screen(padded, 0);
+    sawHighByte = heldAt(highSeen) != 0;
     return found;
   }
   std::size_t i = 0;
-  for (; i + 16 + k <= text.size(); i += 16)
+  for (; i + 17 <= text.size(); i += 16)
     if (screen(text.data() + i, i)) return true;
-  // The starts left, from a block that ends with the text (overlapping the last one). The
-  // blocks' first bytes reach `last`; the needle's length after it is looked at byte by byte.
-  if (i <= last && screen(text.data() + text.size() - 16 - k, text.size() - 16 - k)) return true;
-  sawHighByte = heldAt(highSeen) != 0 || anyHigh(last + 1);
-  return false;
+  // The rest from a block that ends with the text (overlapping the last one), and the very
+  // last byte, a start only for a one-byte needle.
+  if (i < text.size() - 1 && screen(text.data() + text.size() - 17, text.size() - 17)) return true;
+  sawHighByte = heldAt(highSeen) != 0 || static_cast<unsigned char>(text.back()) >= highByte;
+  return n == 1 && equalAt(text.size() - 1);
 }
 
 // Iterative matching with one backtrack point per "%": linear in practice, never exponential.
