@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -72,25 +71,19 @@ struct Connection::Impl {
   std::string path;
   bool utf8 = false;  // the file's texts are UTF-8, as SQLite joins them in a query
   QueryWatch* watch = nullptr;
-  std::chrono::steady_clock::time_point lastReport{};
+  std::optional<WatchConsultation> consultation;  // of `watch`, while it is installed
 };
 
 namespace {
 
 // Steps of SQLite's virtual machine between two looks at the watch: a few microseconds.
 constexpr int kStepsBetweenWatchCalls = 4000;
-constexpr auto kStillRunningInterval = std::chrono::milliseconds(100);
 
 // SQLite's progress handler: a non-zero result interrupts the running query.
 int consultWatch(void* data) {
   auto* impl = static_cast<Connection::Impl*>(data);
   try {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - impl->lastReport >= kStillRunningInterval) {
-      impl->lastReport = now;
-      impl->watch->queryStillRunning();
-    }
-    return impl->watch->queryCancelled() ? 1 : 0;
+    return impl->consultation->stopWanted() ? 1 : 0;
   } catch (...) {
     return 1;  // nothing may be thrown through SQLite; a failing watch stops the query
   }
@@ -98,7 +91,7 @@ int consultWatch(void* data) {
 
 void installWatch(Connection::Impl& impl) {
   if (impl.watch) {
-    impl.lastReport = std::chrono::steady_clock::now();
+    impl.consultation.emplace(*impl.watch);
     sqlite3_progress_handler(impl.db.get(), kStepsBetweenWatchCalls, consultWatch, &impl);
   } else {
     sqlite3_progress_handler(impl.db.get(), 0, nullptr, nullptr);

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -200,22 +199,17 @@ std::optional<std::vector<std::size_t>> positionsOf(const std::vector<std::strin
 std::optional<ScannedValues> scanAccessTable(const database::access::AccessTableSource& source,
                                              database::QueryWatch* watch) {
   constexpr std::uint64_t kRowsBetweenWatchCalls = 4096;
-  constexpr auto kStillRunningInterval = std::chrono::milliseconds(100);
   try {
     database::access::AccessRows rows(source);
     const auto positions = positionsOf(rows.columnNames(), kScanColumns);
     if (!positions || !positionsOf(rows.columnNames(), kInitiativeColumns) || !rows.select(*positions))
       return std::nullopt;
     ScannedValues scanned;
-    auto lastReport = std::chrono::steady_clock::now();
+    std::optional<database::WatchConsultation> consultation;
+    if (watch) consultation.emplace(*watch);
     for (std::uint64_t row = 0; rows.next(); ++row) {
-      if (watch && row % kRowsBetweenWatchCalls == 0) {
-        if (watch->queryCancelled()) throw database::QueryCancelled();
-        if (const auto now = std::chrono::steady_clock::now(); now - lastReport >= kStillRunningInterval) {
-          watch->queryStillRunning();
-          lastReport = now;
-        }
-      }
+      if (consultation && row % kRowsBetweenWatchCalls == 0 && consultation->stopWanted())
+        throw database::QueryCancelled();
       const auto codigo = rows.value(kCodigo);
       const auto legislature = plainLegislature(Value{codigo.storageClass, codigo.text});
       if (!legislature) return std::nullopt;
