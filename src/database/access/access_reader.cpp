@@ -911,6 +911,16 @@ void copyEveryTable(const AccessFile& file, sqlite3* target) {
   });
 }
 
+// The local table of `source` among the objects of `file`. Throws DatabaseError when the file
+// has none of that name.
+FileObject localTable(const AccessFile& file, const AccessTableSource& source) {
+  for (FileObject& object : tablesOf(file))
+    if (!object.linked && text::asciiLower(validUtf8(object.entry.object_name)) == text::asciiLower(source.table))
+      return std::move(object);
+  throw DatabaseError("La base de datos " + text::inGuillemets(source.path) + " no contiene la tabla " +
+                      text::inGuillemets(source.table) + ".");
+}
+
 }  // namespace
 
 std::optional<AccessTableSource> locateAccessTable(const std::string& path, const std::string& table) {
@@ -934,32 +944,19 @@ std::optional<AccessTableSource> locateAccessTable(const std::string& path, cons
 
 void copyAccessTable(const AccessTableSource& source, const std::string& name, sqlite3* target) {
   const AccessFile file(source.path);
-  for (FileObject& object : tablesOf(file)) {
-    if (object.linked || text::asciiLower(validUtf8(object.entry.object_name)) != text::asciiLower(source.table)) continue;
-    inTransaction(target, file.path(), [&] {
-      AccessTable table(file, object.entry);
-      copyTable(table, name, target, file.path());
-    });
-    return;
-  }
-  throw DatabaseError("La base de datos " + text::inGuillemets(source.path) + " no contiene la tabla " + text::inGuillemets(source.table) + ".");
+  FileObject object = localTable(file, source);
+  inTransaction(target, file.path(), [&] {
+    AccessTable table(file, object.entry);
+    copyTable(table, name, target, file.path());
+  });
 }
 
 struct AccessRows::Impl {
-  explicit Impl(const AccessTableSource& source) : file(source.path) {
-    for (FileObject& candidate : tablesOf(file))
-      if (!candidate.linked && text::asciiLower(validUtf8(candidate.entry.object_name)) == text::asciiLower(source.table)) {
-        object = std::move(candidate);
-        break;
-      }
-    if (!object)
-      throw DatabaseError("La base de datos " + text::inGuillemets(source.path) + " no contiene la tabla " +
-                          text::inGuillemets(source.table) + ".");
-    table.emplace(file, object->entry);
-  }
+  explicit Impl(const AccessTableSource& source)
+      : file(source.path), object(localTable(file, source)), table(file, object.entry) {}
   AccessFile file;
-  std::optional<FileObject> object;
-  std::optional<AccessTable> table;
+  FileObject object;  // the table reads its catalog entry
+  AccessTable table;
   std::vector<std::size_t> selected;
   std::vector<RowValue> row;
   std::vector<std::string> digits;  // the selected integers' texts
@@ -968,10 +965,10 @@ struct AccessRows::Impl {
 AccessRows::AccessRows(const AccessTableSource& source) : impl_(std::make_unique<Impl>(source)) {}
 AccessRows::~AccessRows() = default;
 
-const std::vector<std::string>& AccessRows::columnNames() const { return impl_->table->columnNames(); }
+const std::vector<std::string>& AccessRows::columnNames() const { return impl_->table.columnNames(); }
 
 bool AccessRows::select(const std::vector<std::size_t>& positions) {
-  AccessTable& table = *impl_->table;
+  AccessTable& table = impl_->table;
   std::vector<char> wanted(table.columnNames().size(), 0);
   for (const std::size_t position : positions) {
     if (position >= wanted.size()) return false;
@@ -986,8 +983,8 @@ bool AccessRows::select(const std::vector<std::size_t>& positions) {
 }
 
 bool AccessRows::next() {
-  if (impl_->table->next(impl_->row)) return true;
-  impl_->table->checkComplete();
+  if (impl_->table.next(impl_->row)) return true;
+  impl_->table.checkComplete();
   return false;
 }
 
