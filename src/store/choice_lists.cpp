@@ -207,17 +207,17 @@ std::optional<ScannedValues> scanAccessTable(const database::access::AccessTable
     ScannedValues scanned;
     std::optional<database::WatchConsultation> consultation;
     if (watch) consultation.emplace(*watch);
+    const auto valueAt = [&](int column) {
+      const auto value = rows.value(static_cast<std::size_t>(column));
+      return Value{value.storageClass, value.text};
+    };
     for (std::uint64_t row = 0; rows.next(); ++row) {
       if (consultation && row % kRowsBetweenWatchCalls == 0 && consultation->stopWanted())
         throw database::QueryCancelled();
-      const auto codigo = rows.value(kCodigo);
-      const auto legislature = plainLegislature(Value{codigo.storageClass, codigo.text});
+      const auto legislature = plainLegislature(valueAt(kCodigo));
       if (!legislature) return std::nullopt;
       scanned.legislatures.add(0, legislature->storageClass, legislature->text, row);
-      scanned.addRow([&](int column) {
-        const auto value = rows.value(static_cast<std::size_t>(column));
-        return Value{value.storageClass, value.text};
-      }, row);
+      scanned.addRow(valueAt, row);
     }
     return scanned;
   } catch (const database::QueryCancelled&) {
@@ -329,29 +329,14 @@ CriteriaLists fillCriteriaLists(const std::string& dbPath, database::QueryWatch*
   // An Access file's lists are kept for the file that holds its table, and read from its rows
   // without waiting for the copy that searches need.
   if (const auto access = accessTableOf(dbPath)) {
-    const auto state = cache.stateFor(access->path);
-    if (state) {
-      if (auto kept = cache.load(access->path, *state)) return std::move(*kept);
-    }
-    std::optional<CriteriaLists> lists;
-    if (const auto scanned = scanAccessTable(*access, watch)) {
-      lists = listsFrom(*scanned, collation);
-    } else {
+    return cache.keptOrRead(access->path, [&] {
+      if (const auto scanned = scanAccessTable(*access, watch)) return listsFrom(*scanned, collation);
       StoreOperation operation(dbPath, watch);
-      lists = readCriteriaLists(operation, collation);
-    }
-    if (state) cache.keep(access->path, *state, *lists);
-    return std::move(*lists);
+      return readCriteriaLists(operation, collation);
+    });
   }
   StoreOperation operation(dbPath, watch);
-  const std::string file = operation.connection().fileRead();
-  const auto state = cache.stateFor(file);
-  if (state) {
-    if (auto kept = cache.load(file, *state)) return std::move(*kept);
-  }
-  CriteriaLists lists = readCriteriaLists(operation, collation);
-  if (state) cache.keep(file, *state, lists);
-  return lists;
+  return cache.keptOrRead(operation.connection().fileRead(), [&] { return readCriteriaLists(operation, collation); });
 }
 
 std::vector<std::string> fillSpecificTopics(const std::string& dbPath, std::string_view generalTopic,

@@ -138,4 +138,14 @@ void ListCache::keep(const std::string& file, const std::string& state, const Cr
   }
 }
 
+CriteriaLists ListCache::keptOrRead(const std::string& file, const std::function<CriteriaLists()>& read) const {
+  const auto state = stateFor(file);
+  if (state) {
+    if (auto kept = load(file, *state)) return std::move(*kept);
+  }
+  CriteriaLists lists = read();
+  if (state) keep(file, *state, lists);
+  return lists;
+}
+
 }  // namespace store

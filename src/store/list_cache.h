@@ -6,6 +6,7 @@
 // database with changes pending in a write-ahead log is never served from the cache. An entry
 // is a kept file (files/kept_files.h): a missing, damaged or foreign one is simply not used.
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,9 @@ class ListCache {
   // Keeps `lists`, read from `file` in `state`, unless the file changed meanwhile. A failure to
   // write is no failure of the lists: the entry is just not there next time.
   void keep(const std::string& file, const std::string& state, const CriteriaLists& lists) const;
+
+  // The lists kept for `file` as it is now; otherwise those `read` gives, kept for next time.
+  CriteriaLists keptOrRead(const std::string& file, const std::function<CriteriaLists()>& read) const;
 
  private:
   struct Entry {
