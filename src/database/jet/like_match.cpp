@@ -251,16 +251,14 @@ LikePattern::LikePattern(std::string_view patternUtf8, char32_t escape)
     // of its runs of ASCII characters, which an ASCII pattern finds fast.
     if (folded_.size() < 3 || folded_.front() != U'%' || folded_.back() != U'%') return;
     const std::u32string_view inner = std::u32string_view(folded_).substr(1, folded_.size() - 2);
+    const auto special = [&](char32_t c) { return c == U'%' || c == U'_' || (escape_ != 0 && c == escape_); };
+    if (std::any_of(inner.begin(), inner.end(), special)) return;
     std::u32string_view longest;
     for (std::size_t at = 0; at < inner.size();) {
-      const char32_t c = inner[at];
-      if (c == U'%' || c == U'_' || (escape_ != 0 && c == escape_)) return;
       std::size_t end = at;
-      while (end < inner.size() && inner[end] < 0x80 && inner[end] != U'%' && inner[end] != U'_' &&
-             (escape_ == 0 || inner[end] != escape_))
-        ++end;
+      while (end < inner.size() && inner[end] < 0x80) ++end;
       if (end - at > longest.size()) longest = inner.substr(at, end - at);
-      at = std::max(end, at + 1);
+      at = end + 1;
     }
     if (longest.size() >= 2)
       asciiRun_ = std::make_shared<const LikePattern>("%" + std::string(longest.begin(), longest.end()) + "%", 0);
