@@ -8,7 +8,7 @@
 #include <string>
 
 #include "store/broad_search.h"
-#include "store/search_query.h"
+#include "store/search_plan.h"
 #include "store/store.h"
 
 namespace {
@@ -27,13 +27,13 @@ void IndexOnly(benchmark::State& state) {
 }
 
 void BroadCondition(benchmark::State& state) {
-  count(state, "SELECT count(*) FROM iniciativas_amplia WHERE " + store::broadKeywordCondition(keyword));
+  count(state, "SELECT count(*) FROM iniciativas_amplia WHERE " + store::broadKeywordCondition(store::readBroadQuestion(keyword)));
 }
 
 void ExactCondition(benchmark::State& state) {
   store::SearchCriteria criteria;
   criteria.palabra = keyword;
-  count(state, "SELECT count(*) FROM (" + store::buildSearchQuery(criteria).sql + ")");
+  count(state, "SELECT count(*) FROM (" + store::SearchPlan(criteria).sql() + ")");
 }
 
 }  // namespace

@@ -25,7 +25,7 @@
 #include "store/entry_counts.h"
 #include "store/result_list.h"
 #include "store/search_count.h"
-#include "store/search_query.h"
+#include "store/search_plan.h"
 #include "store/store.h"
 #include "ui/search/results_model.h"
 #include "ui/search/results_window.h"
@@ -105,9 +105,10 @@ int main(int argc, char** argv) {
   if (runs("conteo")) std::printf("Conteo (línea de cuenta), ms: nuevo (sin ORDER BY) | anterior (la búsqueda entera)\n");
   for (const auto& c : cases) {
     if (!runs("conteo")) break;
-    const std::string sql = store::buildSearchQuery(c.criteria).sql;
+    const store::SearchPlan plan(c.criteria);
+    const std::string sql = plan.sql();
     auto start = Clock::now();
-    const store::SearchCount count = store::countSearchResults(base, sql);
+    const store::SearchCount count = store::countSearchResults(base, plan);
     const double now = millisecondsSince(start);
     start = Clock::now();
     store::StoreOperation operation(base);
@@ -122,18 +123,18 @@ int main(int argc, char** argv) {
   for (const auto& c : cases) {
     if (!runs("entradas")) break;
     const auto start = Clock::now();
-    store::countEntries(base, c.criteria, {lists, {store::kAllSpecificTopics}});
+    store::countEntries(base, store::SearchPlan(c.criteria), {lists, {store::kAllSpecificTopics}});
     std::printf("  %-20s %8.0f\n", c.name, millisecondsSince(start));
   }
 
   if (runs("lista")) std::printf("Lista de resultados (núcleo), ms: índice | primera página | peor página al recorrerla\n");
   for (const auto& c : cases) {
     if (!runs("lista")) break;
-    const auto filter = store::searchFilter(store::buildSearchQuery(c.criteria).sql);
+    const auto plan = std::make_shared<const store::SearchPlan>(c.criteria);
     auto start = Clock::now();
-    const auto index = store::ResultIndex::read(base, *filter, store::kSearchRecordOrder);
+    const auto index = store::ResultIndex::read(base, *plan);
     const double indexed = millisecondsSince(start);
-    store::ResultReader reader(base);
+    store::ResultReader reader(base, plan);
     start = Clock::now();
     reader.read(index, 0, ui::ResultsModel::kPageRows);
     const double first = millisecondsSince(start);

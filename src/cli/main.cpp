@@ -26,7 +26,7 @@
 #include "store/choice_lists.h"
 #include "store/search_count.h"
 #include "text/text.h"
-#include "store/search_query.h"
+#include "store/search_plan.h"
 #include "store/store.h"
 
 namespace {
@@ -148,20 +148,19 @@ void prepareBroadSearch(const CriteriaOptions& options, database::QueryWatch* wa
   }
 }
 
-// The search's SELECT for the criteria given, or nothing once the reason the dates stop it has
-// been told.
-std::optional<std::string> searchSqlOrDateMessage(const CriteriaOptions& options,
-                                                  store::SearchOrder order = store::SearchOrder::Usual) {
-  const store::BuiltQuery built = store::buildSearchQuery(options.criteria(), order);
-  if (built.accepted()) return built.sql;
-  std::cerr << built.dateMessage << '\n';
+// The search of the criteria given, or nothing once the reason the dates stop it has been told.
+std::optional<store::SearchPlan> searchPlanOrDateMessage(const CriteriaOptions& options,
+                                                         store::SearchOrder order = store::SearchOrder::Usual) {
+  store::SearchPlan plan(options.criteria(), order);
+  if (plan.accepted()) return plan;
+  std::cerr << plan.dateMessage << '\n';
   return std::nullopt;
 }
 
 int runSql(const CriteriaOptions& options) {
-  const auto sql = searchSqlOrDateMessage(options, options.order());
-  if (!sql) return kExitUsage;
-  std::cout << *sql << '\n';
+  const auto plan = searchPlanOrDateMessage(options, options.order());
+  if (!plan) return kExitUsage;
+  std::cout << plan->sql() << '\n';
   return 0;
 }
 
@@ -173,12 +172,12 @@ std::string countLine(const store::SearchCount& count) {
 
 int runContar(const CriteriaOptions& options, bool recordsOnly) {
   // The order changes no count: the usual one costs no ranking.
-  const auto sql = searchSqlOrDateMessage(options);
-  if (!sql) return kExitUsage;
+  const auto plan = searchPlanOrDateMessage(options);
+  if (!plan) return kExitUsage;
   InterruptWatch watch;
   try {
     prepareBroadSearch(options, &watch);
-    const store::SearchCount count = store::countSearchResults(options.dbPath(), *sql, &watch);
+    const store::SearchCount count = store::countSearchResults(options.dbPath(), *plan, &watch);
     std::cout << (recordsOnly ? std::to_string(count.records) : countLine(count)) << '\n';
     return 0;
   } catch (const database::DatabaseError& error) {
@@ -212,13 +211,13 @@ int runBuscar(const CriteriaOptions& options, const std::string& output,
     return kExitUsage;
   }
   InterruptWatch watch;
-  const exporting::Exporter exporter = [&](const std::string& sql, exporting::ExportProgress* progress) {
+  const exporting::Exporter exporter = [&](const store::SearchPlan& plan, exporting::ExportProgress* progress) {
     if (format == OutputFormat::Xlsx)
       return exporting::exportSearchResults(
-          sql, {options.dbPath(), files::programFolder(), output, true, options.criteria()}, progress);
+          plan.sql(), {options.dbPath(), files::programFolder(), output, true, plan.criteria()}, progress);
     const auto dataFormat =
         format == OutputFormat::Csv ? exporting::DataFormat::Csv : exporting::DataFormat::Json;
-    return exporting::exportSearchData(sql, {options.dbPath(), output, dataFormat}, progress);
+    return exporting::exportSearchData(plan.sql(), {options.dbPath(), output, dataFormat}, progress);
   };
   prepareBroadSearch(options, &watch);
   const exporting::SearchOutcome outcome =
@@ -253,12 +252,12 @@ int runResumen(const CriteriaOptions& options, std::optional<OutputFormat> chose
     std::cerr << "El resumen se escribe como texto o, con --formato csv, como CSV.\n";
     return kExitUsage;
   }
-  const auto sql = searchSqlOrDateMessage(options);
-  if (!sql) return kExitUsage;
+  const auto plan = searchPlanOrDateMessage(options);
+  if (!plan) return kExitUsage;
   InterruptWatch watch;
   try {
     prepareBroadSearch(options, &watch);
-    const exporting::SearchSummary summary = exporting::summarizeSearchResults(*sql, options.dbPath(), &watch);
+    const exporting::SearchSummary summary = exporting::summarizeSearchResults(plan->sql(), options.dbPath(), &watch);
     std::cout << (chosenFormat ? exporting::summaryCsv(summary) : exporting::summaryText(summary));
     return 0;
   } catch (const database::DatabaseError& error) {

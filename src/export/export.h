@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "database/query_watch.h"
-#include "store/search_query.h"
+#include "store/search_plan.h"
 
 namespace exporting {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "store/search_query.h"
+#include "store/search_plan.h"
 
 namespace exporting {
 

@@ -32,15 +32,15 @@ std::string workbookNotOpenedMessage(const std::string& path) {
 SearchOutcome runSearch(const store::SearchCriteria& criteria, const Exporter& exporter,
                         ExportProgress* progress, store::SearchOrder order) {
   SearchOutcome outcome;
-  const store::BuiltQuery built = store::buildSearchQuery(criteria, order);
-  if (!built.accepted()) {
+  const store::SearchPlan plan(criteria, order);
+  if (!plan.accepted()) {
     outcome.kind = SearchOutcome::Kind::InvalidDate;
-    outcome.invalidDate = built.invalidDate;
-    outcome.dateMessage = built.dateMessage;
+    outcome.invalidDate = plan.invalidDate;
+    outcome.dateMessage = plan.dateMessage;
     return outcome;
   }
-  outcome.sql = built.sql;
-  outcome.exported = exporter(built.sql, progress);
+  outcome.sql = plan.sql();
+  outcome.exported = exporter(plan, progress);
   switch (outcome.exported.status) {
     case ExportResult::Status::Written: outcome.kind = SearchOutcome::Kind::Written; break;
     case ExportResult::Status::NoRecords: outcome.kind = SearchOutcome::Kind::NoRecords; break;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "export/export.h"
-#include "store/search_query.h"
+#include "store/search_plan.h"
 
 namespace exporting {
 
@@ -34,12 +34,12 @@ SearchReport reportOf(const SearchOutcome& outcome);
 // The message when a written workbook could not be opened, naming the file.
 std::string workbookNotOpenedMessage(const std::string& path);
 
-// Runs one accepted search query and writes its records; reports to `progress` (which may be
-// null) and stops when it asks. Never throws.
-using Exporter = std::function<ExportResult(const std::string& sql, ExportProgress* progress)>;
+// Runs one accepted search and writes its records; reports to `progress` (which may be null)
+// and stops when it asks. Never throws.
+using Exporter = std::function<ExportResult(const store::SearchPlan& plan, ExportProgress* progress)>;
 
-// Builds the query (in `order`); when the dates are accepted, hands it to `exporter` with
-// `progress`.
+// Reads the criteria into a plan (in `order`); when the dates are accepted, hands it to
+// `exporter` with `progress`.
 SearchOutcome runSearch(const store::SearchCriteria& criteria, const Exporter& exporter,
                         ExportProgress* progress = nullptr, store::SearchOrder order = store::SearchOrder::Usual);
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "store/search_query.h"
+#include "store/search_plan.h"
 #include "workbook/workbook.h"
 
 namespace exporting {

@@ -5,6 +5,7 @@
 #include "database/fulltext/broad_search_schema.h"
 #include "database/fulltext/spanish_tokenizer.h"
 #include "store/keyword_reader.h"
+#include "store/search_plan.h"
 #include "store/store.h"
 
 namespace store {
@@ -113,45 +114,44 @@ FullTextQuery fullTextQuery(std::string_view typed, const Synonyms& synonyms) {
   return query;
 }
 
+BroadQuestion readBroadQuestion(std::string_view typed, const Synonyms& synonyms) {
+  return {std::string(typed), fullTextQuery(typed, synonyms)};
+}
+
 const char* broadSearchSource() { return fulltext::kRecordsView; }
 
-std::string broadKeywordCondition(std::string_view keyword, const Synonyms& synonyms) {
-  const FullTextQuery query = fullTextQuery(keyword, synonyms);
-  const std::string exact = exactKeywordTests(keyword);
-  if (query.empty()) return "(" + exact + ")";
-  return "(" + fullTextTest(fulltext::kKeywordTable, query) + " OR " + exact + ")";
+std::string broadKeywordCondition(const BroadQuestion& keyword) {
+  const std::string exact = exactKeywordTests(keyword.typed);
+  if (keyword.query.empty()) return "(" + exact + ")";
+  return "(" + fullTextTest(fulltext::kKeywordTable, keyword.query) + " OR " + exact + ")";
 }
 
-std::string broadNameCondition(std::string_view name, const Synonyms& synonyms) {
-  const FullTextQuery query = fullTextQuery(name, synonyms);
-  const std::string exact = std::string(fulltext::kNameColumn) + " like '%" + sqlLiteralText(name) + "%'";
-  if (query.empty()) return "(" + exact + ")";
-  return "(" + fullTextTest(fulltext::kNameTable, query) + " OR " + exact + ")";
+std::string broadNameCondition(const BroadQuestion& name) {
+  const std::string exact = std::string(fulltext::kNameColumn) + " like '%" + sqlLiteralText(name.typed) + "%'";
+  if (name.query.empty()) return "(" + exact + ")";
+  return "(" + fullTextTest(fulltext::kNameTable, name.query) + " OR " + exact + ")";
 }
 
-std::string relevanceWith(std::string_view keyword, const Synonyms& synonyms) {
-  const FullTextQuery query = fullTextQuery(keyword, synonyms);
-  if (query.wanted.empty()) return {};
+std::string relevanceWith(const BroadQuestion& keyword) {
+  if (keyword.query.wanted.empty()) return {};
   return std::string("WITH amplia_relevancia AS MATERIALIZED (SELECT rowid AS amplia_id, bm25(") +
          fulltext::kKeywordTable + ", 1.0, 2.0, 2.0, 4.0) AS amplia_rango FROM " + fulltext::kKeywordTable +
-         " WHERE " + fulltext::kKeywordTable + " MATCH " + sqlText(query.expression()) + ") ";
+         " WHERE " + fulltext::kKeywordTable + " MATCH " + sqlText(keyword.query.expression()) + ") ";
 }
 
-std::string relevanceJoin(std::string_view keyword, const Synonyms& synonyms) {
-  if (fullTextQuery(keyword, synonyms).wanted.empty()) return {};
+std::string relevanceJoin(const BroadQuestion& keyword) {
+  if (keyword.query.wanted.empty()) return {};
   return std::string(" LEFT JOIN amplia_relevancia ON amplia_id = ") + fulltext::kRowColumn;
 }
 
-std::string relevanceOrderBy(std::string_view keyword, const Synonyms& synonyms) {
-  return " ORDER BY (" + exactKeywordTests(keyword) + ") DESC, " +
-         (fullTextQuery(keyword, synonyms).wanted.empty() ? "" : "amplia_rango NULLS LAST, ") +
-         "folio, tema_general, tema_especifico";
+std::string relevanceOrderBy(const BroadQuestion& keyword) {
+  return " ORDER BY (" + exactKeywordTests(keyword.typed) + ") DESC, " +
+         (keyword.query.wanted.empty() ? "" : "amplia_rango NULLS LAST, ") + kRecordOrderKeys;
 }
 
-std::string excerptExpression(std::string_view column, std::string_view keyword, const Synonyms& synonyms) {
-  const FullTextQuery query = fullTextQuery(keyword, synonyms);
+std::string excerptExpression(std::string_view column, const BroadQuestion& keyword) {
   return std::string(fulltext::kExcerptFunction) + "(" + std::string(column) + ", " +
-         sqlText(query.wanted.empty() ? "\"\"" : query.wanted) + ")";
+         sqlText(keyword.query.wanted.empty() ? "\"\"" : keyword.query.wanted) + ")";
 }
 
 bool prepareBroadSearch(const std::string& dbPath, database::QueryWatch* watch) {

@@ -22,14 +22,21 @@ struct FullTextQuery {
 };
 FullTextQuery fullTextQuery(std::string_view typed, const Synonyms& synonyms = Synonyms::ofProgram());
 
+// A keyword or name as the broad search reads it, once per search.
+struct BroadQuestion {
+  std::string typed;    // as the user typed it
+  FullTextQuery query;  // its terms
+};
+BroadQuestion readBroadQuestion(std::string_view typed, const Synonyms& synonyms = Synonyms::ofProgram());
+
 // The records' source of a broad query, which these conditions need: "iniciativas_amplia".
 const char* broadSearchSource();
 
 // The keyword criterion, in parentheses: the words in the four keyword columns, or the text
 // exactly as the exact search finds it.
-std::string broadKeywordCondition(std::string_view keyword, const Synonyms& synonyms = Synonyms::ofProgram());
+std::string broadKeywordCondition(const BroadQuestion& keyword);
 // The name criterion, in parentheses, over the name of who presented the initiative.
-std::string broadNameCondition(std::string_view name, const Synonyms& synonyms = Synonyms::ofProgram());
+std::string broadNameCondition(const BroadQuestion& name);
 
 // Ordering by relevance for a keyword. The query then reads
 //   relevanceWith(k) + "SELECT iniciativas_amplia.* FROM iniciativas_amplia" + relevanceJoin(k)
@@ -37,14 +44,13 @@ std::string broadNameCondition(std::string_view name, const Synonyms& synonyms =
 // Records holding the text exactly as typed (accents and phrase) come first, then by bm25 (the
 // title weighs most, the synopsis least), then in the usual order. With no required word
 // there is no rank: relevanceWith and relevanceJoin are empty.
-std::string relevanceWith(std::string_view keyword, const Synonyms& synonyms = Synonyms::ofProgram());
-std::string relevanceJoin(std::string_view keyword, const Synonyms& synonyms = Synonyms::ofProgram());
-std::string relevanceOrderBy(std::string_view keyword, const Synonyms& synonyms = Synonyms::ofProgram());
+std::string relevanceWith(const BroadQuestion& keyword);
+std::string relevanceJoin(const BroadQuestion& keyword);
+std::string relevanceOrderBy(const BroadQuestion& keyword);
 
 // An SQL expression giving the part of `column` (a keyword column) around the first word the
 // keyword looks for, those words between «».
-std::string excerptExpression(std::string_view column, std::string_view keyword,
-                              const Synonyms& synonyms = Synonyms::ofProgram());
+std::string excerptExpression(std::string_view column, const BroadQuestion& keyword);
 
 // Prepares the broad search of a database: writes its full-text index into the user's cache
 // unless it is there. Until then, and when it cannot be kept, broad searches read the texts

@@ -111,20 +111,10 @@ void addOnce(Matches& matches, const Matches& more) {
 
 }  // namespace
 
-EntryCounts countEntries(const std::string& dbPath, const SearchCriteria& criteria,
-                         const ListEntries& entries, database::QueryWatch* watch) {
-  // The records that the free texts and the dates keep; the lists are weighed in the pass.
-  SearchCriteria free = criteria;
-  free.legislatura = kAllLegislatures;
-  free.temaGeneral = kAllGeneralTopics;
-  free.temaEspecifico = kAllSpecificTopics;
-  free.instancia = kAllBodies;
-  free.partido = kAllParties;
-  free.legislacion = kAllLaws;
-  const BuiltQuery built = buildSearchQuery(free);
-  if (!built.accepted()) return {};
-  const auto filter = searchFilter(built.sql);
-
+EntryCounts countEntries(const std::string& dbPath, const SearchPlan& plan, const ListEntries& entries,
+                         database::QueryWatch* watch) {
+  if (!plan.accepted()) return {};
+  const SearchCriteria& criteria = plan.criteria();
   ListInPass lists[kListCount] = {
       listInPass(entries.lists.legislaturas, criteria.legislatura, kAllLegislatures),
       listInPass(entries.lists.temasGenerales, criteria.temaGeneral, kAllGeneralTopics),
@@ -136,7 +126,10 @@ EntryCounts countEntries(const std::string& dbPath, const SearchCriteria& criter
   const std::size_t codeEnding = endingLength(lists[kLegislatura]);
   std::string sql = std::string("SELECT ") + kInitiativeKey;
   for (const char* column : kComparedColumns) sql += std::string(", ") + column;
-  sql += filter ? " FROM iniciativas" + *filter : " FROM (" + built.sql + ")";
+  // The records that the free texts and the dates keep; the lists are weighed in the pass.
+  sql += " FROM " + plan.source() +
+         plan.filterWithout({Criterion::Legislatura, Criterion::TemaGeneral, Criterion::TemaEspecifico,
+                             Criterion::Instancia, Criterion::Partido, Criterion::Legislacion});
 
   // Each (list, entry) counts an initiative once: a record of an initiative counted just
   // before is skipped at once, the rest is sorted out at the end.

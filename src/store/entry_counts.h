@@ -6,7 +6,7 @@
 
 #include "database/query_watch.h"
 #include "store/choice_lists.h"
-#include "store/search_query.h"
+#include "store/search_plan.h"
 
 namespace store {
 
@@ -27,10 +27,10 @@ struct EntryCounts {
 
 // Counts every entry of every list in one pass over the records that the free texts and the
 // dates keep. An entry counts what the search would find with that entry chosen in its list
-// and the other lists as in `criteria`: a record matches an entry exactly as the search's own
-// comparison decides. Dates that stop a search give no counts (empty vectors). Throws
-// database::DatabaseError (QueryCancelled when `watch` stops it).
-EntryCounts countEntries(const std::string& dbPath, const SearchCriteria& criteria,
-                         const ListEntries& entries, database::QueryWatch* watch = nullptr);
+// and the other lists as in the plan's criteria: a record matches an entry exactly as the
+// search's own comparison decides. Dates that stop a search give no counts (empty vectors).
+// Throws database::DatabaseError (QueryCancelled when `watch` stops it).
+EntryCounts countEntries(const std::string& dbPath, const SearchPlan& plan, const ListEntries& entries,
+                         database::QueryWatch* watch = nullptr);
 
 }  // namespace store

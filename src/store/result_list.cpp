@@ -8,7 +8,6 @@
 #include <unordered_map>
 
 #include "database/fulltext/broad_search_schema.h"
-#include "store/broad_search.h"
 #include "store/search_count.h"
 #include "text/text.h"
 
@@ -20,9 +19,9 @@ const char* const kResultColumnTitles[kResultColumnCount] = {
 namespace {
 
 // The table as the search sees it (text compared as the search compares it), with each
-// record's number beside its columns: the filter of a search runs on it unchanged. The broad
-// search's view carries the number already.
+// record's number beside its columns: the filter of a search runs on it unchanged.
 std::string numberedRecords(const std::string& source = kTableName) {
+  // The broad search's view carries the number already.
   if (source == broadSearchSource())
     return std::string("(SELECT ") + database::fulltext::kRowColumn + " AS list_record, * FROM " + source + ") AS " + source;
   std::string view = "(SELECT rowid AS list_record";
@@ -136,55 +135,42 @@ std::optional<std::vector<std::uint32_t>> initiativesByFolio(database::Recordset
 
 }  // namespace
 
-std::string resultOrderBy(ResultColumn column, bool descending) {
-  std::string order = " ORDER BY ";
-  for (const char* key : kOrderKeys[static_cast<int>(column)]) {
+std::string resultOrderBy(const ListOrder& order) {
+  std::string orderBy = " ORDER BY ";
+  for (const char* key : kOrderKeys[static_cast<int>(order.column)]) {
     if (!key) break;
-    order += std::string(key) + (descending ? " DESC, " : ", ");
+    orderBy += std::string(key) + (order.descending ? " DESC, " : ", ");
   }
-  return order + std::string(kSearchRecordOrder).substr(10);
+  return orderBy + kRecordOrderKeys;
 }
 
-ResultRanking relevanceRanking(std::string_view keyword) {
-  return {relevanceWith(keyword), relevanceJoin(keyword), relevanceOrderBy(keyword)};
-}
-
-ResultIndex ResultIndex::read(const std::string& dbPath, const std::string& filter, const ResultRanking& ranking,
-                              database::QueryWatch* watch, const std::string& source) {
-  StoreOperation operation(dbPath, watch);
-  database::Recordset& found =
-      operation.query(ranking.with + "SELECT list_record, " + kInitiativeKey + " FROM " + numberedRecords(source) +
-                      ranking.join + filter + ranking.orderBy);
-  RecordsRead read;
-  for (; !found.eof(); found.moveNext()) read.add(found.value(1).text, recordNumber(found.field(0)));
-  std::vector<std::uint32_t> order(read.initiativeOfCode.size());
-  for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;  // as their best records came
-  return grouped(read.records, read.initiativeOfRecord, order);
-}
-
-ResultIndex ResultIndex::read(const std::string& dbPath, const std::string& filter,
-                              const std::string& orderBy, database::QueryWatch* watch, const std::string& source) {
+ResultIndex ResultIndex::read(const std::string& dbPath, const SearchPlan& plan, const std::optional<ListOrder>& order,
+                              database::QueryWatch* watch) {
   StoreOperation operation(dbPath, watch);
   const std::string records = std::string("SELECT list_record, ") + kInitiativeKey + ", folio FROM " +
-                              numberedRecords(source) + filter;
+                              numberedRecords(plan.source()) + plan.filter();
   RecordsRead read;
-  std::optional<std::vector<std::uint32_t>> order;  // initiatives in the list's order
-  if (orderBy == kSearchRecordOrder) order = initiativesByFolio(operation.query(records), read);
-  if (!order) {
-    read = RecordsRead{};
-    database::Recordset& found = operation.query(records + orderBy);
-    for (; !found.eof(); found.moveNext()) read.add(found.value(1).text, recordNumber(found.field(0)));
-    order.emplace(read.initiativeOfCode.size());
-    for (std::uint32_t k = 0; k < order->size(); ++k) (*order)[k] = k;  // as they came
-  }
-  return grouped(read.records, read.initiativeOfRecord, *order);
+  std::optional<std::vector<std::uint32_t>> byFolio;  // initiatives in the search's order
+  const Ranking* ranking = !order && plan.order() == SearchOrder::Relevance && plan.ranking() ? &*plan.ranking() : nullptr;
+  if (!order && !ranking) byFolio = initiativesByFolio(operation.query(records), read);
+  if (byFolio) return grouped(read.records, read.initiativeOfRecord, *byFolio);
+  // Sorted by the database: each initiative takes the place of its first record in that order.
+  read = RecordsRead{};
+  database::Recordset& found =
+      ranking ? operation.query(ranking->with + "SELECT list_record, " + kInitiativeKey + " FROM " +
+                                numberedRecords(plan.source()) + ranking->join + plan.filter() + ranking->orderBy)
+              : operation.query(records + (order ? resultOrderBy(*order) : recordOrderBy()));
+  for (; !found.eof(); found.moveNext()) read.add(found.value(1).text, recordNumber(found.field(0)));
+  std::vector<std::uint32_t> asTheyCame(read.initiativeOfCode.size());
+  for (std::uint32_t k = 0; k < asTheyCame.size(); ++k) asTheyCame[k] = k;
+  return grouped(read.records, read.initiativeOfRecord, asTheyCame);
 }
 
-ResultIndex ResultIndex::readFirst(const std::string& dbPath, const std::string& filter, std::size_t count,
-                                   database::QueryWatch* watch, const std::string& source) {
+ResultIndex ResultIndex::readFirst(const std::string& dbPath, const SearchPlan& plan, std::size_t count,
+                                   database::QueryWatch* watch) {
   StoreOperation operation(dbPath, watch);
-  database::Recordset& found = operation.query(std::string("SELECT list_record, ") + kInitiativeKey +
-                                               " FROM " + numberedRecords(source) + filter);
+  database::Recordset& found = operation.query(std::string("SELECT list_record, ") + kInitiativeKey + " FROM " +
+                                               numberedRecords(plan.source()) + plan.filter());
   RecordsRead read;
   for (; !found.eof(); found.moveNext()) {
     const std::string_view code = found.value(1).text;
@@ -217,6 +203,7 @@ std::span<const std::int64_t> ResultIndex::recordsOf(std::size_t row) const {
 }
 
 std::vector<InitiativeRow> ResultReader::read(const ResultIndex& index, std::size_t first, std::size_t count) {
+  const std::lock_guard one(reading_);
   std::vector<InitiativeRow> rows;
   if (first >= index.initiatives()) return rows;
   const std::size_t end = std::min(index.initiatives(), first + count);
@@ -232,7 +219,7 @@ std::vector<InitiativeRow> ResultReader::read(const ResultIndex& index, std::siz
   rows.resize(end - first);
   std::vector<std::vector<std::string>> parties(rows.size()), topics(rows.size());
   database::Recordset& page = operation_.query(std::string(kPageColumns) + numberedRecords() +
-                                               " WHERE list_record IN (" + wanted + ")" + kSearchRecordOrder);
+                                               " WHERE list_record IN (" + wanted + ")" + recordOrderBy());
   std::vector<std::string> values;
   for (; !page.eof(); page.moveNext()) {
     values.clear();
@@ -267,7 +254,7 @@ std::vector<InitiativeRow> ResultReader::read(const ResultIndex& index, std::siz
 void ResultReader::readFragments(const ResultIndex& index, std::size_t first, std::vector<InitiativeRow>& rows) {
   static constexpr const char* kTexts[] = {"titulo_iniciativa", "contenido_tematico", "tema_especifico", "tema_general"};
   std::string select = "SELECT list_record";
-  for (const char* column : kTexts) select += ", " + excerptExpression(column, keyword_);
+  for (const char* column : kTexts) select += ", " + excerptExpression(column, *plan_->broadKeyword());
   std::string wanted;
   std::unordered_map<std::int64_t, std::size_t> rowOfRecord;
   for (std::size_t row = 0; row < rows.size(); ++row) {

@@ -5,12 +5,16 @@
 // records holds a few megabytes, never the records themselves.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "database/query_watch.h"
+#include "store/search_plan.h"
 #include "store/store.h"
 
 namespace store {
@@ -31,38 +35,31 @@ struct InitiativeRow {
   friend bool operator==(const InitiativeRow&, const InitiativeRow&) = default;
 };
 
-// The records' order of a search: the initiatives follow the place of their first record.
-inline constexpr const char* kSearchRecordOrder = " ORDER BY folio, tema_general, tema_especifico";
-// The records' order for a list sorted by one column, the search's order among equals.
-std::string resultOrderBy(ResultColumn column, bool descending);
-
-// A list of a broad keyword search by relevance: the records' order, and the ranking that
-// order reads (a WITH clause and the join that brings each record its rank).
-struct ResultRanking {
-  std::string with, join, orderBy;
+// An order the user chose for the list: one column's, the search's order among equals.
+struct ListOrder {
+  ResultColumn column;
+  bool descending = false;
 };
-ResultRanking relevanceRanking(std::string_view keyword);
+// The records' order for a list sorted by one column.
+std::string resultOrderBy(const ListOrder& order);
 
 // Which records make up each initiative of a result, in the list's order.
 class ResultIndex {
  public:
   ResultIndex() = default;
-  // One pass over the records that `filter` (a search's WHERE clause, see searchFilter) keeps,
-  // in the order of `orderBy` (an ORDER BY clause over the records, kSearchRecordOrder for the
-  // search's own, or another such as a relevance order). Throws database::DatabaseError.
-  // `source` is the table, or the broad search's view of it (see searchRecords).
-  static ResultIndex read(const std::string& dbPath, const std::string& filter,
-                          const std::string& orderBy, database::QueryWatch* watch = nullptr,
-                          const std::string& source = kTableName);
-  // The same, in the order of `ranking`: an initiative takes the place of its best record.
-  static ResultIndex read(const std::string& dbPath, const std::string& filter, const ResultRanking& ranking,
-                          database::QueryWatch* watch, const std::string& source);
+  // One pass over the records that the search of `plan` finds. Without `order`, in the plan's
+  // order: by relevance when it ranks (an initiative takes the place of its best record), or in
+  // the search's order (an initiative takes the place of its first record). Throws
+  // database::DatabaseError.
+  static ResultIndex read(const std::string& dbPath, const SearchPlan& plan,
+                          const std::optional<ListOrder>& order = std::nullopt,
+                          database::QueryWatch* watch = nullptr);
 
   // A first look at a long result: the first `count` initiatives in the order the file holds
   // their records (the search's order when the file is kept in folio order, as it is), with
   // the records of theirs read so far. Ready at once however large the result is.
-  static ResultIndex readFirst(const std::string& dbPath, const std::string& filter, std::size_t count,
-                               database::QueryWatch* watch = nullptr, const std::string& source = kTableName);
+  static ResultIndex readFirst(const std::string& dbPath, const SearchPlan& plan, std::size_t count,
+                               database::QueryWatch* watch = nullptr);
 
   std::size_t initiatives() const { return starts_.empty() ? 0 : starts_.size() - 1; }
   std::size_t records() const { return recordIds_.size(); }
@@ -79,14 +76,15 @@ class ResultIndex {
   std::vector<std::uint32_t> starts_;    // initiative i holds recordIds_[starts_[i], starts_[i+1])
 };
 
-// Reads rows of a list from one connection kept open while the list is shown.
+// Reads rows of a list from one connection kept open while the list is shown. Pages may be
+// asked for from any thread, one at a time.
 class ResultReader {
  public:
-  // With a keyword, each row also gets the fragment of its first listed record around the
-  // words that keyword looks for in the broad search.
-  explicit ResultReader(const std::string& dbPath, std::string keyword = {})
-      : operation_(dbPath), keyword_(std::move(keyword)) {}
-  bool showsFragments() const { return !keyword_.empty(); }
+  // With a broad keyword in `plan`, each row also gets the fragment of its first listed record
+  // around the words that keyword looks for.
+  ResultReader(const std::string& dbPath, std::shared_ptr<const SearchPlan> plan)
+      : operation_(dbPath), plan_(std::move(plan)) {}
+  bool showsFragments() const { return plan_ && plan_->broadKeyword(); }
   // Rows `first` to `first + count - 1` of the list (fewer at its end). Throws
   // database::DatabaseError.
   std::vector<InitiativeRow> read(const ResultIndex& index, std::size_t first, std::size_t count);
@@ -94,8 +92,9 @@ class ResultReader {
  private:
   void readFragments(const ResultIndex& index, std::size_t first, std::vector<InitiativeRow>& rows);
 
+  std::mutex reading_;
   StoreOperation operation_;
-  std::string keyword_;
+  std::shared_ptr<const SearchPlan> plan_;
 };
 
 // The date of a record as the calendar writes it, "5/03/2010"; empty when a part is missing.

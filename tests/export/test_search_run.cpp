@@ -17,8 +17,8 @@ TEST(SearchRun, HandsTheBuiltQueryToTheExportOnce) {
   std::vector<std::string> handed;
   store::SearchCriteria criteria;
   criteria.legislatura = "LX";
-  const SearchOutcome outcome = exporting::runSearch(criteria, [&](const std::string& sql, exporting::ExportProgress*) {
-    handed.push_back(sql);
+  const SearchOutcome outcome = exporting::runSearch(criteria, [&](const store::SearchPlan& plan, exporting::ExportProgress*) {
+    handed.push_back(plan.sql());
     ExportResult result;
     result.status = ExportResult::Status::Written;
     result.records = 7;
@@ -34,7 +34,7 @@ TEST(SearchRun, InvalidDateStopsBeforeTheExport) {
   store::SearchCriteria criteria;
   criteria.desde = "32/01/2010";
   bool called = false;
-  const SearchOutcome outcome = exporting::runSearch(criteria, [&](const std::string&, exporting::ExportProgress*) {
+  const SearchOutcome outcome = exporting::runSearch(criteria, [&](const store::SearchPlan&, exporting::ExportProgress*) {
     called = true;
     return ExportResult{};
   });
@@ -46,7 +46,7 @@ TEST(SearchRun, InvalidDateStopsBeforeTheExport) {
 
 TEST(SearchRun, EmptyAndFailedResultsCarryTheirMessages) {
   for (auto status : {ExportResult::Status::NoRecords, ExportResult::Status::Failed}) {
-    const SearchOutcome outcome = exporting::runSearch({}, [&](const std::string&, exporting::ExportProgress*) {
+    const SearchOutcome outcome = exporting::runSearch({}, [&](const store::SearchPlan&, exporting::ExportProgress*) {
       ExportResult result;
       result.status = status;
       result.message = "mensaje";
@@ -62,7 +62,7 @@ TEST(SearchRun, EachOutcomeIsToldWithItsSeverityAndACancelledSearchWithNothing) 
   using Severity = exporting::SearchReport::Severity;
   auto outcomeOf = [](ExportResult::Status status, const std::string& message,
                       std::vector<std::string> warnings = {}) {
-    return exporting::runSearch({}, [&](const std::string&, exporting::ExportProgress*) {
+    return exporting::runSearch({}, [&](const store::SearchPlan&, exporting::ExportProgress*) {
       ExportResult result;
       result.status = status;
       result.message = message;

@@ -6,8 +6,9 @@
 
 #include "store/broad_search.h"
 #include "store/keyword_reader.h"
+#include "store/result_list.h"
 #include "store/search_count.h"
-#include "store/search_query.h"
+#include "store/search_plan.h"
 #include "store/store.h"
 #include "support/temp_database.h"
 
@@ -86,14 +87,16 @@ TEST(BroadSearch, FindsTheSameWithAndWithoutTheIndex) {
       store::SearchCriteria criteria;
       criteria.palabra = keyword;
       criteria.amplia = amplia;
-      for (const auto order : {store::SearchOrder::Usual, store::SearchOrder::Relevance})
-        counts.push_back(store::countSearchResults(db, store::buildSearchQuery(criteria, order).sql).records);
+      counts.push_back(store::countSearchResults(db, store::SearchPlan(criteria)).records);
+      // The ranked list reads the same records.
+      const store::SearchPlan ranked(criteria, store::SearchOrder::Relevance);
+      counts.push_back(static_cast<long long>(store::ResultIndex::read(db, ranked).records()));
     }
     for (const auto& [name, expected] : names) {
       store::SearchCriteria criteria;
       criteria.legislador = name;
       criteria.amplia = amplia;
-      counts.push_back(store::countSearchResults(db, store::buildSearchQuery(criteria).sql).records);
+      counts.push_back(store::countSearchResults(db, store::SearchPlan(criteria)).records);
     }
     return counts;
   };
@@ -113,7 +116,7 @@ TEST(BroadSearch, FindsTheSameWithAndWithoutTheIndex) {
     // The kept index is attached (its tables are there), not just the texts read.
     EXPECT_EQ(operation.query("SELECT count(*) FROM amplia.sqlite_master WHERE name = 'amplia_claves'").field(0), "1");
     database::Recordset& excerpt = operation.query(
-        "SELECT " + store::excerptExpression("titulo_iniciativa", "constitucion -reforma") +
+        "SELECT " + store::excerptExpression("titulo_iniciativa", store::readBroadQuestion("constitucion -reforma")) +
         " FROM iniciativas_amplia WHERE folio = '1'");
     EXPECT_EQ(excerpt.field(0), "Reforma a la «Constitución»");
   }

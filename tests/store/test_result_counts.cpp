@@ -10,7 +10,7 @@
 #include "store/entry_counts.h"
 #include "store/result_list.h"
 #include "store/search_count.h"
-#include "store/search_query.h"
+#include "store/search_plan.h"
 #include "store/store.h"
 #include "support/temp_database.h"
 #include "text/text.h"
@@ -73,46 +73,33 @@ Grouped walkSearch(const std::string& sql, const std::string& db = kSample) {
 TEST(SearchCount, InitiativesAndRecordsEqualTheSearchesOwnRecords) {
   requireSample();
   for (const store::SearchCriteria& c : someCriteria()) {
-    const std::string sql = store::buildSearchQuery(c).sql;
-    SCOPED_TRACE(sql);
-    ASSERT_TRUE(store::searchFilter(sql).has_value());
-    const Grouped walked = walkSearch(sql);
-    const store::SearchCount expected{static_cast<long long>(walked.codes.size()), walked.recordCount};
-    EXPECT_EQ(store::countSearchResults(kSample, sql), expected);
-    // A text of another form is counted whole, with the same answer.
-    EXPECT_EQ(store::countSearchResults(kSample, "SELECT * FROM (" + sql + ")"), expected);
-    // Another source of the same form is counted without its order.
-    EXPECT_EQ(store::countSearchResults(kSample, "SELECT * FROM iniciativas AS i" + sql.substr(25)), expected);
+    for (const bool amplia : {false, true}) {
+      store::SearchCriteria searched = c;
+      searched.amplia = amplia;
+      const store::SearchPlan plan(searched);
+      SCOPED_TRACE(plan.sql());
+      const Grouped walked = walkSearch(plan.sql());
+      const store::SearchCount expected{static_cast<long long>(walked.codes.size()), walked.recordCount};
+      EXPECT_EQ(store::countSearchResults(kSample, plan), expected);
+    }
   }
-  EXPECT_EQ(store::countSearchResults(kSample, store::buildSearchQuery({}).sql), (store::SearchCount{789, 2278}));
-}
-
-TEST(SearchCount, TheFilterIsTheBuildersWhereClauseOrNothing) {
-  EXPECT_EQ(store::searchFilter(store::buildSearchQuery({}).sql), std::string());
-  for (const store::SearchCriteria& c : someCriteria()) {
-    const std::string sql = store::buildSearchQuery(c).sql;
-    if (sql == store::buildSearchQuery({}).sql) continue;
-    EXPECT_EQ("SELECT * FROM iniciativas" + store::searchFilter(sql).value_or("?") + store::kSearchRecordOrder, sql);
-  }
-  // A keyword that holds the order's words stays inside its quotes.
-  const auto quoted = store::searchFilter(
-      store::buildSearchQuery(criteria({{&store::SearchCriteria::palabra, "x ORDER BY y"}})).sql);
-  EXPECT_FALSE(quoted.has_value());  // counted whole instead: still right
-  EXPECT_FALSE(store::searchFilter("SELECT codigo FROM iniciativas ORDER BY folio, tema_general, tema_especifico"));
-  EXPECT_FALSE(store::searchFilter("SELECT * FROM iniciativas; DROP TABLE x ORDER BY folio, tema_general, tema_especifico"));
+  EXPECT_EQ(store::countSearchResults(kSample, store::SearchPlan({})), (store::SearchCount{789, 2278}));
+  // A keyword that holds the order's words is counted like any other.
+  const store::SearchPlan quoted(criteria({{&store::SearchCriteria::palabra, "x ORDER BY y"}}));
+  EXPECT_EQ(store::countSearchResults(kSample, quoted).records, walkSearch(quoted.sql()).recordCount);
 }
 
 TEST(ResultList, RowsAreTheSearchesRecordsGroupedByCode) {
   requireSample();
   for (const store::SearchCriteria& c : someCriteria()) {
-    const std::string sql = store::buildSearchQuery(c).sql;
+    const auto plan = std::make_shared<const store::SearchPlan>(c);
+    const std::string sql = plan->sql();
     SCOPED_TRACE(sql);
     const Grouped walked = walkSearch(sql);
-    const store::ResultIndex index =
-        store::ResultIndex::read(kSample, *store::searchFilter(sql), store::kSearchRecordOrder);
+    const store::ResultIndex index = store::ResultIndex::read(kSample, *plan);
     ASSERT_EQ(index.initiatives(), walked.codes.size());
     EXPECT_EQ(static_cast<long long>(index.records()), walked.recordCount);
-    store::ResultReader reader(kSample);
+    store::ResultReader reader(kSample, plan);
     std::vector<store::InitiativeRow> rows;
     for (std::size_t first = 0; first < index.initiatives(); first += 97) {  // pages that end mid-way
       auto page = reader.read(index, first, 97);
@@ -128,7 +115,7 @@ TEST(ResultList, RowsAreTheSearchesRecordsGroupedByCode) {
     EXPECT_TRUE(reader.read(index, index.initiatives(), 10).empty());
     // The first look: the sample holds its records in folio order, so the first rows are the
     // list's own first rows.
-    const store::ResultIndex first = store::ResultIndex::readFirst(kSample, *store::searchFilter(sql), 5);
+    const store::ResultIndex first = store::ResultIndex::readFirst(kSample, *plan, 5);
     ASSERT_EQ(first.initiatives(), std::min<std::size_t>(5, walked.codes.size()));
     const auto firstRows = reader.read(first, 0, 5);
     for (std::size_t r = 0; r < firstRows.size(); ++r) EXPECT_EQ(firstRows[r].codigo, walked.codes[r]);
@@ -141,18 +128,15 @@ TEST(ResultList, ABroadSearchListsWhatItFinds) {
   store::SearchCriteria c;
   c.palabra = "reeleccion";
   c.amplia = true;
-  const std::string sql = store::buildSearchQuery(c).sql;
-  const auto records = store::searchRecords(sql);
-  ASSERT_TRUE(records.has_value());
-  EXPECT_NE(records->source, "iniciativas");
-  const Grouped walked = walkSearch(sql);
+  const auto plan = std::make_shared<const store::SearchPlan>(c);
+  EXPECT_NE(plan->source(), "iniciativas");
+  const Grouped walked = walkSearch(plan->sql());
   ASSERT_GT(walked.codes.size(), 10u);
-  const store::ResultIndex index =
-      store::ResultIndex::read(kSample, records->filter, store::kSearchRecordOrder, nullptr, records->source);
-  const auto rows = store::ResultReader(kSample).read(index, 0, index.initiatives());
+  const store::ResultIndex index = store::ResultIndex::read(kSample, *plan);
+  const auto rows = store::ResultReader(kSample, plan).read(index, 0, index.initiatives());
   ASSERT_EQ(rows.size(), walked.codes.size());
   for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(rows[r].codigo, walked.codes[r]);
-  EXPECT_EQ(store::countSearchResults(kSample, sql).initiatives, static_cast<long long>(walked.codes.size()));
+  EXPECT_EQ(store::countSearchResults(kSample, *plan).initiatives, static_cast<long long>(walked.codes.size()));
 }
 
 // Folios that the list cannot order by itself (shared by two initiatives, stored as text)
@@ -175,10 +159,10 @@ TEST(ResultList, AnyFoliosGiveTheSearchesOrder) {
     for (std::size_t k = 0; k < c.kept.size(); ++k) sql += (k ? ", " : "") + records[c.kept[k]];
     const std::string db = folder.file(std::string(c.name) + ".mdb");
     testing_support::writeSqlDatabase(db, sql);
-    const std::string search = store::buildSearchQuery({}).sql;
-    const Grouped walked = walkSearch(search, db);
-    const store::ResultIndex index = store::ResultIndex::read(db, "", store::kSearchRecordOrder);
-    const auto rows = store::ResultReader(db).read(index, 0, 100);
+    const auto plan = std::make_shared<const store::SearchPlan>(store::SearchCriteria{});
+    const Grouped walked = walkSearch(plan->sql(), db);
+    const store::ResultIndex index = store::ResultIndex::read(db, *plan);
+    const auto rows = store::ResultReader(db, plan).read(index, 0, 100);
     ASSERT_EQ(rows.size(), walked.codes.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
       EXPECT_EQ(rows[r].codigo, walked.codes[r]);
@@ -190,9 +174,10 @@ TEST(ResultList, AnyFoliosGiveTheSearchesOrder) {
 
 TEST(ResultList, SortedByDateTheRowsFollowTheirEarliestRecord) {
   requireSample();
-  const store::ResultIndex index = store::ResultIndex::read(
-      kSample, "", store::resultOrderBy(store::ResultColumn::Fecha, true));
-  store::ResultReader reader(kSample);
+  const auto plan = std::make_shared<const store::SearchPlan>(store::SearchCriteria{});
+  const store::ResultIndex index =
+      store::ResultIndex::read(kSample, *plan, store::ListOrder{store::ResultColumn::Fecha, true});
+  store::ResultReader reader(kSample, plan);
   const auto rows = reader.read(index, 0, index.initiatives());
   ASSERT_EQ(rows.size(), 789u);
   const auto key = [](const std::string& date) {  // d/mm/yyyy -> yyyymmdd
@@ -211,14 +196,17 @@ TEST(EntryCounts, EveryEntryCountsWhatTheSearchWithItFinds) {
   requireSample();
   using C = store::SearchCriteria;
   const store::CriteriaLists lists = store::fillCriteriaLists(kSample);
+  C broad = criteria({{&C::temaGeneral, "Partidos políticos"}, {&C::palabra, "registros"}});
+  broad.amplia = true;
   for (const C& c : {criteria({{&C::temaGeneral, "Procesos electorales"}}),
                      criteria({{&C::temaGeneral, "Partidos políticos"}, {&C::partido, "PRI"},
                                {&C::palabra, "registro"}, {&C::legislatura, "LIX"}}),
                      criteria({{&C::temaGeneral, "Candidaturas"}, {&C::temaEspecifico, "escrito a mano"},
-                               {&C::desde, "1/01/2003"}})}) {
+                               {&C::desde, "1/01/2003"}}),
+                     broad}) {
     const store::ListEntries entries{lists, store::fillSpecificTopics(kSample, c.temaGeneral)};
     ASSERT_GT(entries.temasEspecificos.size(), 1u);
-    const store::EntryCounts counts = store::countEntries(kSample, c, entries);
+    const store::EntryCounts counts = store::countEntries(kSample, store::SearchPlan(c), entries);
     const std::pair<const std::vector<std::string>*, std::string C::*> listFields[] = {
         {&entries.lists.legislaturas, &C::legislatura}, {&entries.lists.temasGenerales, &C::temaGeneral},
         {&entries.temasEspecificos, &C::temaEspecifico}, {&entries.lists.instancias, &C::instancia},
@@ -234,7 +222,7 @@ TEST(EntryCounts, EveryEntryCountsWhatTheSearchWithItFinds) {
         C chosen = c;
         chosen.*field = (*values)[e];
         const long long expected =
-            store::countSearchResults(kSample, store::buildSearchQuery(chosen).sql).initiatives;
+            store::countSearchResults(kSample, store::SearchPlan(chosen)).initiatives;
         EXPECT_EQ((*numbers[l])[e], expected) << "lista " << l << " entrada «" << (*values)[e] << "»";
         nonZero += expected > 0;
       }
@@ -242,6 +230,6 @@ TEST(EntryCounts, EveryEntryCountsWhatTheSearchWithItFinds) {
     EXPECT_GT(nonZero, 3);  // not a table of zeros
   }
   // Dates that stop a search give no numbers.
-  EXPECT_EQ(store::countEntries(kSample, criteria({{&C::desde, "31/02/2010"}}), {lists, {"x"}}),
+  EXPECT_EQ(store::countEntries(kSample, store::SearchPlan(criteria({{&C::desde, "31/02/2010"}})), {lists, {"x"}}),
             store::EntryCounts{});
 }

@@ -6,13 +6,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
 
 #include "export/links.h"
 #include "store/search_count.h"
-#include "store/search_query.h"
+#include "store/search_plan.h"
 #include "store/store.h"
 #include "support/temp_database.h"
 #include "support/ui_fixtures.h"
@@ -27,6 +28,13 @@ using ui_testing::RecordingOpener;
 using ui_testing::RecordingSink;
 
 namespace {
+
+// A cell's text once its page has arrived: pages are read off the window's thread.
+QString shownCell(const ui::ResultsModel* model, int row, int column) {
+  if (!QTest::qWaitFor([&] { return model->rowRead(row); }, 10000)) return QStringLiteral("(sin leer)");
+  return model->data(model->index(row, column)).toString();
+}
+
 
 const std::string kSample = PROPUESTARIO_SAMPLE_DB;
 
@@ -55,7 +63,8 @@ class ResultsListTest : public QObject {
     context.databaseOverride = kSample;
     context.opener = &opener_;
     form_ = new ui::SearchWindow(context);
-    form_->setExporter([this](const std::string& sql, exporting::ExportProgress*) {
+    form_->setExporter([this](const store::SearchPlan& plan, exporting::ExportProgress*) {
+      const std::string sql = plan.sql();
       exported_.push_back(sql);
       return exporting::ExportResult{};
     });
@@ -70,7 +79,7 @@ class ResultsListTest : public QObject {
     chooseEntry(form_->findChild<QComboBox*>("partidoCbo"), "PRI");
     chooseEntry(form_->findChild<QComboBox*>("legislaturaCbo"), "LIX");
     const store::SearchCriteria listed = form_->criteria();
-    const std::string sql = store::buildSearchQuery(listed).sql;
+    const std::string sql = store::SearchPlan(listed).sql();
     form_->show();
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_));
@@ -91,12 +100,13 @@ class ResultsListTest : public QObject {
     QCOMPARE(model->rowCount(), static_cast<int>(codes.size()));
     QVERIFY(codes.size() > 2);
     for (int row = 0; row < model->rowCount(); ++row)
-      QCOMPARE(model->data(model->index(row, 1)).toString().toStdString(), codes[static_cast<std::size_t>(row)]);
+      QCOMPARE(shownCell(model, row, 1).toStdString(), codes[static_cast<std::size_t>(row)]);
     QCOMPARE(window->findChild<QLabel*>("resultsCountLabel")->text(),
-             ui::matchCountText(store::countSearchResults(kSample, sql)));
+             ui::matchCountText(store::countSearchResults(kSample, store::SearchPlan(listed))));
 
     // The first row's document lies in the program's folder; the second's does not.
     const auto target = [&](int row) {
+      shownCell(model, row, 0);
       const store::InitiativeRow initiative = model->initiative(row);
       return exporting::documentTarget(folder_.path(), initiative.codigo, initiative.legislatura);
     };
@@ -127,7 +137,7 @@ class ResultsListTest : public QObject {
     QCOMPARE(model->rowCount(), static_cast<int>(codes.size()));
     std::vector<std::string> sorted;
     for (int row = 0; row < model->rowCount(); ++row)
-      sorted.push_back(model->data(model->index(row, 1)).toString().toStdString());
+      sorted.push_back(shownCell(model, row, 1).toStdString());
     QVERIFY(sorted != codes);
     const std::vector<std::string> inSearchOrder = codes;
     std::sort(codes.begin(), codes.end());
@@ -142,7 +152,7 @@ class ResultsListTest : public QObject {
     QTest::keyClick(order, Qt::Key_Home);
     QTRY_VERIFY(!window->reading());
     for (int row = 0; row < model->rowCount(); ++row)
-      QCOMPARE(model->data(model->index(row, 1)).toString().toStdString(), inSearchOrder[static_cast<std::size_t>(row)]);
+      QCOMPARE(shownCell(model, row, 1).toStdString(), inSearchOrder[static_cast<std::size_t>(row)]);
   }
 
   // A broad keyword search lists its initiatives as the relevance-ordered search finds their
@@ -154,7 +164,7 @@ class ResultsListTest : public QObject {
     store::StoreOperation operation(kSample);
     const auto codesOf = [&](store::SearchOrder order) {
       std::vector<std::string> codes;
-      for (auto& found = operation.query(store::buildSearchQuery(criteria, order).sql); !found.eof(); found.moveNext()) {
+      for (auto& found = operation.query(store::SearchPlan(criteria, order).sql()); !found.eof(); found.moveNext()) {
         const std::string code = text::trimBlanks(found.field("codigo"));
         if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
       }
@@ -179,8 +189,8 @@ class ResultsListTest : public QObject {
       return text;
     };
     for (int row = 0; row < model->rowCount(); ++row) {
-      QCOMPARE(model->data(model->index(row, 1)).toString().toStdString(), codes[static_cast<std::size_t>(row)]);
-      const QString fragment = model->data(model->index(row, ui::ResultsModel::kFragmentColumn)).toString();
+      QCOMPARE(shownCell(model, row, 1).toStdString(), codes[static_cast<std::size_t>(row)]);
+      const QString fragment = shownCell(model, row, ui::ResultsModel::kFragmentColumn);
       QVERIFY2(folded(fragment).contains(QString::fromUtf8("«reeleccion")), qPrintable(fragment));
     }
     // The exact search keeps its order and shows no fragments.
@@ -188,6 +198,29 @@ class ResultsListTest : public QObject {
     window.showResults(criteria);
     QTRY_VERIFY(!window.reading());
     QCOMPARE(model->columnCount(), store::kResultColumnCount);
+  }
+
+  // A row whose page is still on its way shows the placeholder; nothing is read on the window's
+  // thread, and the row shows itself once its page arrives.
+  void aRowShowsAPlaceholderUntilItsPageArrives() {
+    ui::AppContext context;
+    context.programFolder = folder_.path();
+    context.databaseOverride = kSample;
+    ui::ResultsWindow window(context, {});
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.showResults({});
+    QTRY_VERIFY(!window.reading());
+    ui::ResultsModel* model = window.model();
+    QCOMPARE(model->rowCount(), 789);
+    const QModelIndex far = model->index(750, static_cast<int>(store::ResultColumn::Titulo));
+    QCOMPARE(model->data(far).toString(), ui::ResultsModel::kPlaceholder);
+    QCOMPARE(model->initiative(750).records, 0);
+    QSignalSpy arrived(model, &QAbstractItemModel::dataChanged);
+    QTRY_VERIFY(model->rowRead(750));
+    QVERIFY(!arrived.isEmpty());
+    QVERIFY(model->data(far).toString() != ui::ResultsModel::kPlaceholder);
+    QVERIFY(!model->data(far).toString().isEmpty());
+    QVERIFY(model->initiative(750).records > 0);
   }
 
   // Every entry of every list shows what the count finds with that entry chosen; the search
@@ -216,7 +249,7 @@ class ResultsListTest : public QObject {
         if (std_name == "partidoCbo") chosen.partido = entry;
         if (std_name == "legislacionCbo") chosen.legislacion = entry;
         const long long initiatives =
-            store::countSearchResults(kSample, store::buildSearchQuery(chosen).sql).initiatives;
+            store::countSearchResults(kSample, store::SearchPlan(chosen)).initiatives;
         greyed += initiatives == 0;
         QCOMPARE(ui::shownEntryText(list, k),
                  list->itemText(k) + " (" + ui::spanishNumber(initiatives) + ")");
@@ -225,7 +258,7 @@ class ResultsListTest : public QObject {
     QVERIFY(greyed > 0);
     // The decorated text never reaches the query.
     QCOMPARE(form_->criteria().partido, std::string("PRD"));
-    const std::string sql = store::buildSearchQuery(form_->criteria()).sql;
+    const std::string sql = store::SearchPlan(form_->criteria()).sql();
     QVERIFY(sql.find("partido_1 = 'PRD' OR") != std::string::npos);
     QVERIFY(sql.find("PRD (") == std::string::npos);
     QCOMPARE(partido->currentText(), QString("PRD"));
@@ -241,7 +274,7 @@ class ResultsListTest : public QObject {
     QVERIFY(!ui::shownEntryText(legislatura, 1).endsWith(')'));
     store::SearchCriteria chosen = form_->criteria();
     chosen.legislatura = legislatura->itemText(1).toStdString();
-    const long long initiatives = store::countSearchResults(kSample, store::buildSearchQuery(chosen).sql).initiatives;
+    const long long initiatives = store::countSearchResults(kSample, store::SearchPlan(chosen)).initiatives;
     QTRY_COMPARE(ui::shownEntryText(legislatura, 1),
                  legislatura->itemText(1) + " (" + ui::spanishNumber(initiatives) + ")");
   }

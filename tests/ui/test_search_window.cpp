@@ -23,7 +23,7 @@
 #include "export/results_folder.h"
 #include "store/choice_lists.h"
 #include "store/store.h"
-#include "store/search_query.h"
+#include "store/search_plan.h"
 #include "store/sentinels.h"
 #include "support/temp_database.h"
 #include "text/text.h"
@@ -51,7 +51,8 @@ struct RecordingExporter {
   std::vector<std::string> sqls;
   exporting::ExportResult answer;
   SearchWindow::Exporter callable() {
-    return [this](const std::string& sql, exporting::ExportProgress*) {
+    return [this](const store::SearchPlan& plan, exporting::ExportProgress*) {
+      const std::string sql = plan.sql();
       sqls.push_back(sql);
       return answer;
     };
@@ -318,7 +319,7 @@ class SearchWindowTest : public QObject {
     store::SearchCriteria expected;
     expected.legislador = "perez juan";
     expected.amplia = true;
-    QCOMPARE(exporter_.sqls, std::vector<std::string>{store::buildSearchQuery(expected).sql});
+    QCOMPARE(exporter_.sqls, std::vector<std::string>{store::SearchPlan(expected).sql()});
     {
       SearchWindow again(context());
       QVERIFY(again.findChild<QCheckBox*>("broadSearchCheck")->isChecked());
@@ -393,7 +394,7 @@ class SearchWindowTest : public QObject {
     expected.hasta = "20/11/2011";
     QCOMPARE(exporter_.sqls.size(), std::size_t(1));
     QCOMPARE(QString::fromStdString(exporter_.sqls[0]),
-             QString::fromStdString(store::buildSearchQuery(expected).sql));
+             QString::fromStdString(store::SearchPlan(expected).sql()));
     QCOMPARE(opener_.paths, std::vector<std::string>{"/tmp/resultado.xlsx"});
     QVERIFY(sink_.messages.empty());
 
@@ -413,7 +414,7 @@ class SearchWindowTest : public QObject {
 
     clickSearch();
     QCOMPARE(exporter_.sqls.size(), std::size_t(2));
-    QCOMPARE(exporter_.sqls[1], store::buildSearchQuery(store::SearchCriteria{}).sql);
+    QCOMPARE(exporter_.sqls[1], store::SearchPlan(store::SearchCriteria{}).sql());
   }
 
   void clearResetsTypedTextsInTheEditableLists() {
@@ -526,7 +527,8 @@ class SearchWindowTest : public QObject {
     QPushButton* search = button("searchButton");
     const QPoint centre = search->rect().center();
     const QPoint global = search->mapToGlobal(centre);
-    form_->setExporter([&](const std::string& sql, exporting::ExportProgress*) {
+    form_->setExporter([&](const store::SearchPlan& plan, exporting::ExportProgress*) {
+      const std::string sql = plan.sql();
       exporter_.sqls.push_back(sql);
       for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
         QCoreApplication::postEvent(search, new QMouseEvent(type, centre, global, Qt::LeftButton,
@@ -544,7 +546,8 @@ class SearchWindowTest : public QObject {
     TempFolder endless;
     writeEndlessDatabase(endless.file("Propuestario.mdb"));
     const std::string results = endless.file("resultados");
-    form_->setExporter([&](const std::string& sql, exporting::ExportProgress* progress) {
+    form_->setExporter([&](const store::SearchPlan& plan, exporting::ExportProgress* progress) {
+      const std::string sql = plan.sql();
       return exporting::exportToNewWorkbook(sql, results, endless.file("Propuestario.mdb"), endless.path(),
                                             progress);
     });
@@ -582,7 +585,8 @@ class SearchWindowTest : public QObject {
     writeEndlessDatabase(endless.file("Propuestario.mdb"));
     const std::string results = endless.file("resultados");
     std::atomic<int> searches{0};
-    form_->setExporter([&](const std::string& sql, exporting::ExportProgress* progress) {
+    form_->setExporter([&](const store::SearchPlan& plan, exporting::ExportProgress* progress) {
+      const std::string sql = plan.sql();
       ++searches;
       return exporting::exportToNewWorkbook(sql, results, endless.file("Propuestario.mdb"), endless.path(),
                                             progress);
@@ -631,7 +635,8 @@ class SearchWindowTest : public QObject {
     TempFolder results;
     long long written = -1;
     long long writtenInitiatives = -1;  // the distinct codes of the written records
-    form_->setExporter([&](const std::string& sql, exporting::ExportProgress* progress) {
+    form_->setExporter([&](const store::SearchPlan& plan, exporting::ExportProgress* progress) {
+      const std::string sql = plan.sql();
       const exporting::ExportResult result =
           exporting::exportToNewWorkbook(sql, results.path(), dbPath(), folder_.path(), progress);
       written = result.records;
@@ -719,7 +724,7 @@ class SearchWindowTest : public QObject {
     const auto onWindowThread = [](const std::function<void()>& look) {
       QMetaObject::invokeMethod(qApp, look, Qt::BlockingQueuedConnection);
     };
-    form_->setExporter([&](const std::string&, exporting::ExportProgress* progress) {
+    form_->setExporter([&](const store::SearchPlan&, exporting::ExportProgress* progress) {
       onWindowThread([&] {
         busyShape = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : -1;
         enabledDuring = form_->isEnabled();

@@ -1,5 +1,7 @@
 #include "ui/search/results_model.h"
 
+#include <algorithm>
+
 #include "database/database.h"
 
 namespace ui {
@@ -7,6 +9,8 @@ namespace ui {
 void ResultsModel::show(std::shared_ptr<const store::ResultIndex> index,
                         std::shared_ptr<store::ResultReader> reader) {
   beginResetModel();
+  pageJob_.cancel();
+  wanted_.clear();
   index_ = std::move(index);
   reader_ = std::move(reader);
   pages_.clear();
@@ -30,16 +34,48 @@ const std::vector<store::InitiativeRow>* ResultsModel::page(std::size_t number) 
     return &pages_.front().rows;
   }
   if (!index_ || !reader_ || failed_) return nullptr;
-  try {
-    auto rows = reader_->read(*index_, number * kPageRows, kPageRows);
-    pages_.push_front({number, std::move(rows)});
-    if (pages_.size() > kKeptPages) pages_.pop_back();
-    return &pages_.front().rows;
-  } catch (const database::DatabaseError& error) {
-    failed_ = true;
-    emit readFailed(QString::fromStdString(error.what()));
-    return nullptr;
+  const bool asked = std::find(wanted_.begin(), wanted_.end(), number) != wanted_.end() ||
+                     (pageJob_.running() && readingPage_ == number);
+  if (!asked) {
+    wanted_.push_back(number);
+    if (!pageJob_.running()) readNextPage();
   }
+  return nullptr;
+}
+
+// The pages are read one after another, in the order the view asked for them.
+void ResultsModel::readNextPage() const {
+  if (wanted_.empty()) return;
+  readingPage_ = wanted_.front();
+  wanted_.pop_front();
+  auto* self = const_cast<ResultsModel*>(this);  // the page arrives through the model's own slot
+  pageJob_.start([self, number = readingPage_, index = index_, reader = reader_](
+                     database::QueryWatch*) -> BackgroundJob::Delivery {
+    try {
+      return [self, number, rows = reader->read(*index, number * kPageRows, kPageRows)]() mutable {
+        self->keep(number, std::move(rows));
+      };
+    } catch (const database::DatabaseError& error) {
+      return [self, message = QString::fromStdString(error.what())] {
+        self->failed_ = true;
+        self->wanted_.clear();
+        emit self->readFailed(message);
+      };
+    }
+  });
+}
+
+void ResultsModel::keep(std::size_t number, std::vector<store::InitiativeRow> rows) {
+  pages_.push_front({number, std::move(rows)});
+  if (pages_.size() > kKeptPages) pages_.pop_back();
+  const int first = static_cast<int>(number * kPageRows);
+  const int last = std::min(rowCount(), first + kPageRows) - 1;
+  if (last >= first) emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+  readNextPage();
+}
+
+bool ResultsModel::rowRead(int row) const {
+  return row >= 0 && row < rowCount() && page(static_cast<std::size_t>(row) / kPageRows);
 }
 
 store::InitiativeRow ResultsModel::initiative(int row) const {
@@ -53,7 +89,11 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
   const auto* rows = page(static_cast<std::size_t>(index.row()) / kPageRows);
   const std::size_t at = static_cast<std::size_t>(index.row()) % kPageRows;
-  if (!rows || at >= rows->size()) return {};
+  if (!rows) {
+    const bool title = index.column() == static_cast<int>(store::ResultColumn::Titulo);
+    return role == Qt::DisplayRole && title && !failed_ ? QVariant(kPlaceholder) : QVariant();
+  }
+  if (at >= rows->size()) return {};
   const store::InitiativeRow& row = (*rows)[at];
   const std::string* fields[] = {&row.folio,    &row.codigo, &row.legislatura, &row.titulo,
                                  &row.partidos, &row.fecha,  &row.estado,      &row.temas, &row.fragmento};

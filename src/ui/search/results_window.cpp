@@ -42,7 +42,7 @@ ResultsWindow::ResultsWindow(const AppContext& context, Exporter exporter, QWidg
   countLabel_ = new QLabel(this);
   countLabel_->setObjectName("resultsCountLabel");
   countLabel_->setFont(arialFont(8.25, true));
-  model_ = new ResultsModel(this);
+  model_ = new ResultsModel(this, &pool_);
   table_ = new QTableView(this);
   table_->setObjectName("resultsTable");
   table_->setModel(model_);
@@ -102,7 +102,7 @@ ResultsWindow::ResultsWindow(const AppContext& context, Exporter exporter, QWidg
   connect(table_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) { openDocument(index.row()); });
   connect(openButton_, &QPushButton::clicked, this, [this] { openDocument(table_->currentIndex().row()); });
   connect(exportButton_, &QPushButton::clicked, this, [this] {
-    if (exporter_) exporter_(criteria_);
+    if (exporter_ && plan_) exporter_(plan_->criteria());
   });
   connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
   connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
@@ -130,20 +130,8 @@ ResultsWindow::ResultsWindow(const AppContext& context, Exporter exporter, QWidg
 }
 
 void ResultsWindow::showResults(const store::SearchCriteria& criteria) {
-  criteria_ = criteria;
-  const auto records = store::searchRecords(store::buildSearchQuery(criteria).sql);
-  if (!records) {
-    indexJob_.cancel();
-    previewJob_.cancel();
-    model_->show(nullptr, nullptr);
-    showState(QStringLiteral("Estos criterios no se pueden mostrar en una lista."));
-    return;
-  }
-  source_ = records->source;
-  filter_ = records->filter;
-  ranking_.reset();
-  if (criteria.amplia && !criteria.palabra.empty()) ranking_ = store::relevanceRanking(criteria.palabra);
-  orderList_->setItemText(0, ranking_ ? QStringLiteral("Relevancia") : QStringLiteral("Orden de la búsqueda"));
+  plan_ = std::make_shared<const store::SearchPlan>(criteria, store::SearchOrder::Relevance);
+  orderList_->setItemText(0, plan_->ranking() ? QStringLiteral("Relevancia") : QStringLiteral("Orden de la búsqueda"));
   {
     const QSignalBlocker quiet(table_->horizontalHeader());  // the order is read just below
     table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -154,22 +142,17 @@ void ResultsWindow::showResults(const store::SearchCriteria& criteria) {
 
 void ResultsWindow::readIndex(int column, Qt::SortOrder order) {
   if (column >= store::kResultColumnCount) column = -1;  // the fragments have no order of their own
-  const std::optional<store::ResultRanking> ranking = column < 0 ? ranking_ : std::nullopt;
-  const std::string keyword = ranking_ ? criteria_.palabra : std::string();
-  const std::string orderBy =
-      column < 0
-          ? std::string(store::kSearchRecordOrder)
-          : store::resultOrderBy(static_cast<store::ResultColumn>(column), order == Qt::DescendingOrder);
+  std::optional<store::ListOrder> listOrder;
+  if (column >= 0) listOrder = store::ListOrder{static_cast<store::ResultColumn>(column), order == Qt::DescendingOrder};
   const std::string dbPath = context_.dbPath();
   previewJob_.cancel();
-  if (column < 0 && !ranking) {
+  if (!listOrder && !plan_->ranking()) {
     // The first rows at once, in the order the file holds them; the whole list replaces them.
-    previewJob_.start([this, dbPath, source = source_, filter = filter_, keyword](
-                          database::QueryWatch* watch) -> BackgroundJob::Delivery {
+    previewJob_.start([this, dbPath, plan = plan_](database::QueryWatch* watch) -> BackgroundJob::Delivery {
       try {
         auto index = std::make_shared<const store::ResultIndex>(
-            store::ResultIndex::readFirst(dbPath, filter, kPreviewRows, watch, source));
-        auto reader = std::make_shared<store::ResultReader>(dbPath, keyword);
+            store::ResultIndex::readFirst(dbPath, *plan, kPreviewRows, watch));
+        auto reader = std::make_shared<store::ResultReader>(dbPath, plan);
         return [this, index, reader] {
           if (indexJob_.running()) showIndex(index, reader);
         };
@@ -178,13 +161,10 @@ void ResultsWindow::readIndex(int column, Qt::SortOrder order) {
       }
     });
   }
-  indexJob_.start([this, dbPath, source = source_, filter = filter_, orderBy, ranking, keyword](
-                      database::QueryWatch* watch) -> BackgroundJob::Delivery {
+  indexJob_.start([this, dbPath, plan = plan_, listOrder](database::QueryWatch* watch) -> BackgroundJob::Delivery {
     try {
-      auto index = std::make_shared<const store::ResultIndex>(
-          ranking ? store::ResultIndex::read(dbPath, filter, *ranking, watch, source)
-                  : store::ResultIndex::read(dbPath, filter, orderBy, watch, source));
-      auto reader = std::make_shared<store::ResultReader>(dbPath, keyword);
+      auto index = std::make_shared<const store::ResultIndex>(store::ResultIndex::read(dbPath, *plan, listOrder, watch));
+      auto reader = std::make_shared<store::ResultReader>(dbPath, plan);
       return [this, index, reader] {
         previewJob_.cancel();
         showIndex(index, reader);

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "store/result_list.h"
-#include "store/search_query.h"
+#include "store/search_plan.h"
 #include "ui/common/app_context.h"
 #include "ui/common/background_job.h"
 
@@ -30,7 +30,8 @@ class ResultsWindow : public QWidget {
 
   ResultsWindow(const AppContext& context, Exporter exporter, QWidget* parent = nullptr);
 
-  // Lists what `criteria` find, in the search's order; they must be accepted by the builder.
+  // Lists what `criteria` find, in the search's order (by relevance for a broad keyword); their
+  // dates must let the search run.
   void showResults(const store::SearchCriteria& criteria);
   // The list's index is being read.
   bool reading() const { return indexJob_.running(); }
@@ -47,11 +48,8 @@ class ResultsWindow : public QWidget {
 
   AppContext context_;
   Exporter exporter_;
-  store::SearchCriteria criteria_;
-  std::string source_;  // the table, or the broad search's view of it
-  std::string filter_;
-  // A broad keyword search lists by relevance and shows each row's fragment.
-  std::optional<store::ResultRanking> ranking_;
+  // The search listed; a broad keyword search lists by relevance and shows each row's fragment.
+  std::shared_ptr<const store::SearchPlan> plan_;
   // The list's own threads: its reading never waits behind the search window's counts.
   QThreadPool pool_;
   BackgroundJob indexJob_{this, &pool_};

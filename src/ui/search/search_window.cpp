@@ -20,7 +20,7 @@
 #include "store/broad_search.h"
 #include "store/entry_counts.h"
 #include "store/search_count.h"
-#include "store/search_query.h"
+#include "store/search_plan.h"
 #include "store/sentinels.h"
 #include "ui/common/button_keys.h"
 #include "ui/common/twips.h"
@@ -461,27 +461,27 @@ void SearchWindow::cancelDatabaseWork() {
 void SearchWindow::countMatches() {
   if (listsLoading()) return;  // the end of the loading counts
   countDelay->stop();  // this count reads every change so far
-  const store::SearchCriteria current = criteria();
-  store::SearchCriteria chosen = current;
-  const store::BuiltQuery query = store::buildSearchQuery(chosen);
-  if (!query.accepted()) {
+  const auto plan = std::make_shared<const store::SearchPlan>(criteria());
+  if (!plan->accepted()) {
     countJob_.cancel();
     countingNoteDelay->stop();
-    showCount(QString::fromStdString(query.dateMessage));
-    countEntries(current);  // no numbers for dates that stop a search
+    showCount(QString::fromStdString(plan->dateMessage));
+    countEntries(plan);  // no numbers for dates that stop a search
     return;
   }
-  std::string broadSql;
-  if (!chosen.amplia && (!chosen.palabra.empty() || !chosen.legislador.empty())) {
-    chosen.amplia = true;
-    broadSql = store::buildSearchQuery(chosen).sql;
+  // The same criteria searched broadly, told when the exact search finds nothing.
+  std::shared_ptr<const store::SearchPlan> broadPlan;
+  if (store::SearchCriteria broad = plan->criteria();
+      !broad.amplia && (!broad.palabra.empty() || !broad.legislador.empty())) {
+    broad.amplia = true;
+    broadPlan = std::make_shared<const store::SearchPlan>(broad);
   }
   const std::string dbPath = context_.dbPath();
-  countJob_.start([this, dbPath, sql = query.sql, broadSql](database::QueryWatch* watch) -> BackgroundJob::Delivery {
+  countJob_.start([this, dbPath, plan, broadPlan](database::QueryWatch* watch) -> BackgroundJob::Delivery {
     try {
-      const store::SearchCount count = store::countSearchResults(dbPath, sql, watch);
-      const long long broadCount = count.initiatives == 0 && !broadSql.empty()
-                                       ? store::countSearchResults(dbPath, broadSql, watch).initiatives
+      const store::SearchCount count = store::countSearchResults(dbPath, *plan, watch);
+      const long long broadCount = count.initiatives == 0 && broadPlan
+                                       ? store::countSearchResults(dbPath, *broadPlan, watch).initiatives
                                        : 0;
       return [this, count, broadCount] {
         countingNoteDelay->stop();
@@ -497,7 +497,7 @@ void SearchWindow::countMatches() {
     }
   });
   if (!countingNoteDelay->isActive()) countingNoteDelay->start();
-  countEntries(current);
+  countEntries(plan);
 }
 
 // Stops the counts under way and hides the entries' numbers: they belong to other criteria.
@@ -510,7 +510,7 @@ void SearchWindow::forgetCounts() {
 
 // The numbers beside the entries of the six lists, in one pass; the pass of an older change
 // is stopped. The entries' own texts go to the query, never what the open list shows.
-void SearchWindow::countEntries(const store::SearchCriteria& current) {
+void SearchWindow::countEntries(std::shared_ptr<const store::SearchPlan> plan) {
   const auto entriesOf = [](const QComboBox* list) {
     std::vector<std::string> entries;
     for (int k = 0; k < list->count(); ++k) entries.push_back(list->itemText(k).toStdString());
@@ -521,9 +521,9 @@ void SearchWindow::countEntries(const store::SearchCriteria& current) {
                    entriesOf(instanciaCbo), entriesOf(legislacionCbo)};
   entries.temasEspecificos = entriesOf(temaEspecificoCbo);
   const std::string dbPath = context_.dbPath();
-  entryCountsJob_.start([this, dbPath, current, entries](database::QueryWatch* watch) -> BackgroundJob::Delivery {
+  entryCountsJob_.start([this, dbPath, plan, entries](database::QueryWatch* watch) -> BackgroundJob::Delivery {
     try {
-      return [this, counts = store::countEntries(dbPath, current, entries, watch)] {
+      return [this, counts = store::countEntries(dbPath, *plan, entries, watch)] {
         const std::pair<QComboBox*, const std::vector<long long>*> shown[] = {
             {legislaturaCbo, &counts.legislaturas}, {temaGralCbo, &counts.temasGenerales},
             {temaEspecificoCbo, &counts.temasEspecificos}, {instanciaCbo, &counts.instancias},
@@ -589,10 +589,9 @@ void SearchWindow::search() { exportSearch(criteria()); }
 // same window lists the new criteria.
 void SearchWindow::showResultsList() {
   const store::SearchCriteria current = criteria();
-  const store::BuiltQuery query = store::buildSearchQuery(current);
-  if (!query.accepted()) {
-    showMessage(this, MessageIcon::Warning, QString::fromStdString(query.dateMessage));
-    (query.invalidDate == store::InvalidDate::Hasta ? endDateEdit : startDateEdit)->setFocus();
+  if (const store::SearchPlan plan(current); !plan.accepted()) {
+    showMessage(this, MessageIcon::Warning, QString::fromStdString(plan.dateMessage));
+    (plan.invalidDate == store::InvalidDate::Hasta ? endDateEdit : startDateEdit)->setFocus();
     return;
   }
   auto* list = qobject_cast<ResultsWindow*>(resultsWindow_.data());
@@ -611,7 +610,7 @@ void SearchWindow::showResultsList() {
 void SearchWindow::exportSearch(const store::SearchCriteria& chosen) {
   if (searching_) return;  // a click while a search runs or its workbook is being opened
   searching_ = true;
-  const exporting::Exporter exporter = exporter_ ? exporter_ : workbookExporter(chosen);
+  const exporting::Exporter exporter = exporter_ ? exporter_ : workbookExporter();
   showSearchRunning();
   searchJob_.start([this, exporter, chosen, dialog = QPointer(searchProgress_.get())](
                        database::QueryWatch* watch) -> BackgroundJob::Delivery {
@@ -626,10 +625,9 @@ void SearchWindow::exportSearch(const store::SearchCriteria& chosen) {
 
 // The workbook in the results folder, with the paths of this moment (the worker may not ask
 // the window for them); it records the criteria it was searched with.
-exporting::Exporter SearchWindow::workbookExporter(const store::SearchCriteria& chosen) const {
-  return [folder = resultsFolder(), dbPath = context_.dbPath(), programFolder = context_.programFolder,
-          chosen](const std::string& sql, exporting::ExportProgress* progress) {
-    return exporting::exportToNewWorkbook(sql, folder, dbPath, programFolder, progress, chosen);
+exporting::Exporter SearchWindow::workbookExporter() const {
+  return [folder = resultsFolder(), dbPath = context_.dbPath(), programFolder = context_.programFolder](const store::SearchPlan& plan, exporting::ExportProgress* progress) {
+    return exporting::exportToNewWorkbook(plan.sql(), folder, dbPath, programFolder, progress, plan.criteria());
   };
 }
 

@@ -66,7 +66,7 @@ class SearchWindow : public QWidget {
   void setCaptions();
   void onGeneralTopicChosen();
   void search();
-  exporting::Exporter workbookExporter(const store::SearchCriteria& chosen) const;
+  exporting::Exporter workbookExporter() const;
   // While a search runs: a busy cursor, the progress dialog, and the window takes no input.
   void showSearchRunning();
   void endSearchRunning();
@@ -90,7 +90,7 @@ class SearchWindow : public QWidget {
   void countMatches();
   void prepareBroadSearch();
   void onBroadSearchToggled(bool on);
-  void countEntries(const store::SearchCriteria& criteria);
+  void countEntries(std::shared_ptr<const store::SearchPlan> plan);
   void forgetCounts();
   void showResultsList();
   void exportSearch(const store::SearchCriteria& criteria);

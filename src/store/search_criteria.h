@@ -1,6 +1,5 @@
 #pragma once
-// Turns the search criteria into the one SELECT that a search runs.
-#include <optional>
+// What the user asks a search for, as the search window's controls hold it.
 #include <string>
 
 #include "store/sentinels.h"
@@ -26,7 +25,7 @@ struct SearchCriteria {
 };
 
 // The order of a search's records: the usual one, or, for a broad search with a keyword, by
-// relevance (see relevanceOrderBy).
+// relevance (see SearchPlan::ranking).
 enum class SearchOrder { Usual, Relevance };
 
 inline constexpr const char* kInvalidDateMessage = "Fecha inválida, verifique por favor";
@@ -35,19 +34,5 @@ inline constexpr const char* kReversedRangeMessage = "La fecha inicial es poster
 // Which date field the user must correct when the dates stop a search (a date that is no
 // date, or a range that ends before it starts), so that the window can put the focus on it.
 enum class InvalidDate { None, Desde, Hasta };
-
-struct BuiltQuery {
-  std::string sql;                            // empty when the dates stop the search
-  InvalidDate invalidDate = InvalidDate::None;
-  std::string dateMessage;                    // why the dates stop the search
-  bool accepted() const { return invalidDate == InvalidDate::None; }
-};
-
-// Builds the SQL text of a search. A single quote in any text is doubled so that the text is
-// searched literally. Either date alone bounds the range on its side only: an empty start
-// date means from the earliest date, an empty end date no upper bound. A broad search reads
-// its records from the view the broad conditions need; with no keyword and no name it is the
-// exact search.
-BuiltQuery buildSearchQuery(const SearchCriteria& criteria, SearchOrder order = SearchOrder::Usual);
 
 }  // namespace store

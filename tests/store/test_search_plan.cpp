@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "store/search_query.h"
+#include "store/search_plan.h"
 
 using store::SearchCriteria;
 
 namespace {
 
 std::string sqlFor(const SearchCriteria& criteria) {
-  const auto built = store::buildSearchQuery(criteria);
-  EXPECT_TRUE(built.accepted());
-  return built.sql;
+  const store::SearchPlan plan(criteria);
+  EXPECT_TRUE(plan.accepted());
+  return plan.sql();
 }
 
 }  // namespace
@@ -169,11 +169,11 @@ TEST(SearchQuery, DateRangeRules) {
     SearchCriteria c;
     c.desde = row.desde;
     c.hasta = row.hasta;
-    const auto built = store::buildSearchQuery(c);
+    const store::SearchPlan built(c);
     const std::string shown = std::string(row.desde) + " - " + row.hasta;
     EXPECT_EQ(built.invalidDate, row.field) << shown;
     EXPECT_EQ(built.dateMessage, row.message) << shown;
-    EXPECT_EQ(built.sql, row.field == InvalidDate::None ? row.sql : "") << shown;
+    EXPECT_EQ(built.sql(), row.field == InvalidDate::None ? row.sql : "") << shown;
   }
 }
 
@@ -182,4 +182,68 @@ TEST(SearchQuery, LongTextsDoNotBreakTheBuilder) {
   c.palabra = std::string(10000, '\'');
   const auto sql = sqlFor(c);
   EXPECT_NE(sql.find(std::string(20000, '\'')), std::string::npos);
+}
+
+// Each criterion's condition is kept apart: leaving some out renders exactly the filter of the
+// same criteria without them, so the entries' numbers and the count weigh the very conditions
+// that the search's SQL text holds.
+TEST(SearchPlan, ItsPartsRenderTheSameFilterAsTheCriteriaWithoutThem) {
+  using store::Criterion;
+  struct Field {
+    Criterion criterion;
+    std::string SearchCriteria::*member;
+    std::string value, cleared;
+  };
+  const Field fields[] = {
+      {Criterion::Legislatura, &SearchCriteria::legislatura, "LX", store::kAllLegislatures},
+      {Criterion::TemaGeneral, &SearchCriteria::temaGeneral, "Tema A", store::kAllGeneralTopics},
+      {Criterion::TemaEspecifico, &SearchCriteria::temaEspecifico, "Sub", store::kAllSpecificTopics},
+      {Criterion::Instancia, &SearchCriteria::instancia, "Senador", store::kAllBodies},
+      {Criterion::Partido, &SearchCriteria::partido, "O'Partido", store::kAllParties},
+      {Criterion::Legislacion, &SearchCriteria::legislacion, "Decreto", store::kAllLaws},
+      {Criterion::Palabra, &SearchCriteria::palabra, "x ORDER BY y", ""},
+      {Criterion::Nombre, &SearchCriteria::legislador, "Peña", ""},
+      {Criterion::Fechas, &SearchCriteria::desde, "1/01/2009", ""},
+  };
+  for (const bool amplia : {false, true}) {
+    SearchCriteria all;
+    all.amplia = amplia;
+    for (const Field& field : fields) all.*field.member = field.value;
+    const store::SearchPlan plan(all);
+    ASSERT_EQ(plan.parts().size(), std::size(fields));
+    EXPECT_EQ(plan.sql(), "SELECT * FROM " + plan.source() + plan.filter() + " ORDER BY " + store::kRecordOrderKeys);
+    // Every pair of criteria left out, the first and the last among them.
+    for (std::size_t a = 0; a < std::size(fields); ++a)
+      for (std::size_t b = a; b < std::size(fields); ++b) {
+        SearchCriteria fewer = all;
+        fewer.*fields[a].member = fields[a].cleared;
+        fewer.*fields[b].member = fields[b].cleared;
+        EXPECT_EQ(plan.filterWithout({fields[a].criterion, fields[b].criterion}), store::SearchPlan(fewer).filter())
+            << amplia << ' ' << a << ' ' << b;
+      }
+    SearchCriteria none;
+    none.amplia = amplia;
+    EXPECT_EQ(plan.filterWithout({Criterion::Legislatura, Criterion::TemaGeneral, Criterion::TemaEspecifico,
+                                  Criterion::Instancia, Criterion::Partido, Criterion::Legislacion,
+                                  Criterion::Palabra, Criterion::Nombre, Criterion::Fechas}),
+              "");
+    EXPECT_EQ(store::SearchPlan(none).filter(), "");
+  }
+}
+
+// A broad keyword is read once into its query, which both its condition and its ranking use.
+TEST(SearchPlan, ABroadKeywordIsReadOnceAndRanksTheRelevanceOrder) {
+  SearchCriteria c;
+  c.amplia = true;
+  c.palabra = "reelección -diputados";
+  const store::SearchPlan usual(c), ranked(c, store::SearchOrder::Relevance);
+  ASSERT_TRUE(usual.broadKeyword() && usual.ranking());
+  EXPECT_EQ(usual.broadKeyword()->typed, c.palabra);
+  EXPECT_NE(usual.broadKeyword()->query.wanted.find("reelección"), std::string::npos);
+  EXPECT_NE(usual.broadKeyword()->query.excluded.find("diputados"), std::string::npos);
+  EXPECT_TRUE(usual.sql().ends_with(std::string(" ORDER BY ") + store::kRecordOrderKeys));
+  EXPECT_TRUE(ranked.sql().starts_with(ranked.ranking()->with));
+  EXPECT_TRUE(ranked.sql().ends_with(ranked.ranking()->orderBy));
+  EXPECT_FALSE(usual.broadName());
+  EXPECT_FALSE(store::SearchPlan(SearchCriteria{}).ranking());
 }

@@ -1,5 +1,6 @@
-#include "store/search_query.h"
+#include "store/search_plan.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "text/dates.h"
@@ -40,10 +41,10 @@ std::string spacedDate(std::string_view text) {
 }
 
 // Checks the range's two ends; on a fault, tells which field to correct and why.
-bool rangeAccepted(std::string_view startText, std::string_view endText, BuiltQuery& built) {
+bool rangeAccepted(std::string_view startText, std::string_view endText, SearchPlan& plan) {
   const auto reject = [&](InvalidDate field, const char* message) {
-    built.invalidDate = field;
-    built.dateMessage = message;
+    plan.invalidDate = field;
+    plan.dateMessage = message;
     return false;
   };
   const auto start = text::parseCalendarDate(startText);
@@ -53,18 +54,6 @@ bool rangeAccepted(std::string_view startText, std::string_view endText, BuiltQu
   if (*start > *end) return reject(InvalidDate::Desde, kReversedRangeMessage);
   return true;
 }
-
-class ClauseJoiner {
- public:
-  // Appends the first form while no clause is open yet, the later form afterwards.
-  void append(std::string& sql, const std::string& firstForm, const std::string& laterForm) {
-    sql += opened_ < 1 ? firstForm : laterForm;
-    if (opened_ < 1) ++opened_;
-  }
-
- private:
-  int opened_ = 0;
-};
 
 std::string partyAlternatives(const std::string& x) {
   return "partido_1 = '" + x + "' OR partido_2 ='" + x + "' OR partido_3 ='" + x +
@@ -85,70 +74,88 @@ std::string keywordTests(const std::string& x) {
 
 }  // namespace
 
-BuiltQuery buildSearchQuery(const SearchCriteria& c, SearchOrder order) {
-  BuiltQuery built;
-  std::string clauses;
-  ClauseJoiner joiner;
-
+SearchPlan::SearchPlan(const SearchCriteria& c, SearchOrder order) : criteria_(c), order_(order) {
+  const auto add = [this](Criterion criterion, std::string opening, std::string following) {
+    parts_.push_back({criterion, std::move(opening), std::move(following)});
+  };
   if (c.legislatura != kAllLegislatures) {
     const std::string x = sqlLiteralText(text::trimBlanks(c.legislatura));
-    joiner.append(clauses, " WHERE codigo like '%" + x + "'", " WHERE codigo like '%" + x + "'");
+    add(Criterion::Legislatura, " WHERE codigo like '%" + x + "'", " WHERE codigo like '%" + x + "'");
   }
   if (c.temaGeneral != kAllGeneralTopics) {
     const std::string x = sqlLiteralText(c.temaGeneral);
-    joiner.append(clauses, " WHERE tema_general = '" + x + "'", " AND tema_general = '" + x + "'");
+    add(Criterion::TemaGeneral, " WHERE tema_general = '" + x + "'", " AND tema_general = '" + x + "'");
   }
   if (c.temaEspecifico != kAllSpecificTopics) {
     const std::string x = sqlLiteralText(c.temaEspecifico);
-    joiner.append(clauses, " WHERE tema_especifico = '" + x + "'",
-                  " AND tema_especifico = '" + x + "'");
+    add(Criterion::TemaEspecifico, " WHERE tema_especifico = '" + x + "'",
+        " AND tema_especifico = '" + x + "'");
   }
   if (c.instancia != kAllBodies) {
     const std::string x = sqlLiteralText(c.instancia);
-    joiner.append(clauses, " WHERE presentada_por = '" + x + "'", " AND presentada_por = '" + x + "'");
+    add(Criterion::Instancia, " WHERE presentada_por = '" + x + "'", " AND presentada_por = '" + x + "'");
   }
   if (c.partido != kAllParties) {
     const std::string x = sqlLiteralText(c.partido);
-    joiner.append(clauses, " WHERE (" + partyAlternatives(x) + "') ",
-                  " AND (" + partyAlternatives(x) + "')");
+    add(Criterion::Partido, " WHERE (" + partyAlternatives(x) + "') ", " AND (" + partyAlternatives(x) + "')");
   }
   if (c.legislacion != kAllLaws) {
     const std::string x = sqlLiteralText(c.legislacion);
-    joiner.append(clauses, " WHERE (" + lawAlternatives(x) + "') ", " AND (" + lawAlternatives(x) + "') ");
+    add(Criterion::Legislacion, " WHERE (" + lawAlternatives(x) + "') ", " AND (" + lawAlternatives(x) + "') ");
   }
-  const bool broadKeyword = c.amplia && !c.palabra.empty();
-  const bool broadName = c.amplia && !c.legislador.empty();
-  if (broadKeyword) {
-    const std::string condition = broadKeywordCondition(c.palabra);
-    joiner.append(clauses, "WHERE " + condition + " ", " AND " + condition + " ");
+  if (c.amplia && !c.palabra.empty()) {
+    broadKeyword_ = readBroadQuestion(c.palabra);
+    const std::string condition = broadKeywordCondition(*broadKeyword_);
+    add(Criterion::Palabra, "WHERE " + condition + " ", " AND " + condition + " ");
+    ranking_ = Ranking{relevanceWith(*broadKeyword_), relevanceJoin(*broadKeyword_),
+                       relevanceOrderBy(*broadKeyword_)};
   } else if (!c.palabra.empty()) {
     const std::string x = sqlLiteralText(c.palabra);
-    joiner.append(clauses, "WHERE (" + keywordTests(x), " AND (" + keywordTests(x));
+    add(Criterion::Palabra, "WHERE (" + keywordTests(x), " AND (" + keywordTests(x));
   }
-  if (broadName) {
-    const std::string condition = broadNameCondition(c.legislador);
-    joiner.append(clauses, " WHERE " + condition + " ", " AND " + condition + " ");
+  if (c.amplia && !c.legislador.empty()) {
+    broadName_ = readBroadQuestion(c.legislador);
+    const std::string condition = broadNameCondition(*broadName_);
+    add(Criterion::Nombre, " WHERE " + condition + " ", " AND " + condition + " ");
   } else if (!c.legislador.empty()) {
     const std::string x = sqlLiteralText(c.legislador);
-    joiner.append(clauses, " WHERE (nombre_presento like '%" + x + "%') ",
-                  " AND (nombre_presento like '%" + x + "%') ");
+    add(Criterion::Nombre, " WHERE (nombre_presento like '%" + x + "%') ",
+        " AND (nombre_presento like '%" + x + "%') ");
   }
   if (!c.desde.empty() || !c.hasta.empty()) {
     const std::string_view start = c.desde.empty() ? kOpenStartDate : std::string_view(c.desde);
     const std::string_view end = c.hasta.empty() ? kOpenEndDate : std::string_view(c.hasta);
-    if (!rangeAccepted(start, end, built)) return built;
-    const std::string range = "(cdate(dia_presento&'/'&mes_presento&'/'& anio_presento)BETWEEN cdate('" +
-                              spacedDate(start) + "' ) AND cdate('" + spacedDate(end) + "' ))";
-    joiner.append(clauses, "WHERE " + range, " AND " + range);
+    if (rangeAccepted(start, end, *this)) {
+      const std::string range = "(cdate(dia_presento&'/'&mes_presento&'/'& anio_presento)BETWEEN cdate('" +
+                                spacedDate(start) + "' ) AND cdate('" + spacedDate(end) + "' ))";
+      add(Criterion::Fechas, "WHERE " + range, " AND " + range);
+    }
   }
-  if (broadKeyword && order == SearchOrder::Relevance) {
-    built.sql = relevanceWith(c.palabra) + "SELECT " + broadSearchSource() + ".* FROM " + broadSearchSource() +
-                relevanceJoin(c.palabra) + " " + clauses + relevanceOrderBy(c.palabra);
-    return built;
+  source_ = broadKeyword_ || broadName_ ? broadSearchSource() : kTableName;
+}
+
+std::string SearchPlan::filterWithout(const std::vector<Criterion>& left) const {
+  // The first condition kept opens the WHERE part, the others follow it.
+  std::string clauses;
+  bool opened = false;
+  for (const FilterPart& part : parts_) {
+    if (std::find(left.begin(), left.end(), part.criterion) != left.end()) continue;
+    clauses += opened ? part.following : part.opening;
+    opened = true;
   }
-  const std::string source = broadKeyword || broadName ? broadSearchSource() : "iniciativas";
-  built.sql = "SELECT * FROM " + source + " " + clauses + " ORDER BY folio, tema_general, tema_especifico";
-  return built;
+  return clauses.empty() ? clauses : " " + clauses;
+}
+
+std::string SearchPlan::filter() const { return filterWithout({}); }
+
+std::string SearchPlan::sql() const {
+  if (!accepted()) return {};
+  // The filter's blank, or the blank of a search without criteria, follows the source.
+  const std::string filtered = filter();
+  const std::string where = filtered.empty() ? " " : filtered;
+  if (ranking_ && order_ == SearchOrder::Relevance)
+    return ranking_->with + "SELECT " + source_ + ".* FROM " + source_ + ranking_->join + where + ranking_->orderBy;
+  return "SELECT * FROM " + source_ + where + recordOrderBy();
 }
 
 }  // namespace store
