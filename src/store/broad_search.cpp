@@ -1,10 +1,13 @@
 #include "store/broad_search.h"
 
+#include <algorithm>
+#include <set>
 #include <vector>
 
 #include "database/fulltext/broad_search_schema.h"
 #include "database/fulltext/spanish_tokenizer.h"
 #include "store/keyword_reader.h"
+#include "store/search_count.h"
 #include "store/search_plan.h"
 #include "store/store.h"
 
@@ -19,7 +22,34 @@ struct QueryTerm {
   std::vector<std::string> texts;
   bool prefix = false;
   bool excluded = false;
+  bool saysNothing = false;  // a stopword typed as a plain word
 };
+
+// Words that say nothing in a question here: Spanish function words, and the words that
+// describe every initiative («iniciativa», «reforma», «propuesta», the title's «adiciona
+// diversas disposiciones»). Compared by their stems; none shares its stem with a word that
+// names a subject of the data.
+constexpr const char* kStopwords[] = {
+    "a", "al", "algo", "algunas", "algunos", "ante", "antes", "aquel", "aquella", "aquellas", "aquellos",
+    "como", "con", "contra", "cual", "cuales", "cuando", "cuya", "cuyo", "de", "del", "desde", "donde",
+    "durante", "e", "el", "ella", "ellas", "ellos", "en", "entre", "esa", "esas", "ese", "eso", "esos",
+    "esta", "estas", "este", "esto", "estos", "hacia", "hasta", "la", "las", "le", "les", "lo", "los",
+    "mas", "más", "mediante", "muy", "ni", "no", "nos", "o", "otra", "otras", "otro", "otros", "para",
+    "pero", "por", "porque", "que", "qué", "quien", "quienes", "se", "segun", "según", "si", "sí", "sin",
+    "sobre", "su", "sus", "también", "tambien", "toda", "todas", "todo", "todos", "tras", "u", "un", "una",
+    "unas", "uno", "unos", "y", "ya",
+    "iniciativa", "iniciativas", "reforma", "reformas", "reformar", "reforman", "propuesta", "propuestas",
+    "propone", "proponen", "proponer", "adiciona", "adicionan", "adicionar", "diversas", "disposiciones"};
+
+const std::set<std::string>& stopwordStems() {
+  static const std::set<std::string> stems = [] {
+    std::set<std::string> all;
+    for (const char* word : kStopwords)
+      for (std::string& stem : fulltext::spanishStems(word)) all.insert(std::move(stem));
+    return all;
+  }();
+  return stems;
+}
 
 std::string quoted(std::string_view text) {
   std::string out = "\"";
@@ -71,14 +101,45 @@ std::vector<QueryTerm> queryTerms(std::string_view typed, const Synonyms& synony
       term.texts = *group;
     } else {
       term.texts = {read[k].text};
+      term.saysNothing = plain(k) && stems[k].size() == 1 && stopwordStems().contains(stems[k].front());
     }
     terms.push_back(std::move(term));
     k += run;
   }
+  // A question of stopwords only is searched as typed.
+  const bool saysSomething = std::any_of(terms.begin(), terms.end(), [](const QueryTerm& term) {
+    return !term.excluded && !term.saysNothing;
+  });
+  if (saysSomething) std::erase_if(terms, [](const QueryTerm& term) { return term.saysNothing; });
   return terms;
 }
 
 std::string sqlText(std::string_view text) { return "'" + sqlLiteralText(text) + "'"; }
+
+std::string joined(const std::vector<std::string>& parts, const char* separator) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : separator) + part;
+  return text;
+}
+
+// The initiatives with a record that a full-text query finds in the keyword columns.
+std::string initiativesHolding(const std::string& query) {
+  return std::string("(SELECT ") + kInitiativeKey + " FROM " + fulltext::kRecordsView + " WHERE " +
+         fulltext::kRowColumn + " IN (SELECT rowid FROM " + fulltext::kKeywordTable + " WHERE " +
+         fulltext::kKeywordTable + " MATCH " + sqlText(query) + "))";
+}
+
+// The records of the initiatives that hold every wanted term among their records, and none of
+// the excluded ones in any.
+std::string initiativeTest(const FullTextQuery& query) {
+  std::string test;
+  for (const std::string& term : query.wantedTerms)
+    test += (test.empty() ? "" : " AND ") + std::string(kInitiativeKey) + " IN " + initiativesHolding(term);
+  if (!query.excluded.empty())
+    test += (test.empty() ? "" : " AND ") + std::string(kInitiativeKey) + " NOT IN " +
+            initiativesHolding(query.excluded);
+  return test;
+}
 
 // The test of the exact search for a keyword: each column tested with like, joined by OR.
 std::string exactKeywordTests(std::string_view keyword) {
@@ -105,12 +166,14 @@ std::string FullTextQuery::expression() const {
   return "(" + wanted + ") NOT (" + excluded + ")";
 }
 
+std::string FullTextQuery::anyWanted() const { return joined(wantedTerms, " OR "); }
+
 FullTextQuery fullTextQuery(std::string_view typed, const Synonyms& synonyms) {
   FullTextQuery query;
-  for (const QueryTerm& term : queryTerms(typed, synonyms)) {
-    std::string& part = term.excluded ? query.excluded : query.wanted;
-    part += (part.empty() ? "" : term.excluded ? " OR " : " AND ") + termExpression(term);
-  }
+  for (const QueryTerm& term : queryTerms(typed, synonyms))
+    (term.excluded ? query.excludedTerms : query.wantedTerms).push_back(termExpression(term));
+  query.wanted = joined(query.wantedTerms, " AND ");
+  query.excluded = joined(query.excludedTerms, " OR ");
   return query;
 }
 
@@ -123,7 +186,7 @@ const char* broadSearchSource() { return fulltext::kRecordsView; }
 std::string broadKeywordCondition(const BroadQuestion& keyword) {
   const std::string exact = exactKeywordTests(keyword.typed);
   if (keyword.query.empty()) return "(" + exact + ")";
-  return "(" + fullTextTest(fulltext::kKeywordTable, keyword.query) + " OR " + exact + ")";
+  return "((" + initiativeTest(keyword.query) + ") OR " + exact + ")";
 }
 
 std::string broadNameCondition(const BroadQuestion& name) {
@@ -136,7 +199,7 @@ std::string relevanceWith(const BroadQuestion& keyword) {
   if (keyword.query.wanted.empty()) return {};
   return std::string("WITH amplia_relevancia AS MATERIALIZED (SELECT rowid AS amplia_id, bm25(") +
          fulltext::kKeywordTable + ", 1.0, 2.0, 2.0, 4.0) AS amplia_rango FROM " + fulltext::kKeywordTable +
-         " WHERE " + fulltext::kKeywordTable + " MATCH " + sqlText(keyword.query.expression()) + ") ";
+         " WHERE " + fulltext::kKeywordTable + " MATCH " + sqlText(keyword.query.anyWanted()) + ") ";
 }
 
 std::string relevanceJoin(const BroadQuestion& keyword) {

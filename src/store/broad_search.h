@@ -5,6 +5,7 @@
 // at least what the exact one finds for the same text, so that turning it on loses nothing.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "database/query_watch.h"
 #include "store/synonyms.h"
@@ -12,13 +13,19 @@
 namespace store {
 
 // The full-text query of what the user typed (see readKeywords), each member of a synonym
-// group standing for the whole group.
+// group standing for the whole group. Words that say nothing here (Spanish stopwords, and words
+// such as «iniciativa» or «reforma» that describe every record) are left out unless quoted, or
+// unless the question has nothing else.
 struct FullTextQuery {
-  std::string wanted;    // the terms a record must hold, all of them; empty: none
-  std::string excluded;  // the terms a record must not hold, any of them; empty: none
+  std::vector<std::string> wantedTerms;    // each term to be found, as a full-text query
+  std::vector<std::string> excludedTerms;  // each term that excludes
+  std::string wanted;    // the wanted terms joined by AND; empty: none
+  std::string excluded;  // the excluded terms joined by OR; empty: none
   bool empty() const { return wanted.empty() && excluded.empty(); }
-  // What a record must satisfy, as one query: empty when no term is required.
+  // What one record must satisfy, as one query: empty when no term is required.
   std::string expression() const;
+  // The records that hold any wanted term, which the relevance order ranks.
+  std::string anyWanted() const;
 };
 FullTextQuery fullTextQuery(std::string_view typed, const Synonyms& synonyms = Synonyms::ofProgram());
 
@@ -32,8 +39,9 @@ BroadQuestion readBroadQuestion(std::string_view typed, const Synonyms& synonyms
 // The records' source of a broad query, which these conditions need: "iniciativas_amplia".
 const char* broadSearchSource();
 
-// The keyword criterion, in parentheses: the words in the four keyword columns, or the text
-// exactly as the exact search finds it.
+// The keyword criterion, in parentheses: the records of every initiative whose records hold
+// each wanted word among them (in their four keyword columns) and none of the excluded ones,
+// or a record holding the text exactly as the exact search finds it.
 std::string broadKeywordCondition(const BroadQuestion& keyword);
 // The name criterion, in parentheses, over the name of who presented the initiative.
 std::string broadNameCondition(const BroadQuestion& name);

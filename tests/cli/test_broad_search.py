@@ -49,6 +49,15 @@ def read_synonyms():
 
 SYNONYMS = read_synonyms()
 
+# Words that say nothing in a question: function words, and words that describe every initiative.
+STOPWORDS = set("""a al algo algunas algunos ante antes aquel aquella aquellas aquellos como con contra cual cuales
+cuando cuya cuyo de del desde donde durante e el ella ellas ellos en entre esa esas ese eso esos esta estas este esto
+estos hacia hasta la las le les lo los mas más mediante muy ni no nos o otra otras otro otros para pero por porque que
+qué quien quienes se segun según si sí sin sobre su sus también tambien toda todas todo todos tras u un una unas uno
+unos y ya iniciativa iniciativas reforma reformas reformar reforman propuesta propuestas propone proponen proponer
+adiciona adicionan adicionar diversas disposiciones""".split())
+STOP_STEMS = {s for word in STOPWORDS for s in stems(word)}
+
 
 def read_query(typed):
     """Terms as (alternatives, prefix, excluded); each alternative a list of stems."""
@@ -75,9 +84,13 @@ def read_query(typed):
                 if joined in SYNONYMS:
                     group, run = SYNONYMS[joined], length
                     break
-        terms.append(([stems(m) for m in group] if group else [stems(text)], prefix, excluded))
+        says_nothing = not group and not prefix and not excluded and not phrase and len(stems(text)) == 1 \
+            and stems(text)[0] in STOP_STEMS
+        terms.append(([stems(m) for m in group] if group else [stems(text)], prefix, excluded, says_nothing))
         k += run
-    return terms
+    if any(not t[2] and not t[3] for t in terms):
+        terms = [t for t in terms if not t[3]]
+    return [t[:3] for t in terms]
 
 
 def phrase_in(phrase, prefix, words):
@@ -88,16 +101,28 @@ def phrase_in(phrase, prefix, words):
     return False
 
 
-def broad_matches(typed, terms, columns, words):
-    """Exact text anywhere, or every wanted term and no excluded one (some term needed)."""
-    if any(typed.lower() in text.lower() for text in columns):
-        return True
+def exact_match(typed, columns):
+    return any(typed.lower() in text.lower() for text in columns)
+
+
+def term_matches(terms, columns_words):
+    """Every wanted term and no excluded one in these columns' words (some term needed)."""
     if not terms:
         return False
-    found = lambda term: any(phrase_in(alt, term[1], w) for alt in term[0] for w in words)
+    found = lambda term: any(phrase_in(alt, term[1], w) for alt in term[0] for w in columns_words)
     wanted = [t for t in terms if not t[2]]
     excluded = [t for t in terms if t[2]]
     return all(found(t) for t in wanted) and not any(found(t) for t in excluded)
+
+
+def broad_count(typed, terms, codes, rows, words, columns):
+    """Records that hold the text exactly, or whose initiative (the records sharing a code)
+    holds every wanted term among its records and no excluded one in any."""
+    by_code = {}
+    for code, row_words in zip(codes, words):
+        by_code.setdefault(code, []).extend(row_words[columns])
+    matched = {code: term_matches(terms, columns_words) for code, columns_words in by_code.items()}
+    return sum(exact_match(typed, row[columns]) or matched[code] for code, row in zip(codes, rows))
 
 
 KEYWORDS = [
@@ -118,6 +143,7 @@ class BroadSearchOnTheSample(unittest.TestCase):
     def setUpClass(cls):
         db = sqlite3.connect(SAMPLE)
         cls.rows = db.execute("SELECT %s, nombre_presento FROM iniciativas" % ", ".join(KEYWORD_COLUMNS)).fetchall()
+        cls.codes = [row[0] for row in db.execute("SELECT trim(ifnull(codigo, '')) FROM iniciativas")]
         db.close()
         cls.rows = [[value if isinstance(value, str) else ("" if value is None else str(value)) for value in row]
                     for row in cls.rows]
@@ -132,7 +158,7 @@ class BroadSearchOnTheSample(unittest.TestCase):
         report = []
         for typed in KEYWORDS:
             terms = read_query(typed)
-            expected = sum(broad_matches(typed, terms, row[:4], words[:4]) for row, words in zip(self.rows, self.words))
+            expected = broad_count(typed, terms, self.codes, self.rows, self.words, slice(0, 4))
             exact = sum(any(typed.lower() in text.lower() for text in row[:4]) for row in self.rows)
             with self.subTest(palabra=typed):
                 self.assertEqual(self.count("--amplia", "--palabra=" + typed), expected)
@@ -143,7 +169,8 @@ class BroadSearchOnTheSample(unittest.TestCase):
     def test_names_count_what_the_folded_stemmed_words_find(self):
         for typed in NAMES:
             terms = read_query(typed)
-            expected = sum(broad_matches(typed, terms, row[4:], words[4:]) for row, words in zip(self.rows, self.words))
+            expected = sum(exact_match(typed, row[4:]) or term_matches(terms, words[4:])
+                           for row, words in zip(self.rows, self.words))
             exact = sum(typed.lower() in row[4].lower() for row in self.rows)
             with self.subTest(nombre=typed):
                 self.assertEqual(self.count("--amplia", "--nombre=" + typed), expected)

@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
+#include "database/fulltext/spanish_tokenizer.h"
 #include "store/broad_search.h"
 #include "store/keyword_reader.h"
 #include "store/result_list.h"
 #include "store/search_count.h"
 #include "store/search_plan.h"
 #include "store/store.h"
+#include "store/synonyms.h"
 #include "support/temp_database.h"
+#include "text/text.h"
 
 namespace {
 
@@ -72,11 +79,13 @@ TEST(BroadSearch, FindsTheSameWithAndWithoutTheIndex) {
   testing_support::TempFolder folder;
   const std::string db = folder.file("b.sqlite");
   testing_support::writeInitiativesDatabase(
-      db, {{{"folio", "1"}, {"titulo_iniciativa", "Reforma a la Constitución"}, {"nombre_presento", "Peña Muñoz"}},
-           {{"folio", "2"}, {"contenido_tematico", "candidaturas independientes y reelección"}},
-           {{"folio", "3"}, {"tema_general", "Voto de los mexicanos en el extranjero"}},
-           {{"folio", "4"}, {"tema_especifico", "CONSTITUCIONES locales"}, {"nombre_presento", "Juan Pena"}},
-           {{"folio", "5"}, {"contenido_tematico", "elección consecutiva"}}});
+      db, {{{"folio", "1"}, {"codigo", "1-LX"}, {"titulo_iniciativa", "Reforma a la Constitución"},
+            {"nombre_presento", "Peña Muñoz"}},
+           {{"folio", "2"}, {"codigo", "2-LX"}, {"contenido_tematico", "candidaturas independientes y reelección"}},
+           {{"folio", "3"}, {"codigo", "3-LX"}, {"tema_general", "Voto de los mexicanos en el extranjero"}},
+           {{"folio", "4"}, {"codigo", "4-LX"}, {"tema_especifico", "CONSTITUCIONES locales"},
+            {"nombre_presento", "Juan Pena"}},
+           {{"folio", "5"}, {"codigo", "5-LX"}, {"contenido_tematico", "elección consecutiva"}}});
   const std::vector<std::pair<std::string, long long>> keywords = {
       {"constitucion", 2}, {"candidatura independiente", 1}, {"extranjero voto", 1}, {"\"voto de los\"", 1},
       {"reelec* -independiente", 0}, {"lecci", 2}, {"-constitucion", 3}, {"\"", 0}, {"'%_", 0}, {"Constitución", 2}};
@@ -138,4 +147,104 @@ TEST(BroadSearch, FindsTheSameWithAndWithoutTheIndex) {
   }
 }
 
+
+// The thesaurus the program ships, line by line: enough groups; every member a word or more;
+// no member in two groups nor twice in one (the reader keeps a member in the first group that
+// names it, so a later one would lose it unseen), which the reader's own groups confirm; and
+// common words kept to their meaning unless their group says exactly what they say.
+TEST(Synonyms, ProgramThesaurusIsSoundAndLeavesCommonWordsAlone) {
+  const std::filesystem::path path =
+      std::filesystem::path(__FILE__).parent_path() / "../../src/store" / store::kSynonymFileName;
+  std::ifstream file(path);
+  ASSERT_TRUE(file) << path;
+  std::stringstream content;
+  content << file.rdbuf();
+  std::istringstream forReader(content.str());
+  const store::Synonyms synonyms = store::Synonyms::read(forReader);
+
+  std::size_t groups = 0;
+  std::map<std::vector<std::string>, std::string> lineOf;  // a member's stems -> its line
+  for (std::string line; std::getline(content, line);) {
+    const std::string_view group = text::trimmedBlanks(line);
+    if (group.empty() || group.front() == '#') continue;
+    ++groups;
+    std::vector<std::string> members;
+    for (std::size_t from = 0; from <= group.size();) {
+      const std::size_t end = std::min(group.find('=', from), group.size());
+      members.push_back(text::trimBlanks(group.substr(from, end - from)));
+      from = end + 1;
+    }
+    EXPECT_GE(members.size(), 2u) << line;
+    for (const std::string& member : members) {
+      const std::vector<std::string> stems = database::fulltext::spanishStems(member);
+      EXPECT_FALSE(stems.empty()) << "«" << member << "» no tiene palabras: " << line;
+      const auto [first, fresh] = lineOf.emplace(stems, line);
+      EXPECT_TRUE(fresh) << "«" << member << "» ya está en: " << first->second;
+    }
+    const std::vector<std::string>* read = synonyms.groupOf(database::fulltext::spanishStems(members.front()));
+    EXPECT_EQ(read ? *read : std::vector<std::string>(), members) << line;
+  }
+  EXPECT_GE(groups, 150u);
+
+  // A common word alone is no member, or is one of the group named beside it, for the reason given.
+  struct CommonWord {
+    const char* word;
+    const char* partner = nullptr;
+    const char* reason = nullptr;
+  };
+  const std::vector<CommonWord> words = {
+      {"de"}, {"la"}, {"el"}, {"los"}, {"y"}, {"en"}, {"que"}, {"por"}, {"para"}, {"con"}, {"se"}, {"ella"},
+      {"pan"}, {"paso"}, {"pesar"}, {"día"}, {"cae"}, {"rap"}, {"morena"}, {"sol"}, {"verde"}, {"nueva"},
+      {"alianza"}, {"alternativa"}, {"convergencia"}, {"movimiento"}, {"ciudadano"}, {"trabajo"}, {"acción"},
+      {"nacional"}, {"social"}, {"encuentro"}, {"tricolor"}, {"partido"}, {"ley"}, {"reforma"}, {"elección"},
+      {"diputado"}, {"senado"}, {"seno"}, {"banco"}, {"campaña"}, {"distrito"}, {"acarrea"}, {"fuero"},
+      {"juanita"}, {"promocional"}, {"sufragar"}, {"constitución"}, {"consulta"}, {"urna"}, {"casilla"},
+      {"estado"}, {"federal"}, {"congreso"}, {"paridad"},
+      {"voto", "sufragio", "el voto del elector es su sufragio"},
+      {"candidato", "candidatura", "la ley registra como candidaturas a las personas que postula"},
+      {"coalición", "alianza electoral", "la alianza de partidos para una elección es la coalición de la ley"},
+      {"reelección", "elección consecutiva", "la Constitución llama así a la reelección inmediata desde 2014"},
+  };
+  for (const CommonWord& common : words) {
+    const std::vector<std::string>* group = synonyms.groupOf(database::fulltext::spanishStems(common.word));
+    if (!common.partner) {
+      EXPECT_EQ(group, nullptr) << "«" << common.word << "» es miembro de: " << (group ? group->front() : "");
+    } else {
+      EXPECT_TRUE(group && std::ranges::find(*group, std::string(common.partner)) != group->end())
+          << common.word << ": " << common.reason;
+    }
+  }
+}
+
 }  // namespace
+
+// What is found is the initiative: its words may lie in different records (one per topic), an
+// excluded word in any of them leaves it out, and words that say nothing here are not required.
+TEST(BroadSearch, FindsInitiativesWhoseRecordsTogetherHoldTheWords) {
+  testing_support::TempFolder folder;
+  const std::string db = folder.file("i.sqlite");
+  testing_support::writeInitiativesDatabase(
+      db, {{{"folio", "1"}, {"codigo", "1-LX"}, {"tema_general", "Financiamiento"}},
+           {{"folio", "1"}, {"codigo", "1-LX"}, {"tema_general", "Fiscalización"}},
+           {{"folio", "2"}, {"codigo", "2-LX"}, {"tema_general", "Financiamiento"}},
+           {{"folio", "2"}, {"codigo", "2-LX"}, {"tema_general", "Coaliciones"}},
+           {{"folio", "3"}, {"codigo", "3-LX"}, {"tema_general", "Fiscalización de los partidos"}}});
+  const struct {
+    const char* typed;
+    long long initiatives, records;
+  } cases[] = {
+      {"financiamiento fiscalizacion", 1, 2},           // spread over two topics of 1-LX
+      {"financiamiento -coaliciones", 1, 2},            // the exclusion removes all of 2-LX
+      {"iniciativas sobre la fiscalización", 2, 3},     // «iniciativas», «sobre», «la» say nothing
+      {"\"la\" fiscalizacion", 0, 0},                   // quoted, a stopword is required
+      {"de la", 0, 0},                                   // stopwords only: searched as typed
+      {"coaliciones financiamiento fiscalizacion", 0, 0}, // no initiative has all three
+  };
+  for (const auto& c : cases) {
+    store::SearchCriteria criteria;
+    criteria.palabra = c.typed;
+    criteria.amplia = true;
+    EXPECT_EQ(store::countSearchResults(db, store::SearchPlan(criteria)), (store::SearchCount{c.initiatives, c.records}))
+        << c.typed;
+  }
+}
