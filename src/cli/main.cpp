@@ -301,8 +301,29 @@ int runConvertir(const std::string& base, const std::string& output) {
   }
 }
 
-int runCommandLine(int argc, char** argv) {
+// The free texts take a value that begins with "-" (an excluded word: --palabra -reelección) as
+// their value, which the parser would otherwise read as an option: it is joined to its option
+// (--palabra=-reelección). A value that begins with "--" is left for the parser to refuse.
+std::vector<std::string> withDashedValuesJoined(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  for (std::size_t i = 1; i + 1 < args.size(); ++i) {
+    const bool freeText = args[i] == "--palabra" || args[i] == "--nombre";
+    const std::string& next = args[i + 1];
+    if (freeText && next.size() > 1 && next[0] == '-' && next[1] != '-') {
+      args[i] += "=" + next;
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    }
+  }
+  return args;
+}
+
+int runCommandLine(int originalArgc, char** originalArgv) {
   stopOnInterrupt();
+  std::vector<std::string> joined = withDashedValuesJoined(originalArgc, originalArgv);
+  std::vector<char*> joinedPointers;
+  for (std::string& arg : joined) joinedPointers.push_back(arg.data());
+  const int argc = static_cast<int>(joinedPointers.size());
+  char** argv = joinedPointers.data();
   CLI::App app{"Búsqueda de iniciativas de reforma electoral federal, sin ventanas.", "propuestario-cli"};
   app.require_subcommand(1);
 

@@ -200,6 +200,14 @@ class BroadSearchOnTheSample(unittest.TestCase):
                     self.assertEqual(result.returncode, 0, result.stderr)
                     self.assertRegex(result.stdout.decode(), r"^\d+\n$")
 
+    def test_an_excluded_word_is_taken_as_the_value_of_its_option(self):
+        for option in ["--palabra", "--nombre"]:
+            with self.subTest(opcion=option):
+                joined = self.count("--amplia", option + "=-reelección")
+                self.assertEqual(self.count("--amplia", option, "-reelección"), joined)
+        self.assertLess(self.count("--amplia", "--palabra", "-reelección"), 2278)
+        self.assertEqual(cli("contar", "--base", SAMPLE, "--palabra", "--amplia").returncode, 2)
+
     def test_relevance_puts_the_exact_spelling_first(self):
         result = cli("buscar", "--base", SAMPLE, "--amplia", "--palabra=partidos políticos", "--salida", "-",
                      "--formato", "json")
