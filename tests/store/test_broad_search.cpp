@@ -147,7 +147,6 @@ TEST(BroadSearch, FindsTheSameWithAndWithoutTheIndex) {
   }
 }
 
-
 // The thesaurus the program ships, line by line: enough groups; every member a word or more;
 // no member in two groups nor twice in one (the reader keeps a member in the first group that
 // names it, so a later one would lose it unseen), which the reader's own groups confirm; and
