@@ -1,7 +1,5 @@
 #include "store/entry_counts.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
@@ -175,7 +173,7 @@ EntryCounts countEntries(const std::string& dbPath, const SearchCriteria& criter
       matches[l].clear();
       for (int column = kColumnsOf[l].first; column <= kColumnsOf[l].last; ++column) {
         const database::Recordset::Value stored = found.value(column);
-        if (stored.storageClass == SQLITE_NULL) continue;  // NULL equals nothing
+        if (stored.storageClass == database::StorageClass::Null) continue;  // NULL equals nothing
         const std::string_view compared = l == kLegislatura ? lastCharacters(stored.text, codeEnding) : stored.text;
         if (!previousMatches[column] || compared != previousText[column]) {
           previousMatches[column] = &matchesOf(list, compared, operation.connection());

@@ -1,8 +1,6 @@
 #include "store/result_list.h"
 
 #include <algorithm>
-#include <sqlite3.h>
-
 #include <charconv>
 #include <optional>
 #include <unordered_map>
@@ -113,12 +111,12 @@ std::optional<std::vector<std::uint32_t>> initiativesByFolio(database::Recordset
     const std::uint32_t initiative = read.add(found.value(1).text, recordNumber(found.field(0)));
     const database::Recordset::Value folio = found.value(2);
     Folio key{0, 0};
-    if (folio.storageClass == SQLITE_INTEGER || folio.storageClass == SQLITE_FLOAT) {
+    if (folio.storageClass == database::StorageClass::Integer || folio.storageClass == database::StorageClass::Real) {
       key.first = 1;
       std::from_chars(folio.text.data(), folio.text.data() + folio.text.size(), key.second);
       const auto [owner, added] = initiativeOfFolio.try_emplace(key.second, initiative);
       if (owner->second != initiative) return std::nullopt;
-    } else if (folio.storageClass == SQLITE_NULL) {
+    } else if (folio.storageClass == database::StorageClass::Null) {
       if (nullFolioSeen && nullFolioInitiative != initiative) return std::nullopt;
       nullFolioSeen = true;
       nullFolioInitiative = initiative;
