@@ -273,7 +273,7 @@ std::vector<std::string> unionWithoutEmpty(const database::jet::SpanishCollation
 
 bool hasIndex(StoreOperation& operation) {
   database::Recordset& records = operation.query("SELECT count(*) FROM pragma_index_list('iniciativas')");
-  const bool indexed = records.field(0) != "0";
+  const bool indexed = records.getInt64(0) != 0;
   records.close();
   return indexed;
 }

@@ -69,7 +69,7 @@ const Matches& matchesOf(ListInPass& list, std::string_view stored, database::Co
     database::Recordset answer;
     answer.open(sql, connection);
     for (std::size_t v = 0; v < list.values.size(); ++v)
-      if (answer.field(static_cast<int>(v)) == "1") matches.push_back(static_cast<std::uint32_t>(v));
+      if (answer.getInt64(static_cast<int>(v)) == 1) matches.push_back(static_cast<std::uint32_t>(v));
   }
   return list.matchesOf.emplace(std::string(stored), std::move(matches)).first->second;
 }
