@@ -1,6 +1,7 @@
 #include "store/choice_lists.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <optional>
@@ -95,6 +96,8 @@ std::string codigoLiteral(const Value& codigo) {
     case StorageClass::Null: return "NULL";
     case StorageClass::Integer: return std::string(codigo.text);
     case StorageClass::Real: {
+      // SQL has no word for infinity: a literal too large for a double reads as one.
+      if (std::isinf(codigo.real)) return codigo.real < 0 ? "-1e999" : "1e999";
       char digits[40];
       std::snprintf(digits, sizeof digits, "%.17g", codigo.real);
       return digits;
