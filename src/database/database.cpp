@@ -41,23 +41,35 @@ std::string numberText(double value) {
   return buffer;
 }
 
-// A value as text into `out`, whose storage is reused from row to row; Null reads as "".
-void readCellText(sqlite3_stmt* statement, int column, std::string& out) {
-  switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_NULL:
+StorageClass storageClassOf(int sqliteType) {
+  switch (sqliteType) {
+    case SQLITE_NULL: return StorageClass::Null;
+    case SQLITE_INTEGER: return StorageClass::Integer;
+    case SQLITE_FLOAT: return StorageClass::Real;
+    case SQLITE_TEXT: return StorageClass::Text;
+    default: return StorageClass::Blob;
+  }
+}
+
+// A value of storage class `kind` as text into `out`, whose storage is reused from row to row;
+// Null reads as "".
+void readCellText(sqlite3_stmt* statement, int column, StorageClass kind, std::string& out) {
+  switch (kind) {
+    case StorageClass::Null:
       out.clear();
       return;
-    case SQLITE_INTEGER: {
+    case StorageClass::Integer: {
       char buffer[32];
       const auto written = std::to_chars(buffer, buffer + sizeof buffer,
                                          static_cast<long long>(sqlite3_column_int64(statement, column)));
       out.assign(buffer, written.ptr);
       return;
     }
-    case SQLITE_FLOAT:
+    case StorageClass::Real:
       out = numberText(sqlite3_column_double(statement, column));
       return;
-    default: {
+    case StorageClass::Text:
+    case StorageClass::Blob: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
       out.assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
     }
@@ -289,6 +301,7 @@ void Recordset::open(std::string_view jetSql, Connection& connection) {
   const int columns = sqlite3_column_count(statement.get());
   names_.clear();
   for (int c = 0; c < columns; ++c) names_.emplace_back(sqlite3_column_name(statement.get(), c));
+  classes_.assign(static_cast<std::size_t>(columns), std::nullopt);
   values_.assign(static_cast<std::size_t>(columns), std::string());
   loaded_.assign(static_cast<std::size_t>(columns), 0);
   statement_ = statement.release();
@@ -303,6 +316,7 @@ void Recordset::close() {
   connection_ = nullptr;
   sql_.clear();
   names_.clear();
+  classes_.clear();
   values_.clear();
   loaded_.clear();
   position_ = 0;
@@ -310,6 +324,7 @@ void Recordset::close() {
 }
 
 void Recordset::step() {
+  std::fill(classes_.begin(), classes_.end(), std::nullopt);
   std::fill(loaded_.begin(), loaded_.end(), 0);
   const int rc = sqlite3_step(statement_);
   if (rc == SQLITE_ROW) return;
@@ -376,31 +391,52 @@ std::string Recordset::field(std::string_view name) const {
 }
 
 const std::string& Recordset::field(int index) const {
-  checkCurrent(index);
+  const StorageClass kind = storageClass(index);
   const auto column = static_cast<std::size_t>(index);
   if (!loaded_[column]) {
-    readCellText(statement_, index, values_[column]);
+    readCellText(statement_, index, kind, values_[column]);
     loaded_[column] = 1;
   }
   return values_[column];
 }
 
-Recordset::Value Recordset::value(int index) const {
+bool Recordset::isNull(int index) const { return storageClass(index) == StorageClass::Null; }
+
+StorageClass Recordset::storageClass(int index) const {
   checkCurrent(index);
-  sqlite3_value* value = sqlite3_column_value(statement_, index);  // one call on the statement
-  const int storageClass = sqlite3_value_type(value);
-  if (storageClass == SQLITE_TEXT) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    return {storageClass, {text, static_cast<std::size_t>(sqlite3_value_bytes(value))}};
-  }
-  return {storageClass, field(index)};
+  std::optional<StorageClass>& known = classes_[static_cast<std::size_t>(index)];
+  if (!known) known = storageClassOf(sqlite3_column_type(statement_, index));
+  return *known;
 }
 
-bool Recordset::isNull(int index) const { return storageClass(index) == SQLITE_NULL; }
+std::int64_t Recordset::getInt64(int index) const {
+  if (storageClass(index) != StorageClass::Integer)
+    throw DatabaseError("El valor de la columna «" + names_[static_cast<std::size_t>(index)] +
+                        "» no es un número entero.");
+  return sqlite3_column_int64(statement_, index);
+}
 
-int Recordset::storageClass(int index) const {
-  checkCurrent(index);
-  return sqlite3_column_type(statement_, index);
+double Recordset::getDouble(int index) const {
+  switch (storageClass(index)) {
+    case StorageClass::Integer: return static_cast<double>(sqlite3_column_int64(statement_, index));
+    case StorageClass::Real: return sqlite3_column_double(statement_, index);
+    default:
+      throw DatabaseError("El valor de la columna «" + names_[static_cast<std::size_t>(index)] +
+                          "» no es un número.");
+  }
+}
+
+std::string_view Recordset::getText(int index) const {
+  if (storageClass(index) != StorageClass::Text) return field(index);
+  sqlite3_value* value = sqlite3_column_value(statement_, index);  // one call on the statement
+  return {reinterpret_cast<const char*>(sqlite3_value_text(value)), static_cast<std::size_t>(sqlite3_value_bytes(value))};
+}
+
+Recordset::Value Recordset::value(int index) const {
+  Value value{storageClass(index), getText(index)};
+  if (value.storageClass == StorageClass::Integer) value.integer = sqlite3_column_int64(statement_, index);
+  if (value.storageClass == StorageClass::Real) value.real = sqlite3_column_double(statement_, index);
+  return value;
 }
 
 }  // namespace database

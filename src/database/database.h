@@ -1,12 +1,15 @@
 #pragma once
 // Read-only connection and client-side record set over the initiatives database.
 // The query texts are written in the Jet dialect; the connection makes them run unchanged.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "database/database_error.h"
+#include "database/stored_value.h"
 
 struct sqlite3_stmt;
 
@@ -96,15 +99,20 @@ class Recordset {
   std::string field(std::string_view name) const;
   const std::string& field(int index) const;
   bool isNull(int index) const;
-  // The current row's value as SQLite holds it: SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT,
-  // SQLITE_TEXT or SQLITE_BLOB.
-  int storageClass(int index) const;
-  // Both at once, for walks that read many values: the text as field() gives it, valid until
-  // the walk moves, and read without a copy.
-  struct Value {
-    int storageClass;
-    std::string_view text;
-  };
+  // The current row's value as the database holds it, read as what it is: a number never
+  // passes through text. Each throws DatabaseError when there is no current row or no such
+  // column.
+  StorageClass storageClass(int index) const;
+  // The number of an Integer. Throws DatabaseError, naming the column, for any other kind.
+  std::int64_t getInt64(int index) const;
+  // The number of a Real, or of an Integer (the nearest double past 2^53). Throws
+  // DatabaseError, naming the column, for any other kind.
+  double getDouble(int index) const;
+  // The text as field() gives it, read without a copy when the value is a text; valid until
+  // the walk moves.
+  std::string_view getText(int index) const;
+  // All of them at once, for walks that read many values; the text as getText() gives it.
+  using Value = StoredValue;
   Value value(int index) const;
   const std::vector<std::string>& fieldNames() const { return names_; }
 
@@ -116,7 +124,10 @@ class Recordset {
   const Connection::Impl* connection_ = nullptr;
   std::string sql_;  // as SQLite runs it
   std::vector<std::string> names_;
-  // The current row's texts, each read from the statement the first time it is asked for.
+  // The current row's values, each read from the statement the first time it is asked for:
+  // its storage class, kept because reading a blob as text turns the statement's report of it
+  // into a text, and its text.
+  mutable std::vector<std::optional<StorageClass>> classes_;
   mutable std::vector<std::string> values_;
   mutable std::vector<char> loaded_;
   long long position_ = 0;  // rows moved past

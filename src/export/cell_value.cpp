@@ -1,6 +1,7 @@
 #include "export/cell_value.h"
 
 #include <charconv>
+#include <cmath>
 #include <string>
 
 namespace exporting {
@@ -59,6 +60,20 @@ std::optional<double> typedNumber(std::string_view text) {
   double value = 0;
   std::from_chars(plain.data(), plain.data() + plain.size(), value);
   return value == 0 ? 0.0 : value;  // "-0" is the number 0
+}
+
+std::optional<double> cellNumber(const HeldValue& held, std::string_view text) {
+  constexpr std::int64_t kSixteenDigits = 1'000'000'000'000'000;
+  switch (held.storageClass) {
+    case database::StorageClass::Integer:
+      if (held.integer <= -kSixteenDigits || held.integer >= kSixteenDigits) return std::nullopt;
+      return static_cast<double>(held.integer);
+    case database::StorageClass::Real:
+      if (!std::isfinite(held.real)) return std::nullopt;
+      return held.real == 0 ? 0.0 : held.real;  // -0 is the number 0
+    default:
+      return typedNumber(text);
+  }
 }
 
 }  // namespace exporting

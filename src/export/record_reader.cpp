@@ -1,5 +1,7 @@
 #include "export/record_reader.h"
 
+#include <charconv>
+
 #include "text/text.h"
 
 namespace exporting {
@@ -13,6 +15,16 @@ std::string_view readValue(std::string_view raw, ReadRule rule) {
     case ReadRule::AsRead: break;
   }
   return raw;
+}
+
+// A Real's text as the database gives it (15 significant digits, as a user writes numbers) when
+// that reads back as the same number, else with the 16 digits a workbook keeps of a number: the
+// data files then hold the number the workbook holds.
+std::string_view realText(const database::Recordset::Value& value, char (&buffer)[32]) {
+  double readBack = 0;
+  std::from_chars(value.text.data(), value.text.data() + value.text.size(), readBack);
+  if (readBack == value.real) return value.text;
+  return {buffer, std::to_chars(buffer, buffer + sizeof buffer, value.real, std::chars_format::general, 16).ptr};
 }
 
 }  // namespace
@@ -33,10 +45,16 @@ RecordReader::RecordReader(const database::Recordset& records) : records_(record
 // The record's texts keep their storage from one record to the next: no allocation per value,
 // and a text value is copied once, straight from the query.
 void RecordReader::read(InitiativeRecord& record) const {
-  for (std::size_t i = 0; i < columns_.size(); ++i)
-    record.values[i].assign(readValue(records_.value(columns_[i]).text, kSheetColumns[i].rule));
-  record.fecha1.assign(records_.value(fecha1_).text);
-  record.fecha2.assign(records_.value(fecha2_).text);
+  char digits[32];
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    const database::Recordset::Value value = records_.value(columns_[i]);
+    record.held[i] = {value.storageClass, value.integer, value.real};
+    const std::string_view text =
+        value.storageClass == database::StorageClass::Real ? realText(value, digits) : value.text;
+    record.values[i].assign(readValue(text, kSheetColumns[i].rule));
+  }
+  record.fecha1.assign(records_.getText(fecha1_));
+  record.fecha2.assign(records_.getText(fecha2_));
 }
 
 }  // namespace exporting

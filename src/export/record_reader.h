@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "export/cell_value.h"
 #include "export/columns.h"
 #include "database/database.h"
 
@@ -13,6 +14,7 @@ namespace exporting {
 // The working values of one record, as the read rules leave them.
 struct InitiativeRecord {
   std::array<std::string, kColumnCount> values;  // by sheet column, A first
+  std::array<HeldValue, kColumnCount> held;      // how the database holds each of them
   std::string fecha1;
   std::string fecha2;
 };
@@ -23,7 +25,8 @@ class RecordReader {
   // column the result lacks.
   explicit RecordReader(const database::Recordset& records);
 
-  // Reads the current record: Null as the empty text, then the column's read rule.
+  // Reads the current record: Null as the empty text, a Real with the digits the workbook keeps
+  // of it, then the column's read rule.
   void read(InitiativeRecord& record) const;
 
  private:

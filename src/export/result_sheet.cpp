@@ -30,14 +30,15 @@ ResultSheet::ResultSheet(const std::string& path, const std::string& database,
                         styles_.headingCells[static_cast<std::size_t>(i)]);
 }
 
-void ResultSheet::writePlain(int row, int column, const std::string& value) {
+void ResultSheet::writePlain(int row, int column, const InitiativeRecord& record) {
+  const std::string& value = record.values[static_cast<std::size_t>(column)];
   if (column == kFolioColumn) {
     // Written even when empty, so that the whole column keeps its text format.
     workbook_.writeText(row, column, value, styles_.folioCell);
     return;
   }
   if (value.empty()) return;
-  if (const auto number = typedNumber(value)) {
+  if (const auto number = cellNumber(record.held[static_cast<std::size_t>(column)], value)) {
     workbook_.writeNumber(row, column, *number, workbook::Workbook::kNoStyle);
     return;
   }
@@ -80,11 +81,11 @@ void ResultSheet::writeRecord(long long k, const InitiativeRecord& record) {
     if (target)
       writeLinkCell(row, column, value, *target);
     else
-      writePlain(row, column, value);
+      writePlain(row, column, record);
   }
   for (int column = 0; column < kColumnCount; ++column) {
     if (column == kTitleColumn || (column >= kFirstLawColumn && column <= kLastLawColumn)) continue;
-    writePlain(row, column, values[static_cast<std::size_t>(column)]);
+    writePlain(row, column, record);
   }
   summary_.add(record);
 }

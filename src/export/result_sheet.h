@@ -35,7 +35,8 @@ class ResultSheet {
   std::vector<std::string> finish(long long records, SearchStory story);
 
  private:
-  void writePlain(int row, int column, const std::string& value);
+  // Writes the record's value of `column` without a link.
+  void writePlain(int row, int column, const InitiativeRecord& record);
   void writeLinkCell(int row, int column, const std::string& value, const std::string& target);
 
   workbook::Workbook workbook_;

@@ -1,10 +1,8 @@
 #include "store/choice_lists.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <span>
@@ -83,6 +81,7 @@ constexpr std::size_t kScanColumnCount = std::size(kScanColumns);
 static_assert(kFirstLaw + kLaws == kScanColumnCount);
 
 using Value = database::Recordset::Value;
+using database::StorageClass;
 
 // Positions in the engine's reading order: a union reads its selects one after another.
 std::uint64_t position(int select, std::uint64_t row) { return (static_cast<std::uint64_t>(select) << 40) | row; }
@@ -94,14 +93,16 @@ bool isPrintableAscii(std::string_view text) {
 // The code as an SQL literal of its own storage class.
 std::string codigoLiteral(const Value& codigo) {
   switch (codigo.storageClass) {
-    case SQLITE_NULL: return "NULL";
-    case SQLITE_INTEGER: return std::string(codigo.text);
-    case SQLITE_FLOAT: {
+    case StorageClass::Null: return "NULL";
+    case StorageClass::Integer: return std::string(codigo.text);
+    case StorageClass::Real: {
+      // SQL has no word for infinity: a literal too large for a double reads as one.
+      if (std::isinf(codigo.real)) return codigo.real < 0 ? "-1e999" : "1e999";
       char digits[40];
-      std::snprintf(digits, sizeof digits, "%.17g", std::strtod(std::string(codigo.text).c_str(), nullptr));
+      std::snprintf(digits, sizeof digits, "%.17g", codigo.real);
       return digits;
     }
-    case SQLITE_TEXT: {
+    case StorageClass::Text: {
       // The functions read a text up to its first NUL, as an SQL text cannot hold one.
       return "'" + sqlLiteralText(codigo.text.substr(0, codigo.text.find('\0'))) + "'";
     }
@@ -120,10 +121,10 @@ std::string codigoLiteral(const Value& codigo) {
 // The legislature of a code that is printable ASCII: the part after its first hyphen (Null
 // without a hyphen), as the query computes it. Nothing for any other code.
 std::optional<Value> plainLegislature(const Value& codigo) {
-  if (codigo.storageClass != SQLITE_TEXT || !isPrintableAscii(codigo.text)) return std::nullopt;
+  if (codigo.storageClass != StorageClass::Text || !isPrintableAscii(codigo.text)) return std::nullopt;
   const auto hyphen = codigo.text.find('-');
-  if (hyphen == std::string_view::npos) return Value{SQLITE_NULL, {}};
-  return Value{SQLITE_TEXT, codigo.text.substr(hyphen + 1)};
+  if (hyphen == std::string_view::npos) return Value{StorageClass::Null, {}};
+  return Value{StorageClass::Text, codigo.text.substr(hyphen + 1)};
 }
 
 // The legislature of any code, by the query's own expression.
@@ -136,8 +137,7 @@ void addLegislatureByQuery(ExactValues& legislatures, database::Connection& conn
     expression.replace(at, 8, literal);
   database::Recordset computed;
   computed.open(expression, connection);
-  const Value value = computed.value(0);
-  legislatures.add(0, value.storageClass, value.text, row);
+  legislatures.add(0, computed.value(0), row);
 }
 
 struct ScannedValues {
@@ -147,8 +147,7 @@ struct ScannedValues {
   template <typename ValueAt>
   void addRow(const ValueAt& valueAt, std::uint64_t row) {
     auto add = [&](ExactValues& values, int listColumn, int column, std::uint64_t at) {
-      const Value value = valueAt(column);
-      values.add(listColumn, value.storageClass, value.text, at);
+      values.add(listColumn, valueAt(column), at);
     };
     add(generalTopics, 0, kGeneralTopic, row);
     add(bodies, 0, kBody, row);
@@ -169,7 +168,7 @@ ScannedValues scanTable(StoreOperation& operation) {
   for (std::uint64_t row = 0; !records.eof(); records.moveNext(), ++row) {
     const Value codigo = records.value(kCodigo);
     if (const auto legislature = plainLegislature(codigo))
-      scanned.legislatures.add(0, legislature->storageClass, legislature->text, row);
+      scanned.legislatures.add(0, *legislature, row);
     else
       addLegislatureByQuery(scanned.legislatures, operation.connection(), codigo, row);
     scanned.addRow([&](int column) { return records.value(column); }, row);
@@ -207,16 +206,13 @@ std::optional<ScannedValues> scanAccessTable(const database::access::AccessTable
     ScannedValues scanned;
     std::optional<database::WatchConsultation> consultation;
     if (watch) consultation.emplace(*watch);
-    const auto valueAt = [&](int column) {
-      const auto value = rows.value(static_cast<std::size_t>(column));
-      return Value{value.storageClass, value.text};
-    };
+    const auto valueAt = [&](int column) { return rows.value(static_cast<std::size_t>(column)); };
     for (std::uint64_t row = 0; rows.next(); ++row) {
       if (consultation && row % kRowsBetweenWatchCalls == 0 && consultation->stopWanted())
         throw database::QueryCancelled();
       const auto legislature = plainLegislature(valueAt(kCodigo));
       if (!legislature) return std::nullopt;
-      scanned.legislatures.add(0, legislature->storageClass, legislature->text, row);
+      scanned.legislatures.add(0, *legislature, row);
       scanned.addRow(valueAt, row);
     }
     return scanned;
@@ -268,8 +264,8 @@ std::vector<std::string> unionWithoutEmpty(const database::jet::SpanishCollation
                                            const char* sentinel) {
   std::vector<const SeenValue*> offered;
   for (const SeenValue& value : values.values()) {
-    const bool excluded = value.storageClass == SQLITE_NULL ||
-                          (value.storageClass == SQLITE_TEXT &&
+    const bool excluded = value.storageClass == StorageClass::Null ||
+                          (value.storageClass == StorageClass::Text &&
                            (collation.compare(value.text, "") == 0 || collation.compare(value.text, "No aplica") == 0));
     if (!excluded) offered.push_back(&value);
   }
@@ -280,7 +276,7 @@ std::vector<std::string> unionWithoutEmpty(const database::jet::SpanishCollation
 
 bool hasIndex(StoreOperation& operation) {
   database::Recordset& records = operation.query("SELECT count(*) FROM pragma_index_list('iniciativas')");
-  const bool indexed = records.field(0) != "0";
+  const bool indexed = records.getInt64(0) != 0;
   records.close();
   return indexed;
 }

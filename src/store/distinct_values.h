@@ -11,14 +11,17 @@
 #include <vector>
 
 #include "database/jet/spanish_collation.h"
+#include "database/stored_value.h"
 
 namespace store {
 
-// One value as the engine holds it. SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT or
-// SQLITE_BLOB; `text` as the list shows it.
+// One value as the engine holds it: its storage class, `text` as the list shows it, and the
+// number of an Integer or a Real, which the engine compares exactly.
 struct SeenValue {
-  int storageClass = 0;
+  database::StorageClass storageClass = database::StorageClass::Null;
   std::string text;
+  std::int64_t integer = 0;
+  double real = 0;
   // Where it was first and last seen, in the engine's reading order (the scan may meet the
   // positions out of that order).
   std::uint64_t first = 0;
@@ -34,7 +37,7 @@ class ExactValues {
  public:
   // A value read from column `column` of the scan (0 to kMaxColumns - 1). Neighbouring rows
   // often repeat a column's value, which is then recognised without a look-up.
-  void add(int column, int storageClass, std::string_view text, std::uint64_t position);
+  void add(int column, const database::StoredValue& value, std::uint64_t position);
   static constexpr int kMaxColumns = 8;
   const std::vector<SeenValue>& values() const { return values_; }
 
@@ -45,8 +48,8 @@ class ExactValues {
   };
   std::vector<SeenValue> values_;
   std::size_t previous_[kMaxColumns] = {};  // per column, the value its last row held
-  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> texts_;   // SQLITE_TEXT
-  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> others_;  // class, then text
+  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> texts_;   // texts
+  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> others_;  // class, then number or bytes
 };
 
 // How the engine orders two values of a column that compares text with `collation`: Null,

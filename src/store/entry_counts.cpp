@@ -1,7 +1,5 @@
 #include "store/entry_counts.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
@@ -71,7 +69,7 @@ const Matches& matchesOf(ListInPass& list, std::string_view stored, database::Co
     database::Recordset answer;
     answer.open(sql, connection);
     for (std::size_t v = 0; v < list.values.size(); ++v)
-      if (answer.field(static_cast<int>(v)) == "1") matches.push_back(static_cast<std::uint32_t>(v));
+      if (answer.getInt64(static_cast<int>(v)) == 1) matches.push_back(static_cast<std::uint32_t>(v));
   }
   return list.matchesOf.emplace(std::string(stored), std::move(matches)).first->second;
 }
@@ -168,7 +166,7 @@ EntryCounts countEntries(const std::string& dbPath, const SearchPlan& plan, cons
       matches[l].clear();
       for (int column = kColumnsOf[l].first; column <= kColumnsOf[l].last; ++column) {
         const database::Recordset::Value stored = found.value(column);
-        if (stored.storageClass == SQLITE_NULL) continue;  // NULL equals nothing
+        if (stored.storageClass == database::StorageClass::Null) continue;  // NULL equals nothing
         const std::string_view compared = l == kLegislatura ? lastCharacters(stored.text, codeEnding) : stored.text;
         if (!previousMatches[column] || compared != previousText[column]) {
           previousMatches[column] = &matchesOf(list, compared, operation.connection());

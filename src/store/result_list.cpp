@@ -1,9 +1,6 @@
 #include "store/result_list.h"
 
 #include <algorithm>
-#include <sqlite3.h>
-
-#include <charconv>
 #include <optional>
 #include <unordered_map>
 
@@ -30,12 +27,10 @@ std::string numberedRecords(const std::string& source = kTableName) {
   return view + " FROM main." + kTableName + ") AS " + kTableName;
 }
 
-std::int64_t recordNumber(const std::string& text) {
-  std::int64_t number = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (error != std::errc() || end != text.data() + text.size())
+std::int64_t recordNumber(const database::Recordset& found, int column) {
+  if (found.storageClass(column) != database::StorageClass::Integer)
     throw database::DatabaseError("La base de datos no devolvió un número de registro válido.");
-  return number;
+  return found.getInt64(column);
 }
 
 // The records' sort keys of each column.
@@ -109,15 +104,15 @@ std::optional<std::vector<std::uint32_t>> initiativesByFolio(database::Recordset
   bool nullFolioSeen = false;
   std::uint32_t nullFolioInitiative = 0;
   for (; !found.eof(); found.moveNext()) {
-    const std::uint32_t initiative = read.add(found.value(1).text, recordNumber(found.field(0)));
+    const std::uint32_t initiative = read.add(found.value(1).text, recordNumber(found, 0));
     const database::Recordset::Value folio = found.value(2);
     Folio key{0, 0};
-    if (folio.storageClass == SQLITE_INTEGER || folio.storageClass == SQLITE_FLOAT) {
+    if (folio.storageClass == database::StorageClass::Integer || folio.storageClass == database::StorageClass::Real) {
       key.first = 1;
-      std::from_chars(folio.text.data(), folio.text.data() + folio.text.size(), key.second);
+      key.second = found.getDouble(2);
       const auto [owner, added] = initiativeOfFolio.try_emplace(key.second, initiative);
       if (owner->second != initiative) return std::nullopt;
-    } else if (folio.storageClass == SQLITE_NULL) {
+    } else if (folio.storageClass == database::StorageClass::Null) {
       if (nullFolioSeen && nullFolioInitiative != initiative) return std::nullopt;
       nullFolioSeen = true;
       nullFolioInitiative = initiative;
@@ -160,7 +155,7 @@ ResultIndex ResultIndex::read(const std::string& dbPath, const SearchPlan& plan,
       ranking ? operation.query(ranking->with + "SELECT list_record, " + kInitiativeKey + " FROM " +
                                 numberedRecords(plan.source()) + ranking->join + plan.filter() + ranking->orderBy)
               : operation.query(records + (order ? resultOrderBy(*order) : recordOrderBy()));
-  for (; !found.eof(); found.moveNext()) read.add(found.value(1).text, recordNumber(found.field(0)));
+  for (; !found.eof(); found.moveNext()) read.add(found.value(1).text, recordNumber(found, 0));
   std::vector<std::uint32_t> asTheyCame(read.initiativeOfCode.size());
   for (std::uint32_t k = 0; k < asTheyCame.size(); ++k) asTheyCame[k] = k;
   return grouped(read.records, read.initiativeOfRecord, asTheyCame);
@@ -175,7 +170,7 @@ ResultIndex ResultIndex::readFirst(const std::string& dbPath, const SearchPlan& 
   for (; !found.eof(); found.moveNext()) {
     const std::string_view code = found.value(1).text;
     if (read.initiativeOfCode.size() == count && !read.initiativeOfCode.contains(std::string(code))) break;
-    read.add(code, recordNumber(found.field(0)));
+    read.add(code, recordNumber(found, 0));
   }
   std::vector<std::uint32_t> order(read.initiativeOfCode.size());
   for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
@@ -224,7 +219,7 @@ std::vector<InitiativeRow> ResultReader::read(const ResultIndex& index, std::siz
   for (; !page.eof(); page.moveNext()) {
     values.clear();
     for (int column = kRecord; column <= kStatus; ++column) values.push_back(page.field(column));
-    const auto found = rowOfRecord.find(recordNumber(values[kRecord]));
+    const auto found = rowOfRecord.find(recordNumber(page, kRecord));
     if (found == rowOfRecord.end()) continue;
     const std::size_t row = found->second;
     InitiativeRow& initiative = rows[row];
@@ -265,7 +260,7 @@ void ResultReader::readFragments(const ResultIndex& index, std::size_t first, st
   database::Recordset& found =
       operation_.query(select + " FROM " + numberedRecords() + " WHERE list_record IN (" + wanted + ")");
   for (; !found.eof(); found.moveNext()) {
-    const auto row = rowOfRecord.find(recordNumber(found.field(0)));
+    const auto row = rowOfRecord.find(recordNumber(found, 0));
     if (row == rowOfRecord.end()) continue;
     std::string fragment;
     for (int text = 1; text <= 4 && fragment.find("«") == std::string::npos; ++text)

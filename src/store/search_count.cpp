@@ -1,7 +1,5 @@
 #include "store/search_count.h"
 
-#include <charconv>
-
 #include "store/store.h"
 
 namespace store {
@@ -9,12 +7,9 @@ namespace store {
 namespace {
 
 long long countIn(const database::Recordset& result, int column) {
-  const std::string& text = result.field(column);
-  long long count = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-  if (error != std::errc() || end != text.data() + text.size())
+  if (result.storageClass(column) != database::StorageClass::Integer)
     throw database::DatabaseError("La base de datos no devolvió un número de registros válido.");
-  return count;
+  return result.getInt64(column);
 }
 
 }  // namespace

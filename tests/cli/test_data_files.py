@@ -106,6 +106,30 @@ class Formats(unittest.TestCase):
                          ("1-LX", "=HYPERLINK(\"x\",\"y\")", "=1+1", "+1-2", "@SUMA(A1)", "Ley"))
         self.assertEqual([row[3] for row in from_csv[1:]], [shown(raw) for raw in HOSTILE])
 
+    def test_numbers_are_written_as_the_database_holds_them(self):
+        base = os.path.join(self.folder, "db.mdb")
+        held = {"dia_presento": 7, "mes_presento": 0.1234567890123456, "anio_presento": 12345678901234567,
+                "status": 1e20, "comision_asignada": "5", "observaciones": -2.5}
+        db = sqlite3.connect(base)
+        # Columns without a declared type keep each value as it is given.
+        db.execute("CREATE TABLE iniciativas (%s)" % ", ".join(
+            c if c in held else c + " TEXT COLLATE NOCASE" for c in COLUMNS))
+        db.execute("INSERT INTO iniciativas (folio, %s) VALUES ('1', %s)" % (", ".join(held), ", ".join("?" * len(held))),
+                   list(held.values()))
+        db.execute("INSERT INTO iniciativas (folio) VALUES ('2')")
+        db.commit()
+        db.close()
+        sheet, from_csv, from_json, count = self.search(base)
+        self.assertEqual(count, 2)
+        self.assert_same_records(sheet, from_csv, from_json)
+        written = dict(zip(FIELDS, from_csv[0]))
+        self.assertEqual([written[c] for c in held], ["7", "0.1234567890123456", "12345678901234567", "1e+20", "5", "-2.5"])
+        # A real stays a real (past 15 digits too), an integer of more than 15 digits stays its text,
+        # and a text that reads as a number becomes one.
+        cells = {c: sheet.cell(row=2, column=FIELDS.index(c) + 1).value for c in held}
+        self.assertEqual(cells, {"dia_presento": 7, "mes_presento": 0.1234567890123456, "anio_presento": "12345678901234567",
+                                 "status": 1e20, "comision_asignada": 5, "observaciones": -2.5})
+
     def test_usage(self):
         base = os.path.join(self.folder, "db.mdb")
         make_db(base, [{"folio": "1"}])

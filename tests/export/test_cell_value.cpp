@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -54,4 +55,40 @@ TEST(TypedCell, WellFormedNumbersBecomeNumbersEverythingElseStaysText) {
       {std::string(30000, '9'), text},
   };
   for (const auto& row : rows) EXPECT_EQ(exporting::typedNumber(row.cell), row.number) << row.cell.substr(0, 40);
+}
+
+// A number the database holds goes into its cell as held; any other value as if typed.
+TEST(TypedCell, HeldNumbersAreWrittenAsHeldAndTextsAsTyped) {
+  using database::StorageClass;
+  using exporting::HeldValue;
+  const std::optional<double> text;
+  const struct {
+    HeldValue held;
+    std::string cell;
+    std::optional<double> number;
+  } rows[] = {
+      {{StorageClass::Integer, 2010}, "2010", 2010.0},
+      {{StorageClass::Integer, -999999999999999}, "-999999999999999", -999999999999999.0},
+      {{StorageClass::Integer, 1000000000000000}, "1000000000000000", text},  // 16 digits: kept as text
+      {{StorageClass::Integer, -1000000000000000}, "-1000000000000000", text},
+      {{StorageClass::Integer, 9007199254740993}, "9007199254740993", text},
+      {{StorageClass::Real, 0, 0.1 + 0.2}, "0.3", 0.1 + 0.2},  // not the 0.3 its text reads as
+      {{StorageClass::Real, 0, 1e20}, "1e+20", 1e20},
+      {{StorageClass::Real, 0, 1234567890123456.0}, "1234567890123456", 1234567890123456.0},
+      {{StorageClass::Real, 0, -0.0}, "-0", 0.0},
+      {{StorageClass::Real, 0, HUGE_VAL}, "inf", text},
+      {{StorageClass::Text}, "1,000", 1000.0},
+      {{StorageClass::Text}, "12", 12.0},
+      {{StorageClass::Text}, "1e+20", text},
+      {{StorageClass::Text}, "1234567890123456", text},
+      {{StorageClass::Blob}, "12", 12.0},
+      {{StorageClass::Null}, "", text},
+  };
+  for (const auto& row : rows) {
+    const auto number = exporting::cellNumber(row.held, row.cell);
+    EXPECT_EQ(number, row.number) << row.cell;
+    if (number == 0.0) {
+      EXPECT_FALSE(std::signbit(*number)) << row.cell;  // -0 is the number 0
+    }
+  }
 }

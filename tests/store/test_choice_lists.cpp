@@ -156,3 +156,31 @@ TEST(ChoiceLists, OnePassGivesWhatTheQueriesGive) {
   EXPECT_EQ(fast.legislaciones, expected.legislaciones);
   EXPECT_GT(expected.legislaciones.size(), 4u);
 }
+
+// Numbers that read alike as text, or that a double cannot tell apart, are still different
+// values to the queries; equal ones (3 and 3.0) are the same value. A code of any number,
+// infinity included, has the legislature the query gives it.
+TEST(ChoiceLists, OnePassTellsNumbersApartAsTheQueriesDo) {
+  const std::vector<std::string> values = {"9007199254740993", "9007199254740992", "9007199254740992.0",
+                                           "0.1 + 0.2", "0.3", "'0.3'", "3", "3.0", "-9223372036854775808",
+                                           "-9.3e18", "1e300", "1e999", "-1e999", "9007199254740993"};
+  std::string sql = "CREATE TABLE iniciativas (";
+  for (std::size_t c = 0; c < std::size(store::kInitiativeColumns); ++c)
+    sql += std::string(c ? ", " : "") + store::kInitiativeColumns[c];
+  sql += ");";
+  for (const std::string& value : values)
+    sql += "INSERT INTO iniciativas (codigo, tema_general, presentada_por, partido_1, normatividad_modificar) VALUES "
+           "(" + value + ", " + value + ", " + value + ", " + value + ", " + value + ");";
+  TempFolder folder;
+  testing_support::writeSqlDatabase(folder.file("db.mdb"), sql);
+
+  const store::CriteriaLists fast = store::fillCriteriaLists(folder.file("db.mdb"));
+  const store::CriteriaLists expected = listsByTheirQueries(folder.file("db.mdb"));
+  EXPECT_EQ(fast.legislaturas, expected.legislaturas);
+  EXPECT_EQ(fast.temasGenerales, expected.temasGenerales);
+  EXPECT_EQ(fast.instancias, expected.instancias);
+  EXPECT_EQ(fast.partidos, expected.partidos);
+  EXPECT_EQ(fast.legislaciones, expected.legislaciones);
+  // The sentinel and every value but three that equal others: 3.0, 9007199254740992.0, the repeat.
+  EXPECT_EQ(expected.partidos.size(), 1 + values.size() - 3);
+}

@@ -172,6 +172,23 @@ TEST(ResultList, AnyFoliosGiveTheSearchesOrder) {
   }
 }
 
+// A record's number is read as the integer it is. A column called rowid hides the row's own:
+// holding a text, even one of digits, it gives no record number, and the list says so.
+TEST(ResultList, ARecordNumberThatIsNotAnIntegerIsRefused) {
+  testing_support::TempFolder folder;
+  std::string columns = "rowid";
+  for (const char* column : store::kInitiativeColumns) columns += std::string(", ") + column;
+  const std::string db = folder.file("db.mdb");
+  testing_support::writeSqlDatabase(
+      db, "CREATE TABLE iniciativas (" + columns + "); INSERT INTO iniciativas (rowid, codigo) VALUES ('7', 'A-LX');");
+  try {
+    store::ResultIndex::read(db, store::SearchPlan(store::SearchCriteria{}));
+    FAIL() << "a text record number must be refused";
+  } catch (const database::DatabaseError& error) {
+    EXPECT_STREQ(error.what(), "La base de datos no devolvió un número de registro válido.");
+  }
+}
+
 TEST(ResultList, SortedByDateTheRowsFollowTheirEarliestRecord) {
   requireSample();
   const auto plan = std::make_shared<const store::SearchPlan>(store::SearchCriteria{});

@@ -992,14 +992,14 @@ AccessRows::Value AccessRows::value(std::size_t index) const {
   const RowValue& value = impl_->row[impl_->selected[index]];
   switch (value.kind) {
     case RowValue::Kind::Text:
-      return {SQLITE_TEXT, value.text};
+      return {StorageClass::Text, value.text};
     case RowValue::Kind::Integer: {
       std::string& digits = impl_->digits[index];
       digits = std::to_string(value.integer);
-      return {SQLITE_INTEGER, digits};
+      return {StorageClass::Integer, digits, value.integer};
     }
     default:  // Null; select() leaves out the columns that hold reals
-      return {SQLITE_NULL, {}};
+      return {StorageClass::Null, {}};
   }
 }
 

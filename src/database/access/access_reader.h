@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "database/stored_value.h"
+
 struct sqlite3;
 
 namespace database::access {
@@ -61,12 +63,9 @@ class AccessRows {
   // does, when the table could not be read whole.
   bool next();
 
-  // The current row's value of the `index`-th selected column: SQLITE_NULL (text ""),
-  // SQLITE_INTEGER (its decimal digits) or SQLITE_TEXT. Valid until next().
-  struct Value {
-    int storageClass;
-    std::string_view text;
-  };
+  // The current row's value of the `index`-th selected column: Null (text ""), Integer (its
+  // number and decimal digits) or Text. Valid until next().
+  using Value = StoredValue;
   Value value(std::size_t index) const;
 
  private:
