@@ -29,6 +29,8 @@ TEST(KeywordReader, ReadsWhatUsersTypeAndNeverFails) {
       {"- * -* **", {{"-"}}},
       {"AND NEAR(a b) a:b ^x", {{"AND"}, {"NEAR(a"}, {"b)"}, {"a:b"}, {"^x"}}},
       {"a\xff\xfe" "b \xc3", {{"a"}, {"b"}}},
+      {"a\xf5\x80\x80" "b \xed\xa0\x80" "c", {{"a"}, {"b"}, {"c"}}},
+      {"uno\tdos\x7f" "tres\x01", {{"uno"}, {"dos"}, {"tres"}}},
       {"o'higgins 50%", {{"o'higgins"}, {"50%"}}},
   };
   for (const Case& c : cases) EXPECT_EQ(store::readKeywords(c.typed), c.terms) << c.typed;
