@@ -345,7 +345,6 @@ void SearchWindow::fillCriteriaLists() {
     try {
       return [this, lists = store::fillCriteriaLists(dbPath, watch)] {
         showCriteriaLists(lists);
-        exporting::signalRunningSpreadsheet();
         prepareBroadSearch();
       };
     } catch (const database::QueryCancelled&) {
@@ -355,7 +354,6 @@ void SearchWindow::fillCriteriaLists() {
       return [this, message = QString::fromStdString(error.what())] {
         showMessage(this, MessageIcon::Critical, message);
         showCriteriaLists(kSentinelsOnly);
-        exporting::signalRunningSpreadsheet();
       };
     }
   });
