@@ -36,14 +36,14 @@ std::string dayAndTime(std::time_t when) {
 
 int runCache(bool empty) {
   const std::string folder = files::cacheFolderPath();
-  const auto kept = files::KeptFiles::user();
+  auto kept = files::KeptFiles::user();
   if (!kept) {
     std::cerr << "La carpeta de caché " << text::inGuillemets(onOneLine(folder))
               << " no es solo de este usuario (o no se pudo crear); el programa no la usa ni la toca.\n";
     return 1;
   }
   if (empty) {
-    const int removed = kept->empty();
+    const int removed = kept->removeAll();
     std::cout << "Se quitaron " << text::countOf(removed, "archivo", "archivos") << " de la caché "
               << text::inGuillemets(onOneLine(folder)) << ".\n";
     return 0;

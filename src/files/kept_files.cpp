@@ -460,7 +460,7 @@ void KeptFiles::clean(std::uintmax_t maxBytes) const {
   }
 }
 
-int KeptFiles::empty() const {
+int KeptFiles::removeAll() {
   int removed = 0;
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {

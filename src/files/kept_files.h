@@ -100,7 +100,7 @@ class KeptFiles {
   void clean(std::uintmax_t maxBytes = kMaxBytes) const;
 
   // Removes every file of the folder that no process is writing; returns how many.
-  int empty() const;
+  int removeAll();
 
  private:
   explicit KeptFiles(std::string folder) : folder_(std::move(folder)) {}

@@ -200,7 +200,7 @@ TEST(KeptFiles, AFileKeptFromASourceJustChangedIsCheckedAgainstItsContent) {
 
 TEST(KeptFiles, CleaningRemovesWhatCanServeNoMoreAndKeepsTheRecentlyUsedWithinTheBound) {
   TempFolder folder;
-  const auto kept = *KeptFiles::in(folder.file("cache"));
+  auto kept = *KeptFiles::in(folder.file("cache"));
   const std::string dir = kept.folder();
   const KeptSource a = settledSource(folder.file("a.mdb")), b = settledSource(folder.file("b.mdb")),
                    c = settledSource(folder.file("c.mdb")), gone = settledSource(folder.file("borrada.mdb")),
@@ -239,7 +239,7 @@ TEST(KeptFiles, CleaningRemovesWhatCanServeNoMoreAndKeepsTheRecentlyUsedWithinTh
   EXPECT_EQ(kept.entries().size(), 2u);
   EXPECT_EQ(kept.entries().front().source, b.path);
 
-  EXPECT_EQ(kept.empty(), 4);
+  EXPECT_EQ(kept.removeAll(), 4);
   EXPECT_TRUE(fs::is_empty(dir));
 }
 
