@@ -112,7 +112,7 @@ TEST(BroadSearch, FindsTheSameWithAndWithoutTheIndex) {
     // The part of a text around the words looked for, those words marked, as a results list
     // shows it.
     store::StoreOperation operation(db);
-    // The kept index is attached (its tables are there), not just the texts read.
+    // The cached index is attached (its tables are there), not just the texts read.
     EXPECT_EQ(operation.query("SELECT count(*) FROM amplia.sqlite_master WHERE name = 'amplia_claves'").field(0), "1");
     database::Recordset& excerpt = operation.query(
         "SELECT " + store::excerptExpression("titulo_iniciativa", "constitucion -reforma") +
