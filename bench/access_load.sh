@@ -4,7 +4,7 @@
 # conversion. First openings run in pairs (Access, SQLite, Access, SQLite ...), each with an
 # empty cache folder; their ratio is the median of the ratios pair by pair, which holds when the
 # machine's speed drifts. Then the second and third openings of the Access file (its lists
-# kept). The lists are read from the Access rows themselves; the SQLite copy that searches
+# cached). The lists are read from the Access rows themselves; the SQLite copy that searches
 # read is written by the first search, so first and later searches (`contar`) are paired the
 # same way, for the record (no target). Prints medians of RUNS runs (default 5): wall seconds, processor seconds
 # (user + system, steadier on a busy machine) and peak memory, with the targets checked.
@@ -20,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 
 build/tools/grow_access_file "$source_file" iniciativas "$rows" "$work/grande.mdb"
 XDG_CACHE_HOME="$work/cache" "$cli" convertir --base "$work/grande.mdb" --salida "$work/grande.sqlite" >/dev/null
-# A user's database has not changed in the last seconds; lists are kept only for a settled file.
+# A user's database has not changed in the last seconds; lists are cached only for a settled file.
 sleep 3
 
 # "wall cpu kilobytes" of one run of `listas` (or COMMAND) on FILE, with the cache folder as it is.

@@ -1,6 +1,6 @@
 // Times, warm and in one process, the parts of a broad keyword count: the full-text index's
 // part alone, and the whole broad condition (the index, or the text exactly as typed); the
-// exact count beside them. The index must be kept already (run a broad `contar` first).
+// exact count beside them. The index must be cached already (run a broad `contar` first).
 // Run: build/bench/broad_count_bench --base FILE [--palabra TEXT]
 #include <benchmark/benchmark.h>
 

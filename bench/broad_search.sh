@@ -2,7 +2,7 @@
 # The broad search's costs on the sample database grown to ROWS rows (default: the sample as it
 # is, 230,000 and 1,000,000): the index written on first use against the same file's first
 # `listas` and a whole export, the index's size against the data's, and a broad `contar` with
-# the index kept (warm) against the exact one. Medians of RUNS runs (default 5).
+# the index cached (warm) against the exact one. Medians of RUNS runs (default 5).
 #   bench/broad_search.sh [RUNS] [ROWS...]      (after scripts/build.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -4,7 +4,7 @@
 # 1,000,000 records are generated once into the work folder. Each figure is the median of its
 # runs (RUNS, 3 by default; SAMPLE_RUNS, 21 by default, on the sample, whose runs are short and
 # noisy), timed by /usr/bin/time after one warm-up. The lists are timed twice: the first time a
-# database is opened (an empty cache folder at every run) and again (the lists kept from the
+# database is opened (an empty cache folder at every run) and again (the lists cached from the
 # last opening, as at every later opening of the search window). Then the two exports run in
 # turn (ours, floor, ours, floor ...) and their ratio is the median of the ratios pair by pair,
 # which holds when the machine's speed drifts between runs.
@@ -39,7 +39,7 @@ for rows in 2278 230000 1000000; do
     runs=${RUNS:-3}
     if [ ! -f "$db" ]; then
       "$build/tools/scale_database" "$sample" "$rows" "$db" >/dev/null
-      sleep 3  # lists are kept only for a file that has settled
+      sleep 3  # lists are cached only for a file that has settled
     fi
   fi
   # The lists the first time the database is opened, then again.

@@ -3,7 +3,7 @@
 // by tools/scale_database, one time each (the machine is shared):
 //   QT_QPA_PLATFORM=offscreen build/bench/results_bench --base FILE [--parte PARTE]
 // PARTE, to time one part only: conteo, entradas, lista, ventana or apertura (the window's
-// lists and count line after it opens: run it twice, the second time with the lists kept,
+// lists and count line after it opens: run it twice, the second time with the lists cached,
 // as a user's next opening of the same file). The window's memory
 // without the list is taken --espera SECONDS (default 5) after its lists have loaded, once its
 // count and the entries' numbers are done: give a large database time enough.

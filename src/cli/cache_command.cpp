@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/visible_text.h"
-#include "files/kept_files.h"
+#include "files/cached_files.h"
 #include "files/program_folder.h"
 #include "text/text.h"
 
@@ -36,21 +36,21 @@ std::string dayAndTime(std::time_t when) {
 
 int runCache(bool empty) {
   const std::string folder = files::cacheFolderPath();
-  const auto kept = files::KeptFiles::user();
-  if (!kept) {
+  auto cache = files::CachedFiles::user();
+  if (!cache) {
     std::cerr << "La carpeta de caché " << text::inGuillemets(onOneLine(folder))
               << " no es solo de este usuario (o no se pudo crear); el programa no la usa ni la toca.\n";
     return 1;
   }
   if (empty) {
-    const int removed = kept->empty();
+    const int removed = cache->removeAll();
     std::cout << "Se quitaron " << text::countOf(removed, "archivo", "archivos") << " de la caché "
               << text::inGuillemets(onOneLine(folder)) << ".\n";
     return 0;
   }
   std::cout << "Carpeta de caché: " << onOneLine(folder) << '\n';
   std::uintmax_t total = 0;
-  const auto entries = kept->entries();
+  const auto entries = cache->entries();
   for (const auto& entry : entries) {
     std::cout << text::inGuillemets(onOneLine(entry.source)) << ": " << kindOf(entry.name) << ", "
               << megabytes(entry.bytes) << ", último uso " << dayAndTime(entry.lastUse) << '\n';

@@ -38,13 +38,13 @@ class Connection {
   // it stops throws QueryCancelled. Kept across open() and close().
   void setQueryWatch(QueryWatch* watch);
 
-  // The file the connection reads: the database itself, or the kept copy of an Access table;
+  // The file the connection reads: the database itself, or the cached copy of an Access table;
   // empty when the data is read from memory or from a private temporary database.
   std::string fileRead() const;
 
   // Writes the full-text index of the broad search for the data the connection reads, unless
-  // it is already kept; connections opened afterwards search through it. False when it cannot
-  // be kept (their broad search then reads the texts themselves). Throws QueryCancelled when
+  // it is already cached; connections opened afterwards search through it. False when it cannot
+  // be cached (their broad search then reads the texts themselves). Throws QueryCancelled when
   // the watch stops it.
   bool makeFullTextIndex();
 

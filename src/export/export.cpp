@@ -27,11 +27,8 @@ void reportProgress(ExportProgress* progress, long long written, long long total
   progress->exportProgress(written, total);
 }
 
-void signalRunningSpreadsheet() {}
-
 ExportResult exportSearchResults(const std::string& sql, const ExportOptions& options,
                                  ExportProgress* progress) {
-  signalRunningSpreadsheet();
   try {
     const auto searchedAt = std::chrono::system_clock::now();
     store::StoreOperation operation(options.dbPath, progress);

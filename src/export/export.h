@@ -59,8 +59,4 @@ struct ExportResult {
 ExportResult exportSearchResults(const std::string& sql, const ExportOptions& options,
                                  ExportProgress* progress = nullptr);
 
-// Tells a running spreadsheet application of the old platform to refresh. No such
-// application window exists on this platform, so the lookup finds none and nothing is sent.
-void signalRunningSpreadsheet();
-
 }  // namespace exporting

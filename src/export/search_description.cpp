@@ -1,10 +1,12 @@
 #include "export/search_description.h"
 
+#include <glib.h>
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 
 #include "store/sentinels.h"
 
@@ -82,9 +84,8 @@ std::string shellQuoted(std::string_view text) {
                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                          "0123456789_-./:=@%+,") == std::string_view::npos;
   if (safe) return std::string(text);
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+  const std::unique_ptr<gchar, decltype(&g_free)> quoted(g_shell_quote(std::string(text).c_str()), g_free);
+  return quoted.get();
 }
 
 std::string commandLine(const store::SearchCriteria& criteria, const std::string& dbPath,

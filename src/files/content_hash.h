@@ -1,5 +1,5 @@
 #pragma once
-// A hash of a file's whole content (SHA-256, as 64 hexadecimal digits): what tells a kept file
+// A hash of a file's whole content (SHA-256, as 64 hexadecimal digits): what tells a cached file
 // that is intact from one that was cut short or changed.
 #include <cstdint>
 #include <optional>

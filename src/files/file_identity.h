@@ -1,5 +1,5 @@
 #pragma once
-// What tells one state of a file from another. The program keeps results derived from a file
+// What tells one state of a file from another. The program caches results derived from a file
 // (the copy of an Access table, the criteria lists) and uses them only while the file is in the
 // very state they were made from.
 #include <chrono>

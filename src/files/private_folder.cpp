@@ -25,7 +25,7 @@ std::optional<std::string> privateFolder(const std::string& folder) {
   struct stat info {};
   const bool mine = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
                     (info.st_mode & kOthersMayWrite) == 0;
-  // Read by nobody else either: the kept files tell which databases the user opens.
+  // Read by nobody else either: the cached files tell which databases the user opens.
   if (mine && (info.st_mode & 07777) != 0700) ::fchmod(fd, 0700);
   ::close(fd);
   if (!mine) return std::nullopt;

@@ -1,5 +1,5 @@
 #pragma once
-// Folders and files that must be the user's alone: what the program keeps in them is used
+// Folders and files that must be the user's alone: what the program stores in them is used
 // without reading the source again, so nobody else may have written it.
 #include <optional>
 #include <string>

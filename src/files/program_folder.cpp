@@ -12,6 +12,11 @@ namespace files {
 
 namespace {
 
+// The per-user folders are found here rather than by glib's g_get_user_cache_dir and
+// g_get_user_data_dir, which take a relative path as it is, put the cache of a user without
+// HOME in the user database's home instead of a folder of the session's own, and keep their
+// first answer for the whole process (tests change the variables between cases).
+
 // The variable's value when it is an absolute path: the XDG rules say a relative one (which
 // would put the folder wherever the program happens to run) is to be ignored.
 std::optional<std::string> absoluteVariable(const char* name) {

@@ -17,9 +17,9 @@ std::string userFolder(const char* variable, const char* fallback);
 
 // The per-user cache folder, $XDG_CACHE_HOME/propuestario or ~/.cache/propuestario (without a
 // home, $XDG_RUNTIME_DIR/propuestario or /tmp/propuestario-cache-UID), created when missing:
-// the kept copies of Access tables, the kept criteria lists and whatever else can be made
+// the cached copies of Access tables, the cached criteria lists and whatever else can be made
 // again. Nothing when that folder is not the user's alone (see privateFolder): the program
-// then keeps nothing and reads its sources afresh.
+// then caches nothing and reads its sources afresh.
 std::optional<std::string> cacheFolder();
 
 // Where cacheFolder() looks, checked or not: for telling the user.

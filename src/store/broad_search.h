@@ -61,7 +61,7 @@ std::string relevanceOrderBy(const BroadQuestion& keyword);
 std::string excerptExpression(std::string_view column, const BroadQuestion& keyword);
 
 // Prepares the broad search of a database: writes its full-text index into the user's cache
-// unless it is there. Until then, and when it cannot be kept, broad searches read the texts
+// unless it is there. Until then, and when it cannot be cached, broad searches read the texts
 // themselves (slower, the same records). Returns whether the index is there. Throws
 // database::DatabaseError (QueryCancelled when `watch` stops it).
 bool prepareBroadSearch(const std::string& dbPath, database::QueryWatch* watch = nullptr);

@@ -9,7 +9,7 @@
 
 #include "database/access/access_reader.h"
 #include "database/database_format.h"
-#include "files/kept_files.h"
+#include "files/cached_files.h"
 #include "store/distinct_values.h"
 #include "store/list_cache.h"
 #include "store/sentinels.h"
@@ -321,18 +321,18 @@ std::optional<database::access::AccessTableSource> accessTableOf(const std::stri
 
 CriteriaLists fillCriteriaLists(const std::string& dbPath, database::QueryWatch* watch) {
   const database::jet::SpanishCollation collation;
-  const ListCache cache(files::KeptFiles::user(), collation.version());
-  // An Access file's lists are kept for the file that holds its table, and read from its rows
+  const ListCache cache(files::CachedFiles::user(), collation.version());
+  // An Access file's lists are cached for the file that holds its table, and read from its rows
   // without waiting for the copy that searches need.
   if (const auto access = accessTableOf(dbPath)) {
-    return cache.keptOrRead(access->path, [&] {
+    return cache.cachedOrRead(access->path, [&] {
       if (const auto scanned = scanAccessTable(*access, watch)) return listsFrom(*scanned, collation);
       StoreOperation operation(dbPath, watch);
       return readCriteriaLists(operation, collation);
     });
   }
   StoreOperation operation(dbPath, watch);
-  return cache.keptOrRead(operation.connection().fileRead(), [&] { return readCriteriaLists(operation, collation); });
+  return cache.cachedOrRead(operation.connection().fileRead(), [&] { return readCriteriaLists(operation, collation); });
 }
 
 std::vector<std::string> fillSpecificTopics(const std::string& dbPath, std::string_view generalTopic,

@@ -26,8 +26,8 @@ struct CriteriaLists {
   friend bool operator==(const CriteriaLists&, const CriteriaLists&) = default;
 };
 
-// Fills the five lists in one operation: from the lists kept for the file in its present state
-// when there are (see ListCache), else from the table, keeping them for the next time. Throws
+// Fills the five lists in one operation: from the lists cached for the file in its present state
+// when there are (see ListCache), else from the table, caching them for the next time. Throws
 // database::DatabaseError (QueryCancelled when `watch` stops a query).
 CriteriaLists fillCriteriaLists(const std::string& dbPath, database::QueryWatch* watch = nullptr);
 

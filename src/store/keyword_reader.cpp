@@ -1,40 +1,17 @@
 #include "store/keyword_reader.h"
 
+#include "text/valid_utf8.h"
+
 namespace store {
 
 namespace {
 
-// The length of the valid UTF-8 sequence at text[at]; 0 for a byte that begins none.
-std::size_t sequenceLength(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  std::size_t length = lead >= 0xf0 && lead <= 0xf4 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 && lead < 0xe0 ? 2 : 0;
-  if (length == 0 || at + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k)
-    if ((byte(k) & 0xc0) != 0x80) return 0;
-  if (length == 3 && ((lead == 0xe0 && byte(1) < 0xa0) || (lead == 0xed && byte(1) >= 0xa0))) return 0;
-  if (length == 4 && ((lead == 0xf0 && byte(1) < 0x90) || (lead == 0xf4 && byte(1) >= 0x90))) return 0;
-  return length;
-}
-
 // The text with every byte that is not valid UTF-8 made a blank, and control characters too.
 std::string cleaned(std::string_view typed) {
-  std::string text;
-  text.reserve(typed.size());
-  for (std::size_t at = 0; at < typed.size();) {
-    const std::size_t length = sequenceLength(typed, at);
-    if (length == 0) {
-      text += ' ';
-      ++at;
-      continue;
-    }
-    const unsigned char c = static_cast<unsigned char>(typed[at]);
-    if (length == 1 && (c < 0x20 || c == 0x7f)) text += ' ';
-    else text.append(typed.substr(at, length));
-    at += length;
-  }
-  return text;
+  std::string clean = text::withInvalidUtf8Replaced(typed, " ");
+  for (char& c : clean)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  return clean;
 }
 
 bool isBlank(char c) { return c == ' '; }

@@ -6,7 +6,7 @@
 #include <charconv>
 
 #include "files/file_identity.h"
-#include "files/kept_files.h"
+#include "files/cached_files.h"
 
 namespace store {
 
@@ -75,16 +75,16 @@ void appendText(std::string& out, std::string_view text) {
 
 }  // namespace
 
-ListCache::ListCache(std::optional<files::KeptFiles> kept, std::string collationVersion,
+ListCache::ListCache(std::optional<files::CachedFiles> cache, std::string collationVersion,
                      std::chrono::milliseconds settle)
-    : kept_(std::move(kept)), collationVersion_(std::move(collationVersion)), settle_(settle) {}
+    : cache_(std::move(cache)), collationVersion_(std::move(collationVersion)), settle_(settle) {}
 
 ListCache::ListCache(const std::string& folder, std::string collationVersion, std::chrono::milliseconds settle)
-    : ListCache(files::KeptFiles::in(folder), std::move(collationVersion), settle) {}
+    : ListCache(files::CachedFiles::in(folder), std::move(collationVersion), settle) {}
 
 std::optional<ListCache::Entry> ListCache::entryFor(const std::string& file, const std::string& state) const {
-  if (!kept_) return std::nullopt;
-  auto source = files::keptSourceOf(file, state);
+  if (!cache_) return std::nullopt;
+  auto source = files::cacheSourceOf(file, state);
   if (!source) return std::nullopt;
   // One entry for each file however its name is spelled: the key is its canonical path.
   std::string name = "listas-" + files::stableHash(source->path) + ".txt";
@@ -104,7 +104,7 @@ std::optional<std::string> ListCache::stateFor(const std::string& file) const {
 std::optional<CriteriaLists> ListCache::load(const std::string& file, const std::string& state) const {
   const auto entry = entryFor(file, state);
   if (!entry) return std::nullopt;
-  const auto content = kept_->read(entry->name, entry->source, kMaxEntryBytes);
+  const auto content = cache_->read(entry->name, entry->source, kMaxEntryBytes);
   if (!content) return std::nullopt;
   const std::string& text = *content;
   EntryReader reader(text);
@@ -118,7 +118,7 @@ std::optional<CriteriaLists> ListCache::load(const std::string& file, const std:
   return lists;
 }
 
-void ListCache::keep(const std::string& file, const std::string& state, const CriteriaLists& lists) const {
+void ListCache::save(const std::string& file, const std::string& state, const CriteriaLists& lists) const {
   if (stateFor(file) != state) return;  // changed while it was read
   std::string out(kEntryHeader);
   appendText(out, file);
@@ -131,20 +131,20 @@ void ListCache::keep(const std::string& file, const std::string& state, const Cr
   const auto entry = entryFor(file, state);
   if (!entry) return;
   try {
-    kept_->keep(entry->name, entry->source, out);
-  } catch (const files::KeptFileError& error) {
+    cache_->save(entry->name, entry->source, out);
+  } catch (const files::CachedFileError& error) {
     // Without an entry the lists are read from the table next time.
-    if (files::isNoRoomError(error.error())) files::announceNoRoom(error.error(), kept_->folder());
+    if (files::isNoRoomError(error.error())) files::announceNoRoom(error.error(), cache_->folder());
   }
 }
 
-CriteriaLists ListCache::keptOrRead(const std::string& file, const std::function<CriteriaLists()>& read) const {
+CriteriaLists ListCache::cachedOrRead(const std::string& file, const std::function<CriteriaLists()>& read) const {
   const auto state = stateFor(file);
   if (state) {
-    if (auto kept = load(file, *state)) return std::move(*kept);
+    if (auto cached = load(file, *state)) return std::move(*cached);
   }
   CriteriaLists lists = read();
-  if (state) keep(file, *state, lists);
+  if (state) save(file, *state, lists);
   return lists;
 }
 

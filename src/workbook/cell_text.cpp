@@ -1,12 +1,11 @@
 #include "workbook/cell_text.h"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
 #include "text/ascii_run.h"
+#include "text/valid_utf8.h"
 
 namespace workbook {
 
@@ -15,25 +14,7 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::string_view kEscapedUnderscore = "_x005F_";
 
-struct Decoded {
-  UChar32 codePoint = 0;
-  std::size_t length = 1;  // bytes taken; for an invalid sequence, its maximal valid prefix
-  bool valid = false;
-};
-
-// One UTF-8 sequence starting at text[i] (not ASCII), decoded by ICU to the well-formedness
-// table of the Unicode standard: no overlong forms, no surrogates, nothing beyond U+10FFFF.
-Decoded decodeAt(std::string_view text, std::size_t i) {
-  constexpr std::size_t kLongestSequence = 4;
-  const char* sequence = text.data() + i;
-  const auto available = static_cast<std::int32_t>(std::min(text.size() - i, kLongestSequence));
-  std::int32_t taken = 0;
-  UChar32 codePoint;
-  U8_NEXT(sequence, taken, available, codePoint);
-  return {codePoint, static_cast<std::size_t>(taken), codePoint >= 0};
-}
-
-bool isNonCharacterXmlRefuses(UChar32 c) { return c == 0xFFFE || c == 0xFFFF; }
+bool isNonCharacterXmlRefuses(std::int32_t c) { return c == 0xFFFE || c == 0xFFFF; }
 
 bool isHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -58,7 +39,7 @@ bool storableAsIs(std::string_view text) {
       ++i;
       continue;
     }
-    const Decoded decoded = decodeAt(text, i);
+    const text::Utf8Character decoded = text::utf8CharacterAt(text, i);
     if (!decoded.valid || isNonCharacterXmlRefuses(decoded.codePoint)) return false;
     i += decoded.length;
   }
@@ -94,7 +75,7 @@ StoredCellText repaired(std::string_view text, std::size_t maxCharacters, bool e
                  ? append(kEscapedUnderscore, kEscapedUnderscore.size())
                  : append(text.substr(i, 1), 1);
     } else {
-      const Decoded decoded = decodeAt(text, i);
+      const text::Utf8Character decoded = text::utf8CharacterAt(text, i);
       taken = decoded.length;
       if (decoded.valid && !isNonCharacterXmlRefuses(decoded.codePoint)) {
         fits = append(text.substr(i, taken), 1);

@@ -62,7 +62,7 @@ class EveryFormat(AccessCase):
         sample_rows = collections.Counter(self.workbook_rows(SAMPLE))
         for name, folio_kind in FILES.items():
             path = os.path.join(ACCESS, name)
-            for reading in ("first", "kept copy"):
+            for reading in ("first", "cached copy"):
                 lists = self.cli("listas", "--base", path)
                 self.assertEqual((lists.returncode, lists.stdout), (0, sample_lists), (name, reading, lists.stderr))
             rows = self.workbook_rows(path)
@@ -71,9 +71,9 @@ class EveryFormat(AccessCase):
             folios = [row[0][0] for row in rows]
             self.assertEqual(folios, sorted(folios, key=int if folio_kind == "number" else str), name)
 
-    def test_lists_of_a_fresh_kept_copy_are_kept_at_its_first_reading(self):
-        # The kept copy is seconds old after the first opening; it is the program's own file, so
-        # its lists are kept at once and the second opening reads no table.
+    def test_lists_of_a_fresh_cached_copy_are_cached_at_its_first_reading(self):
+        # The cached copy is seconds old after the first opening; it is the program's own file, so
+        # its lists are cached at once and the second opening reads no table.
         path = os.path.join(ACCESS, "iniciativas_V2000.mdb")
         first = self.cli("listas", "--base", path)
         entries = glob.glob(os.path.join(self.env["XDG_CACHE_HOME"], "*", "listas-*.txt"))

@@ -1,4 +1,4 @@
-"""The cache folder as a hostile neighbour and an unlucky user find it: kept copies and lists that
+"""The cache folder as a hostile neighbour and an unlucky user find it: cached copies and lists that
 only the user can have written, a full disk, files of earlier runs, and the cache command."""
 import hashlib
 import os
@@ -23,8 +23,8 @@ TRAILER_MARK = b"\npropuestario-guardado\n"
 NOBODY = 65534
 
 
-def split_kept(data):
-    """A kept file's content and the check at its end."""
+def split_cached(data):
+    """A cached file's content and the check at its end."""
     length = int(data[-len(TRAILER_MARK) - 16:-len(TRAILER_MARK)], 16)
     start = len(data) - len(TRAILER_MARK) - 16 - length
     return data[:start], data[start:start + length]
@@ -59,12 +59,12 @@ class CacheCase(unittest.TestCase):
         return subprocess.run([CLI, *args], capture_output=True, text=True, timeout=120, env=env or self.env,
                               cwd=cwd or self.folder)
 
-    def kept(self, folder=None):
+    def cached(self, folder=None):
         folder = folder or os.path.join(self.cache, "propuestario")
         return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
 
     def copies(self, folder=None):
-        return [f for f in self.kept(folder) if f.startswith("copia-") and f.endswith(".sqlite")]
+        return [f for f in self.cached(folder) if f.startswith("copia-") and f.endswith(".sqlite")]
 
 
 class AnotherUsersCache(CacheCase):
@@ -85,8 +85,8 @@ class AnotherUsersCache(CacheCase):
         mine = os.path.join(self.cache, "propuestario")
         [copy] = self.copies()
         # The neighbour edits the copy and the lists, seals their checks again, and owns it all.
-        with open(os.path.join(mine, copy), "rb") as kept:
-            content, check = split_kept(kept.read())
+        with open(os.path.join(mine, copy), "rb") as cached:
+            content, check = split_cached(cached.read())
         edited = os.path.join(self.folder, "editada.sqlite")
         with open(edited, "wb") as out:
             out.write(content)
@@ -94,13 +94,13 @@ class AnotherUsersCache(CacheCase):
         db.execute("UPDATE iniciativas SET partido_1 = 'OTRO' WHERE rowid > 17")
         db.commit()
         db.close()
-        with open(edited, "rb") as data, open(os.path.join(mine, copy), "wb") as kept:
-            kept.write(resealed(check, data.read()))
-        for lists in (f for f in self.kept() if f.startswith("listas-")):
-            with open(os.path.join(mine, lists), "rb") as kept:
-                content, check = split_kept(kept.read())
-            with open(os.path.join(mine, lists), "wb") as kept:
-                kept.write(resealed(check, content.replace(b"PVEM", b"PLAN")))
+        with open(edited, "rb") as data, open(os.path.join(mine, copy), "wb") as cached:
+            cached.write(resealed(check, data.read()))
+        for lists in (f for f in self.cached() if f.startswith("listas-")):
+            with open(os.path.join(mine, lists), "rb") as cached:
+                content, check = split_cached(cached.read())
+            with open(os.path.join(mine, lists), "wb") as cached:
+                cached.write(resealed(check, content.replace(b"PVEM", b"PLAN")))
         for root, folders, files in os.walk(self.cache):
             for name in folders + files:
                 os.chown(os.path.join(root, name), NOBODY, NOBODY)
@@ -149,7 +149,7 @@ class NothingLeftBehind(CacheCase):
         listed = self.cli("cache")
         self.assertEqual(listed.returncode, 0, listed.stderr)
         [copy] = self.copies()
-        self.assertEqual(self.kept(), sorted([copy, "copia-2.sqlite.partial-abcdef"]))
+        self.assertEqual(self.cached(), sorted([copy, "copia-2.sqlite.partial-abcdef"]))
         lines = listed.stdout.splitlines()
         self.assertEqual(lines[0], "Carpeta de caché: " + mine)
         self.assertRegex(lines[1], "^«%s»: copia de la tabla, \\d+,\\d MB, último uso \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$"
@@ -157,17 +157,17 @@ class NothingLeftBehind(CacheCase):
         self.assertRegex(lines[2], "^1 archivo guardado, \\d+,\\d MB en total; pasado 1 GiB")
         emptied = self.cli("cache", "--vaciar")
         self.assertEqual((emptied.returncode, emptied.stdout), (0, "Se quitaron 2 archivos de la caché «%s».\n" % mine))
-        self.assertEqual(self.kept(), [])
+        self.assertEqual(self.cached(), [])
 
     def test_lists_of_earlier_states_go(self):
         base = os.path.join(self.folder, "listas.mdb")
         shutil.copy(os.path.join(BIN, "Propuestario.mdb"), base)
         for change in range(2):
             os.utime(base)  # another state of the file
-            time.sleep(3.1)  # lists are kept once the file has settled
+            time.sleep(3.1)  # lists are cached once the file has settled
             for spelling in ("listas.mdb", "./listas.mdb"):
                 self.assertEqual(self.cli("listas", "--base", spelling).returncode, 0)
-            self.assertEqual(len([f for f in self.kept() if f.startswith("listas-")]), 1, change)
+            self.assertEqual(len([f for f in self.cached() if f.startswith("listas-")]), 1, change)
 
     def test_the_cache_is_the_users_own_wherever_it_is(self):
         home = os.path.join(self.folder, "casa")

@@ -37,6 +37,8 @@ TEST(KeywordReader, ReadsWhatUsersTypeAndNeverFails) {
       {"- * -* **", {{"-"}}},
       {"AND NEAR(a b) a:b ^x", {{"AND"}, {"NEAR(a"}, {"b)"}, {"a:b"}, {"^x"}}},
       {"a\xff\xfe" "b \xc3", {{"a"}, {"b"}}},
+      {"a\xf5\x80\x80" "b \xed\xa0\x80" "c", {{"a"}, {"b"}, {"c"}}},
+      {"uno\tdos\x7f" "tres\x01", {{"uno"}, {"dos"}, {"tres"}}},
       {"o'higgins 50%", {{"o'higgins"}, {"50%"}}},
   };
   for (const Case& c : cases) EXPECT_EQ(store::readKeywords(c.typed), c.terms) << c.typed;
@@ -122,7 +124,7 @@ TEST(BroadSearch, FindsTheSameWithAndWithoutTheIndex) {
     // The part of a text around the words looked for, those words marked, as a results list
     // shows it.
     store::StoreOperation operation(db);
-    // The kept index is attached (its tables are there), not just the texts read.
+    // The cached index is attached (its tables are there), not just the texts read.
     EXPECT_EQ(operation.query("SELECT count(*) FROM amplia.sqlite_master WHERE name = 'amplia_claves'").field(0), "1");
     database::Recordset& excerpt = operation.query(
         "SELECT " + store::excerptExpression("titulo_iniciativa", store::readBroadQuestion("constitucion -reforma")) +

@@ -30,7 +30,7 @@ const CriteriaLists kLists{{"Todas", "LX", "LX "},
 
 }  // namespace
 
-TEST(ListCache, KeptListsServeOnlyTheFileStateTheyWereReadFrom) {
+TEST(ListCache, CachedListsServeOnlyTheFileStateTheyWereReadFrom) {
   TempFolder folder;
   const std::string db = folder.file("base.mdb");
   write(db, "contenido");
@@ -38,14 +38,14 @@ TEST(ListCache, KeptListsServeOnlyTheFileStateTheyWereReadFrom) {
   const auto state = cache.stateFor(db);
   ASSERT_TRUE(state);
   EXPECT_FALSE(cache.load(db, *state));
-  cache.keep(db, *state, kLists);
+  cache.save(db, *state, kLists);
   EXPECT_EQ(cache.load(db, *state), kLists);
   EXPECT_EQ(cache.load(db, *cache.stateFor(db)), kLists);
 
   EXPECT_FALSE(cache.load(db, *ListCache(folder.file("cache"), "v2", 0ms).stateFor(db))) << "another collation version";
   write(db, "contenido y más");
   EXPECT_FALSE(cache.load(db, *cache.stateFor(db))) << "written to";
-  cache.keep(db, *cache.stateFor(db), kLists);
+  cache.save(db, *cache.stateFor(db), kLists);
   write(folder.file("otra.mdb"), "contenido y más");
   std::filesystem::rename(folder.file("otra.mdb"), db);
   EXPECT_FALSE(cache.load(db, *cache.stateFor(db))) << "replaced by another file";
@@ -57,10 +57,10 @@ TEST(ListCache, KeptListsServeOnlyTheFileStateTheyWereReadFrom) {
   EXPECT_FALSE(ListCache(folder.file("cache"), "v1", 1h).stateFor(db)) << "changed too recently";
   EXPECT_FALSE(cache.stateFor("")) << "read from memory";
 
-  // Lists read while the file changed are not kept.
+  // Lists read while the file changed are not cached.
   const auto before = cache.stateFor(db);
   write(db, "otro contenido, más largo");
-  cache.keep(db, *before, kLists);
+  cache.save(db, *before, kLists);
   EXPECT_FALSE(cache.load(db, *before));
 }
 
@@ -70,7 +70,7 @@ TEST(ListCache, DamagedOrForeignEntriesAreNotUsed) {
   write(db, "contenido");
   const ListCache cache(folder.file("cache"), "v1", 0ms);
   const auto state = *cache.stateFor(db);
-  cache.keep(db, state, kLists);
+  cache.save(db, state, kLists);
   ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder.file("cache")), {}), 1);
   const std::string entry = std::filesystem::directory_iterator(folder.file("cache"))->path();
   const std::string whole = read(entry);

@@ -12,7 +12,7 @@
 #include "database/access/access_reader.h"
 #include "database/database_error.h"
 #include "files/file_identity.h"
-#include "files/kept_files.h"
+#include "files/cached_files.h"
 #include "database/sqlite_file.h"
 #include "database/sqlite_handles.h"
 #include "text/text.h"
@@ -32,8 +32,8 @@ bool openReadOnly(SqliteHandle& db, const std::string& file) {
 }
 
 // Reads the table into a new SQLite file at `file`, written fast (no journal, no syncing: the
-// file is kept only once it is complete, with a hash of its content). A failure for want of
-// room is a KeptFileError, so that the caller goes on with a temporary copy.
+// file is cached only once it is complete, with a hash of its content). A failure for want of
+// room is a CachedFileError, so that the caller goes on with a temporary copy.
 void writeCopy(const AccessTableSource& source, const std::string& name, const std::string& file) {
   SqliteHandle db;
   if (openSqlite(sqliteFileName(file).c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, db) != SQLITE_OK)
@@ -47,7 +47,7 @@ void writeCopy(const AccessTableSource& source, const std::string& name, const s
     const int error = full ? ENOSPC
                       : failure.cause() == FailureCause::FileTooLarge ? EFBIG
                                                                       : sqlite3_system_errno(db.get());
-    if (files::isNoRoomError(error)) throw files::KeptFileError(error, "");
+    if (files::isNoRoomError(error)) throw files::CachedFileError(error, "");
     throw;
   }
 }
@@ -63,36 +63,36 @@ sqlite3* temporaryCopy(const std::string& path, const std::string& name,
   return db.release();
 }
 
-// A connection to the kept copy of the table, made now when there is none for the file as it
+// A connection to the cached copy of the table, made now when there is none for the file as it
 // is; nothing when the cache folder cannot hold one (not the user's alone, or full).
-sqlite3* openKeptCopy(const AccessTableSource& source, const std::string& name) {
+sqlite3* openCachedCopy(const AccessTableSource& source, const std::string& name) {
   // The window's jobs open the file at the same time once its lists are shown (the count, the
   // full-text index): one of them writes the copy, the others wait for it rather than each
   // writing one of its own.
   static std::mutex making;
   const std::lock_guard<std::mutex> oneAtATime(making);
-  const auto kept = files::KeptFiles::user();
-  if (!kept) return nullptr;
+  const auto cache = files::CachedFiles::user();
+  if (!cache) return nullptr;
   const std::string table = text::asciiLower(source.table), wanted = text::asciiLower(name);
-  const auto keptSource =
-      files::keptSourceOf(source.path, std::to_string(kReaderVersion) + "\n" + table + "\n" + wanted);
-  if (!keptSource) return nullptr;
+  const auto cacheSource =
+      files::cacheSourceOf(source.path, std::to_string(kReaderVersion) + "\n" + table + "\n" + wanted);
+  if (!cacheSource) return nullptr;
   // One copy for each file however its name is spelled: the key is its canonical path.
-  const std::string file = "copia-" + files::stableHash(keptSource->path + '\n' + table + '\n' + wanted) + ".sqlite";
-  if (const auto path = kept->find(file, *keptSource)) {
+  const std::string file = "copia-" + files::stableHash(cacheSource->path + '\n' + table + '\n' + wanted) + ".sqlite";
+  if (const auto path = cache->find(file, *cacheSource)) {
     SqliteHandle db;
     if (openReadOnly(db, *path)) return db.release();
   }
   try {
-    files::KeptFileWriter writer = kept->begin(file, *keptSource);
+    files::CachedFileWriter writer = cache->begin(file, *cacheSource);
     writeCopy(source, name, writer.path());
     if (!writer.complete()) return nullptr;  // the file changed while it was read
-  } catch (const files::KeptFileError& error) {
-    if (files::isNoRoomError(error.error())) files::announceNoRoom(error.error(), kept->folder());
+  } catch (const files::CachedFileError& error) {
+    if (files::isNoRoomError(error.error())) files::announceNoRoom(error.error(), cache->folder());
     return nullptr;
   }
   SqliteHandle made;
-  return openReadOnly(made, kept->folder() + "/" + file) ? made.release() : nullptr;
+  return openReadOnly(made, cache->folder() + "/" + file) ? made.release() : nullptr;
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ sqlite3* openAccessCopy(const std::string& path, const std::string& table) {
       throw DatabaseError("No se pudo preparar la copia de la base de datos " + text::inGuillemets(path) + ".");
     return db.release();
   }
-  if (sqlite3* kept = openKeptCopy(*source, table)) return kept;
+  if (sqlite3* copy = openCachedCopy(*source, table)) return copy;
   return temporaryCopy(path, table, source);
 }
 

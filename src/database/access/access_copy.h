@@ -1,7 +1,7 @@
 #pragma once
 // SQLite copies of Access files. Reading an Access file costs far more than opening an SQLite
-// file, and a search opens the database several times, so the table read from a file is kept
-// as an SQLite file in the user's cache folder (a kept file, files/kept_files.h: checked for
+// file, and a search opens the database several times, so the table read from a file is cached
+// as an SQLite file in the user's cache folder (a cached file, files/cached_files.h: checked for
 // its content and its source before each use) and reused while the Access file stays the same.
 // Where the cache cannot hold it (not the user's alone, read-only, full) the copy is a private
 // temporary one. The copy lives on disk, so memory does not grow with the table.

@@ -35,6 +35,7 @@
 #include "files/quiet_stderr.h"
 #include "text/ascii_run.h"
 #include "text/text.h"
+#include "text/valid_utf8.h"
 
 namespace database::access {
 
@@ -94,12 +95,10 @@ std::size_t checkedPageSize(const unsigned char* header, std::size_t available, 
   return pageSize;
 }
 
+// Each byte of a text that is not valid UTF-8 becomes U+FFFD.
 std::string validUtf8(std::string text) {
-  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
-  char* repaired = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  std::string result(repaired);
-  g_free(repaired);
-  return result;
+  if (text::validUtf8Prefix(text) == text.size()) return text;
+  return text::withInvalidUtf8Replaced(text, "\xEF\xBF\xBD");
 }
 
 struct MdbClose {

@@ -12,7 +12,7 @@
 #include "database/fulltext/spanish_tokenizer.h"
 #include "database/sqlite_file.h"
 #include "files/file_identity.h"
-#include "files/kept_files.h"
+#include "files/cached_files.h"
 #include "text/text.h"
 
 namespace database::fulltext {
@@ -42,12 +42,12 @@ std::string keywordColumnList() {
   return list;
 }
 
-// Where the index of a data file is kept, and the source it is made from; nothing for data in
+// Where the index of a data file is cached, and the source it is made from; nothing for data in
 // memory, without a cache folder of the user's own, or for a file with changes pending in a
 // write-ahead log (its state would not show them).
 struct IndexPlace {
-  files::KeptFiles kept;
-  files::KeptSource source;
+  files::CachedFiles cache;
+  files::CacheSource source;
   std::string name;
 };
 
@@ -55,13 +55,13 @@ std::optional<IndexPlace> indexPlaceOf(const std::string& dataFile) {
   if (dataFile.empty()) return std::nullopt;
   struct stat log {};
   if (::stat((dataFile + "-wal").c_str(), &log) == 0 && log.st_size > 0) return std::nullopt;
-  auto kept = files::KeptFiles::user();
-  if (!kept) return std::nullopt;
-  auto source = files::keptSourceOf(dataFile, "amplia\n" + std::to_string(kIndexVersion));
+  auto cache = files::CachedFiles::user();
+  if (!cache) return std::nullopt;
+  auto source = files::cacheSourceOf(dataFile, "amplia\n" + std::to_string(kIndexVersion));
   if (!source) return std::nullopt;
   // One index for each file however its name is spelled: the key is its canonical path.
   std::string name = "amplia-" + files::stableHash(source->path) + ".sqlite";
-  return IndexPlace{std::move(*kept), std::move(*source), std::move(name)};
+  return IndexPlace{std::move(*cache), std::move(*source), std::move(name)};
 }
 
 // ---- Without the index: views that match through the tokenizer --------------------------------
@@ -215,7 +215,7 @@ int installBroadSearch(sqlite3* db, const std::string& dataFile) {
   rc = installRecordsView(db);
   if (rc != SQLITE_OK) return rc;
   if (const auto place = indexPlaceOf(dataFile)) {
-    if (const auto file = place->kept.find(place->name, place->source); file && attachIndex(db, *file))
+    if (const auto file = place->cache.find(place->name, place->source); file && attachIndex(db, *file))
       return SQLITE_OK;
   }
   return installWithoutIndex(db);
@@ -277,14 +277,14 @@ int writeIndex(sqlite3* source, const std::string& file) {
 int buildIndex(sqlite3* db, const std::string& dataFile) {
   const auto place = indexPlaceOf(dataFile);
   if (!place) return SQLITE_CANTOPEN;
-  if (place->kept.find(place->name, place->source)) return SQLITE_OK;
+  if (place->cache.find(place->name, place->source)) return SQLITE_OK;
   try {
-    files::KeptFileWriter writer = place->kept.begin(place->name, place->source);
+    files::CachedFileWriter writer = place->cache.begin(place->name, place->source);
     const int rc = writeIndex(db, writer.path());
     if (rc != SQLITE_OK) return rc;  // the partial file goes with the writer
     return writer.complete() ? SQLITE_OK : SQLITE_CANTOPEN;  // false: the data changed meanwhile
-  } catch (const files::KeptFileError& error) {
-    if (files::isNoRoomError(error.error())) files::announceNoRoom(error.error(), place->kept.folder());
+  } catch (const files::CachedFileError& error) {
+    if (files::isNoRoomError(error.error())) files::announceNoRoom(error.error(), place->cache.folder());
     return SQLITE_CANTOPEN;
   }
 }

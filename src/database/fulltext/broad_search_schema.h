@@ -6,7 +6,7 @@
 //   name, each answering "<table> MATCH '<query>'" with the row numbers it finds, and bm25();
 // - kExcerptFunction(text, query): the part of a text around the first word the query looks
 //   for, those words in «».
-// The index lies in the user's cache folder beside the other data the program keeps per
+// The index lies in the user's cache folder beside the other data the program caches per
 // database file, and is attached while it belongs to the file in its present state. Without
 // it (not built yet, or a cache that cannot be written) the same names stand for views over
 // the table that match through the same tokenizer: slower, with the same records; bm25() is
@@ -34,7 +34,7 @@ int installBroadSearch(sqlite3* db, const std::string& dataFile);
 
 // Writes the index of `dataFile`, read through `db`, into the cache folder, unless it is
 // already there. SQLITE_OK once it is there; SQLITE_INTERRUPT when the connection's watch
-// stopped the reading; another code when it cannot be kept (no cache folder, a file with
+// stopped the reading; another code when it cannot be cached (no cache folder, a file with
 // changes pending, data in memory). Leaves no partial file behind.
 int buildIndex(sqlite3* db, const std::string& dataFile);
 

@@ -2,6 +2,9 @@
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
+#include <exception>
+
+#include "database/database_error.h"
 
 namespace ui {
 
@@ -22,10 +25,27 @@ void BackgroundJob::start(Work work) {
                                        [work = std::move(work), stopFlag] { return work(stopFlag.get()); }));
 }
 
+void BackgroundJob::start(Work work, Failure onFailure) {
+  start([work = std::move(work), onFailure = std::move(onFailure)](database::QueryWatch* watch) {
+    return deliveryOf(work, watch, onFailure);
+  });
+}
+
 void BackgroundJob::cancel() {
   if (stopFlag_) stopFlag_->stop();
   stopFlag_.reset();
   ++generation_;
+}
+
+BackgroundJob::Delivery deliveryOf(const BackgroundJob::Work& work, database::QueryWatch* watch,
+                                   BackgroundJob::Failure onFailure) {
+  try {
+    return work(watch);
+  } catch (const database::QueryCancelled&) {
+    return {};
+  } catch (const std::exception& error) {
+    return [onFailure = std::move(onFailure), message = QString::fromStdString(error.what())] { onFailure(message); };
+  }
 }
 
 }  // namespace ui

@@ -27,8 +27,11 @@ class BackgroundJob {
  public:
   // Runs on the window's thread with the work's result; an empty one does nothing.
   using Delivery = std::function<void()>;
-  // Runs on a worker thread: must touch nothing of the window, and throw nothing.
+  // Runs on a worker thread: must touch nothing of the window, and throw nothing unless the
+  // job is started with a Failure.
   using Work = std::function<Delivery(database::QueryWatch*)>;
+  // Runs on the window's thread with the Spanish message of what the work threw.
+  using Failure = std::function<void(const QString& message)>;
 
   // `window` receives the deliveries; none arrives once it is destroyed. The work runs on
   // `pool` (the application's shared pool by default): a window whose jobs must not wait
@@ -39,6 +42,9 @@ class BackgroundJob {
   BackgroundJob& operator=(const BackgroundJob&) = delete;
 
   void start(Work work);
+  // The same for work that may throw: a stopped query then delivers nothing, and any other
+  // failure delivers `onFailure` with its message.
+  void start(Work work, Failure onFailure);
   // Stops the running query, if any; its answer is dropped.
   void cancel();
   // Started and neither delivered nor cancelled yet.
@@ -50,5 +56,10 @@ class BackgroundJob {
   std::shared_ptr<StopFlag> stopFlag_;
   unsigned generation_ = 0;
 };
+
+// What a job delivers for `work` run with `watch`, its failures included: the work's own
+// delivery; nothing when it throws QueryCancelled; otherwise `onFailure` with the message.
+BackgroundJob::Delivery deliveryOf(const BackgroundJob::Work& work, database::QueryWatch* watch,
+                                   BackgroundJob::Failure onFailure);
 
 }  // namespace ui

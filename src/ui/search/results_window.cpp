@@ -162,23 +162,17 @@ void ResultsWindow::readIndex(int column, Qt::SortOrder order) {
     });
   }
   indexJob_.start([this, dbPath, plan = plan_, listOrder](database::QueryWatch* watch) -> BackgroundJob::Delivery {
-    try {
-      auto index = std::make_shared<const store::ResultIndex>(store::ResultIndex::read(dbPath, *plan, listOrder, watch));
-      auto reader = std::make_shared<store::ResultReader>(dbPath, plan);
-      return [this, index, reader] {
-        previewJob_.cancel();
-        showIndex(index, reader);
-        showState(matchCountText(store::SearchCount{static_cast<long long>(index->initiatives()),
-                                                    static_cast<long long>(index->records())}));
-      };
-    } catch (const database::QueryCancelled&) {
-      return {};
-    } catch (const std::exception& error) {
-      return [this, message = QString::fromStdString(error.what())] {
-        showState(QStringLiteral("No se pudieron leer los resultados."));
-        showMessage(this, MessageIcon::Critical, message);
-      };
-    }
+    auto index = std::make_shared<const store::ResultIndex>(store::ResultIndex::read(dbPath, *plan, listOrder, watch));
+    auto reader = std::make_shared<store::ResultReader>(dbPath, plan);
+    return [this, index, reader] {
+      previewJob_.cancel();
+      showIndex(index, reader);
+      showState(matchCountText(store::SearchCount{static_cast<long long>(index->initiatives()),
+                                                  static_cast<long long>(index->records())}));
+    };
+  }, [this](const QString& message) {
+    showState(QStringLiteral("No se pudieron leer los resultados."));
+    showMessage(this, MessageIcon::Critical, message);
   });
   showState(QStringLiteral("Leyendo los resultados…"));
 }

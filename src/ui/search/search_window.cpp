@@ -342,22 +342,14 @@ void SearchWindow::clearSearchCriteria() {
 void SearchWindow::fillCriteriaLists() {
   const std::string dbPath = context_.dbPath();
   criteriaListsJob_.start([this, dbPath](database::QueryWatch* watch) -> BackgroundJob::Delivery {
-    try {
-      return [this, lists = store::fillCriteriaLists(dbPath, watch)] {
-        showCriteriaLists(lists);
-        exporting::signalRunningSpreadsheet();
-        prepareBroadSearch();
-      };
-    } catch (const database::QueryCancelled&) {
-      return {};
-    } catch (const std::exception& error) {
-      // The window still works, every list offering only "no restriction".
-      return [this, message = QString::fromStdString(error.what())] {
-        showMessage(this, MessageIcon::Critical, message);
-        showCriteriaLists(kSentinelsOnly);
-        exporting::signalRunningSpreadsheet();
-      };
-    }
+    return [this, lists = store::fillCriteriaLists(dbPath, watch)] {
+      showCriteriaLists(lists);
+      prepareBroadSearch();
+    };
+  }, [this](const QString& message) {
+    // The window still works, every list offering only "no restriction".
+    showMessage(this, MessageIcon::Critical, message);
+    showCriteriaLists(kSentinelsOnly);
   });
   if (!focusBeforeLoading_) focusBeforeLoading_ = focusWidget() ? focusWidget() : legislaturaCbo;
   loadingNoteDelay->start();
@@ -382,18 +374,12 @@ void SearchWindow::fillSpecificTopics(const QString& generalTopic) {
   const std::string dbPath = context_.dbPath();
   specificTopicsJob_.start([this, dbPath, topic = generalTopic.toStdString()](
                                database::QueryWatch* watch) -> BackgroundJob::Delivery {
-    try {
-      return [this, entries = store::fillSpecificTopics(dbPath, topic, watch)] {
-        showSpecificTopics(entries);
-      };
-    } catch (const database::QueryCancelled&) {
-      return {};
-    } catch (const std::exception& error) {
-      return [this, message = QString::fromStdString(error.what())] {
-        showMessage(this, MessageIcon::Critical, message);
-        showSpecificTopics({store::kAllSpecificTopics});
-      };
-    }
+    return [this, entries = store::fillSpecificTopics(dbPath, topic, watch)] {
+      showSpecificTopics(entries);
+    };
+  }, [this](const QString& message) {
+    showMessage(this, MessageIcon::Critical, message);
+    showSpecificTopics({store::kAllSpecificTopics});
   });
   showSpecificTopics({store::kAllSpecificTopics});  // until the entries arrive
 }
@@ -478,23 +464,17 @@ void SearchWindow::countMatches() {
   }
   const std::string dbPath = context_.dbPath();
   countJob_.start([this, dbPath, plan, broadPlan](database::QueryWatch* watch) -> BackgroundJob::Delivery {
-    try {
-      const store::SearchCount count = store::countSearchResults(dbPath, *plan, watch);
-      const long long broadCount = count.initiatives == 0 && broadPlan
-                                       ? store::countSearchResults(dbPath, *broadPlan, watch).initiatives
-                                       : 0;
-      return [this, count, broadCount] {
-        countingNoteDelay->stop();
-        showCount(broadCount > 0 ? onlyBroadCountText(broadCount) : matchCountText(count));
-      };
-    } catch (const database::QueryCancelled&) {
-      return {};
-    } catch (const std::exception& error) {
-      return [this, detail = QString::fromStdString(error.what())] {
-        countingNoteDelay->stop();
-        showCount(QStringLiteral("No se pudieron contar las iniciativas."), detail);
-      };
-    }
+    const store::SearchCount count = store::countSearchResults(dbPath, *plan, watch);
+    const long long broadCount = count.initiatives == 0 && broadPlan
+                                     ? store::countSearchResults(dbPath, *broadPlan, watch).initiatives
+                                     : 0;
+    return [this, count, broadCount] {
+      countingNoteDelay->stop();
+      showCount(broadCount > 0 ? onlyBroadCountText(broadCount) : matchCountText(count));
+    };
+  }, [this](const QString& detail) {
+    countingNoteDelay->stop();
+    showCount(QStringLiteral("No se pudieron contar las iniciativas."), detail);
   });
   if (!countingNoteDelay->isActive()) countingNoteDelay->start();
   countEntries(plan);

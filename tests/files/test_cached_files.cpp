@@ -13,12 +13,12 @@
 #include <fstream>
 
 #include "files/file_identity.h"
-#include "files/kept_files.h"
+#include "files/cached_files.h"
 #include "files/program_folder.h"
 #include "support/temp_database.h"
 
-using files::KeptFiles;
-using files::KeptSource;
+using files::CachedFiles;
+using files::CacheSource;
 using testing_support::TempFolder;
 namespace fs = std::filesystem;
 
@@ -42,16 +42,16 @@ void age(const std::string& path, int seconds) {
   ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
-// A source file that has not changed for an hour, and its kept-file terms.
-KeptSource settledSource(const std::string& path, const std::string& content = "contenido") {
+// A source file that has not changed for an hour, and its cache terms.
+CacheSource settledSource(const std::string& path, const std::string& content = "contenido") {
   write(path, content);
   age(path, 3600);
-  return *files::keptSourceOf(path, "v1");
+  return *files::cacheSourceOf(path, "v1");
 }
 
-// Keeps `content` as `name` through a writer, the way a large copy is kept.
-void keepWritten(const KeptFiles& kept, const std::string& name, const KeptSource& source, const std::string& content) {
-  files::KeptFileWriter writer = kept.begin(name, source);
+// Saves `content` as `name` through a writer, the way a large copy is cached.
+void saveWritten(const CachedFiles& cache, const std::string& name, const CacheSource& source, const std::string& content) {
+  files::CachedFileWriter writer = cache.begin(name, source);
   write(writer.path(), content);
   ASSERT_TRUE(writer.complete());
 }
@@ -73,10 +73,10 @@ class EnvironmentVariable {
 
 }  // namespace
 
-TEST(KeptFiles, OnlyAFolderOfTheUsersAloneIsUsed) {
+TEST(CachedFiles, OnlyAFolderOfTheUsersAloneIsUsed) {
   TempFolder folder;
   const std::string cache = folder.file("cache");
-  ASSERT_TRUE(KeptFiles::in(cache));
+  ASSERT_TRUE(CachedFiles::in(cache));
   EXPECT_EQ(fs::status(cache).permissions() & fs::perms::all, fs::perms::owner_all) << "created 0700";
   struct Case {
     const char* what;
@@ -93,36 +93,36 @@ TEST(KeptFiles, OnlyAFolderOfTheUsersAloneIsUsed) {
   for (const Case& c : cases) {
     const std::string path = folder.file(std::string("caso-") + std::to_string(&c - cases.data()));
     c.make(path);
-    EXPECT_EQ(KeptFiles::in(path).has_value(), c.used) << c.what;
+    EXPECT_EQ(CachedFiles::in(path).has_value(), c.used) << c.what;
   }
   EXPECT_EQ(fs::status(folder.file("caso-0")).permissions() & fs::perms::all, fs::perms::owner_all);
-  EXPECT_FALSE(KeptFiles::in("relativa/cache")) << "a relative path";
+  EXPECT_FALSE(CachedFiles::in("relativa/cache")) << "a relative path";
   if (!isRoot()) GTEST_SKIP() << "Sin privilegios de administrador no se prueba una carpeta de otro usuario.";
   const std::string foreign = folder.file("ajena");
   ::mkdir(foreign.c_str(), 0700);
   ASSERT_EQ(::chown(foreign.c_str(), kOtherUser, kOtherUser), 0);
-  EXPECT_FALSE(KeptFiles::in(foreign)) << "another user's folder";
+  EXPECT_FALSE(CachedFiles::in(foreign)) << "another user's folder";
 }
 
-TEST(KeptFiles, AKeptFileServesOnlyItsSourceIntactAndTheUsersOwn) {
+TEST(CachedFiles, ACachedFileServesOnlyItsSourceIntactAndTheUsersOwn) {
   TempFolder folder;
-  const auto kept = *KeptFiles::in(folder.file("cache"));
-  const KeptSource source = settledSource(folder.file("base.mdb"));
-  keepWritten(kept, "copia.sqlite", source, "copia de la tabla");
-  kept.keep("listas.txt", source, "listas");
-  const std::string copy = kept.folder() + "/copia.sqlite", lists = kept.folder() + "/listas.txt";
-  ASSERT_EQ(kept.find("copia.sqlite", source), copy);
-  ASSERT_EQ(kept.read("listas.txt", source, 1000), "listas");
+  const auto cache = *CachedFiles::in(folder.file("cache"));
+  const CacheSource source = settledSource(folder.file("base.mdb"));
+  saveWritten(cache, "copia.sqlite", source, "copia de la tabla");
+  cache.save("listas.txt", source, "listas");
+  const std::string copy = cache.folder() + "/copia.sqlite", lists = cache.folder() + "/listas.txt";
+  ASSERT_EQ(cache.find("copia.sqlite", source), copy);
+  ASSERT_EQ(cache.read("listas.txt", source, 1000), "listas");
 
   auto other = source;
   other.identity = "v2";
-  EXPECT_FALSE(kept.find("copia.sqlite", other));
-  EXPECT_FALSE(kept.read("listas.txt", other, 1000));
+  EXPECT_FALSE(cache.find("copia.sqlite", other));
+  EXPECT_FALSE(cache.read("listas.txt", other, 1000));
   other = source;
   other.state += "x";
-  EXPECT_FALSE(kept.find("copia.sqlite", other)) << "another state of the source";
-  EXPECT_FALSE(kept.read("listas.txt", other, 1000)) << "another state of the source";
-  EXPECT_FALSE(kept.read("listas.txt", source, 3)) << "longer than asked for";
+  EXPECT_FALSE(cache.find("copia.sqlite", other)) << "another state of the source";
+  EXPECT_FALSE(cache.read("listas.txt", other, 1000)) << "another state of the source";
+  EXPECT_FALSE(cache.read("listas.txt", source, 3)) << "longer than asked for";
 
   // Tampered with, at the same size; opened to others; replaced by a link to an intact copy.
   struct Case {
@@ -145,71 +145,71 @@ TEST(KeptFiles, AKeptFileServesOnlyItsSourceIntactAndTheUsersOwn) {
   };
   for (const Case& c : cases) {
     fs::remove_all(copy);
-    keepWritten(kept, "copia.sqlite", source, "copia de la tabla");
+    saveWritten(cache, "copia.sqlite", source, "copia de la tabla");
     c.spoil();
-    EXPECT_FALSE(kept.find("copia.sqlite", source)) << c.what;
+    EXPECT_FALSE(cache.find("copia.sqlite", source)) << c.what;
   }
   std::fstream(lists, std::ios::in | std::ios::out | std::ios::binary | std::ios::ate).seekp(-1, std::ios::end).write("S", 1);
-  EXPECT_FALSE(kept.read("listas.txt", source, 1000)) << "list content changed";
+  EXPECT_FALSE(cache.read("listas.txt", source, 1000)) << "list content changed";
 
   if (!isRoot()) GTEST_SKIP() << "Sin privilegios de administrador no se prueba un archivo de otro usuario.";
-  kept.keep("listas.txt", source, "listas");
-  keepWritten(kept, "copia.sqlite", source, "copia de la tabla");
+  cache.save("listas.txt", source, "listas");
+  saveWritten(cache, "copia.sqlite", source, "copia de la tabla");
   ASSERT_EQ(::chown(lists.c_str(), kOtherUser, kOtherUser), 0);
   ASSERT_EQ(::chown(copy.c_str(), kOtherUser, kOtherUser), 0);
-  EXPECT_FALSE(kept.read("listas.txt", source, 1000)) << "another user's list file";
-  EXPECT_FALSE(kept.find("copia.sqlite", source)) << "another user's copy";
+  EXPECT_FALSE(cache.read("listas.txt", source, 1000)) << "another user's list file";
+  EXPECT_FALSE(cache.find("copia.sqlite", source)) << "another user's copy";
 }
 
 // A file system that stamps times in whole seconds (or two) leaves a source written twice in one
-// tick with the same size in the same state: what was kept from a source changed that recently
+// tick with the same size in the same state: what was cached from a source changed that recently
 // is checked against the source's content on its next use.
-TEST(KeptFiles, AFileKeptFromASourceJustChangedIsCheckedAgainstItsContent) {
+TEST(CachedFiles, AFileCachedFromASourceJustChangedIsCheckedAgainstItsContent) {
   TempFolder folder;
-  const auto kept = *KeptFiles::in(folder.file("cache"));
+  const auto cache = *CachedFiles::in(folder.file("cache"));
   const std::string base = folder.file("base.mdb");
   write(base, "contenido A");
-  const KeptSource fresh = *files::keptSourceOf(base, "v1");
-  keepWritten(kept, "copia.sqlite", fresh, "copia de A");
-  kept.keep("listas.txt", fresh, "listas de A");
-  EXPECT_TRUE(kept.find("copia.sqlite", fresh)) << "unchanged";
-  EXPECT_TRUE(kept.read("listas.txt", fresh, 1000)) << "unchanged";
+  const CacheSource fresh = *files::cacheSourceOf(base, "v1");
+  saveWritten(cache, "copia.sqlite", fresh, "copia de A");
+  cache.save("listas.txt", fresh, "listas de A");
+  EXPECT_TRUE(cache.find("copia.sqlite", fresh)) << "unchanged";
+  EXPECT_TRUE(cache.read("listas.txt", fresh, 1000)) << "unchanged";
   write(base, "contenido B");  // same size; the state recorded is taken as it was
-  EXPECT_FALSE(kept.find("copia.sqlite", fresh));
-  EXPECT_FALSE(kept.read("listas.txt", fresh, 1000));
+  EXPECT_FALSE(cache.find("copia.sqlite", fresh));
+  EXPECT_FALSE(cache.read("listas.txt", fresh, 1000));
 
-  // Once old enough, a source found unchanged settles the kept file: no more reading of it.
+  // Once old enough, a source found unchanged settles the cached file: no more reading of it.
   write(base, "contenido A");
-  const KeptSource again = *files::keptSourceOf(base, "v1");
-  keepWritten(kept, "copia.sqlite", again, "copia de A");
-  kept.keep("listas.txt", again, "listas de A");
+  const CacheSource again = *files::cacheSourceOf(base, "v1");
+  saveWritten(cache, "copia.sqlite", again, "copia de A");
+  cache.save("listas.txt", again, "listas de A");
   age(base, 3600);
-  EXPECT_TRUE(kept.find("copia.sqlite", again));
-  EXPECT_TRUE(kept.read("listas.txt", again, 1000));
+  EXPECT_TRUE(cache.find("copia.sqlite", again));
+  EXPECT_TRUE(cache.read("listas.txt", again, 1000));
   write(base, "contenido C");
-  EXPECT_TRUE(kept.find("copia.sqlite", again)) << "settled: the source's state alone decides";
-  EXPECT_TRUE(kept.read("listas.txt", again, 1000));
+  EXPECT_TRUE(cache.find("copia.sqlite", again)) << "settled: the source's state alone decides";
+  EXPECT_TRUE(cache.read("listas.txt", again, 1000));
 
-  // A source that changes while it is read leaves nothing kept.
+  // A source that changes while it is read leaves nothing cached.
   write(base, "contenido D");
-  files::KeptFileWriter writer = kept.begin("otra.sqlite", *files::keptSourceOf(base, "v1"));
+  files::CachedFileWriter writer = cache.begin("otra.sqlite", *files::cacheSourceOf(base, "v1"));
   write(base, "contenido E, más largo");
   EXPECT_FALSE(writer.complete());
-  EXPECT_FALSE(fs::exists(kept.folder() + "/otra.sqlite"));
+  EXPECT_FALSE(fs::exists(cache.folder() + "/otra.sqlite"));
 }
 
-TEST(KeptFiles, CleaningRemovesWhatCanServeNoMoreAndKeepsTheRecentlyUsedWithinTheBound) {
+TEST(CachedFiles, CleaningRemovesWhatCanServeNoMoreAndKeepsTheRecentlyUsedWithinTheBound) {
   TempFolder folder;
-  const auto kept = *KeptFiles::in(folder.file("cache"));
-  const std::string dir = kept.folder();
-  const KeptSource a = settledSource(folder.file("a.mdb")), b = settledSource(folder.file("b.mdb")),
+  auto cache = *CachedFiles::in(folder.file("cache"));
+  const std::string dir = cache.folder();
+  const CacheSource a = settledSource(folder.file("a.mdb")), b = settledSource(folder.file("b.mdb")),
                    c = settledSource(folder.file("c.mdb")), gone = settledSource(folder.file("borrada.mdb")),
                    changed = settledSource(folder.file("cambiada.mdb"));
-  keepWritten(kept, "a.sqlite", a, std::string(1000, 'a'));
-  keepWritten(kept, "b.sqlite", b, std::string(1000, 'b'));
-  kept.keep("c.txt", c, std::string(1000, 'c'));
-  keepWritten(kept, "borrada.sqlite", gone, "x");
-  kept.keep("cambiada.txt", changed, "x");
+  saveWritten(cache, "a.sqlite", a, std::string(1000, 'a'));
+  saveWritten(cache, "b.sqlite", b, std::string(1000, 'b'));
+  cache.save("c.txt", c, std::string(1000, 'c'));
+  saveWritten(cache, "borrada.sqlite", gone, "x");
+  cache.save("cambiada.txt", changed, "x");
   fs::remove(folder.file("borrada.mdb"));
   write(folder.file("cambiada.mdb"), "otro contenido");
   // Used a while ago, most recently b, then c, then a.
@@ -229,21 +229,21 @@ TEST(KeptFiles, CleaningRemovesWhatCanServeNoMoreAndKeepsTheRecentlyUsedWithinTh
   age(dir + "/vieja.sqlite", 120);
   fs::create_symlink(folder.file("a.mdb"), dir + "/enlace.sqlite");
 
-  kept.clean(3000);  // room for two of a, b and c, each some 1,300 bytes with its check
+  cache.clean(3000);  // room for two of a, b and c, each some 1,300 bytes with its check
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"b.sqlite", "c.txt", "e.sqlite.partial-abc123",
                                             "f.sqlite.partial-abc123"}));
   ::close(held);
-  EXPECT_EQ(kept.entries().size(), 2u);
-  EXPECT_EQ(kept.entries().front().source, b.path);
+  EXPECT_EQ(cache.entries().size(), 2u);
+  EXPECT_EQ(cache.entries().front().source, b.path);
 
-  EXPECT_EQ(kept.empty(), 4);
+  EXPECT_EQ(cache.removeAll(), 4);
   EXPECT_TRUE(fs::is_empty(dir));
 }
 
-TEST(KeptFiles, TheCacheFolderIsNeverASharedOne) {
+TEST(CachedFiles, TheCacheFolderIsNeverASharedOne) {
   TempFolder folder;
   const EnvironmentVariable home("HOME", folder.path().c_str());
   {

@@ -1,4 +1,4 @@
-#include "files/kept_files.h"
+#include "files/cached_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,9 +27,9 @@ namespace files {
 
 namespace {
 
-// A kept file ends with its check: the check's text, its length as 16 hexadecimal digits, and
+// A cached file ends with its check: the check's text, its length as 16 hexadecimal digits, and
 // this mark. SQLite reads a database's size from its header and never looks past it, so a
-// copy keeps its check in itself; the file, check and all, takes its name in one step.
+// copy holds its check in itself; the file, check and all, takes its name in one step.
 constexpr std::string_view kCheckHeader = "propuestario-guardado 1\n";
 constexpr std::string_view kTrailerMark = "\npropuestario-guardado\n";
 constexpr std::size_t kLengthDigits = 16;
@@ -43,7 +43,7 @@ constexpr auto kPartialAge = std::chrono::minutes(1);
 
 // What a check records.
 struct Check {
-  KeptSource source;
+  CacheSource source;
   std::string contentHash;
   std::uintmax_t bytes = 0;  // of the content, the check not counted
   bool provisional = false;
@@ -137,7 +137,7 @@ int openPrivate(const std::string& path, int flags = O_RDONLY) {
   return fd;
 }
 
-// The check at the end of the open kept file, and the file's state.
+// The check at the end of the open cached file, and the file's state.
 struct Trailer {
   Check check;
   struct stat info {};
@@ -177,7 +177,7 @@ bool changedRecently(const std::string& path) {
 // Whether a check made for `source` still holds for it. A provisional one is held against the
 // source's content; found unchanged once its time stamps are old enough, it is settled, and
 // `settled` is set so that the caller records that.
-bool holdsFor(Check& check, const KeptSource& source, bool& settled) {
+bool holdsFor(Check& check, const CacheSource& source, bool& settled) {
   settled = false;
   if (check.source.path != source.path || check.source.state != source.state ||
       check.source.identity != source.identity)
@@ -198,7 +198,7 @@ std::string stampOf(const struct stat& info) {
          std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec);
 }
 
-// Kept files whose content this process has hashed already: a large copy opened several times
+// Cached files whose content this process has hashed already: a large copy opened several times
 // in one run is read for its hash once.
 class VerifiedContents {
  public:
@@ -229,7 +229,7 @@ bool contentIntact(int fd, const Trailer& trailer) {
   return true;
 }
 
-// When the kept file was last used: the system records a reading in its access time (at most
+// When the cached file was last used: the system records a reading in its access time (at most
 // once a day on most mounts) without changing its state; a file never read since it was made
 // was last used then. Nothing is written to record a use, so a file's state stays what it was.
 std::time_t lastUseOf(const struct stat& info) { return std::max(info.st_atim.tv_sec, info.st_mtim.tv_sec); }
@@ -238,17 +238,17 @@ std::time_t lastUseOf(const struct stat& info) { return std::max(info.st_atim.tv
 void writeWhole(const std::string& folder, const std::string& path, std::string_view content) {
   std::string partial = path + std::string(kPartialMark) + "XXXXXX";
   const int fd = ::mkostemp(partial.data(), O_CLOEXEC);
-  if (fd < 0) throw KeptFileError(errno, fileErrorCause(errno, folder));
+  if (fd < 0) throw CachedFileError(errno, fileErrorCause(errno, folder));
   const int written = writeAt(fd, content, 0) ? 0 : errno;
   const int closed = ::close(fd) == 0 ? 0 : errno;
   const int error = written != 0 ? written : closed != 0 ? closed : ::rename(partial.c_str(), path.c_str()) == 0 ? 0 : errno;
   if (error != 0) {
     ::unlink(partial.c_str());
-    throw KeptFileError(error, fileErrorCause(error, folder));
+    throw CachedFileError(error, fileErrorCause(error, folder));
   }
 }
 
-// Records that a provisional kept file is settled: its check rewritten in place, the content
+// Records that a provisional cached file is settled: its check rewritten in place, the content
 // untouched (a reader that has it open reads on unharmed).
 void settle(const std::string& path, const Check& check) {
   const int fd = openPrivate(path, O_RDWR);
@@ -273,7 +273,7 @@ bool isOld(const struct stat& info) {
   return std::chrono::system_clock::now() - modified > kPartialAge;
 }
 
-// The check of the kept file `path`, when it is the user's and has one. Looking is no use of
+// The check of the cached file `path`, when it is the user's and has one. Looking is no use of
 // the file: its access time stays.
 std::optional<Trailer> trailerOf(const std::string& path) {
   const int fd = openPrivate(path, O_RDONLY | O_NOATIME);
@@ -285,13 +285,13 @@ std::optional<Trailer> trailerOf(const std::string& path) {
 
 }  // namespace
 
-std::optional<KeptSource> keptSourceOf(const std::string& path, const std::string& identity) {
+std::optional<CacheSource> cacheSourceOf(const std::string& path, const std::string& identity) {
   std::error_code error;
   const std::string canonical = std::filesystem::canonical(path, error).string();
   if (error) return std::nullopt;
   const auto state = fileState(canonical);
   if (!state) return std::nullopt;
-  return KeptSource{canonical, *state, identity};
+  return CacheSource{canonical, *state, identity};
 }
 
 bool isNoRoomError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
@@ -306,22 +306,22 @@ void announceNoRoom(int error, const std::string& folder) {
   });
 }
 
-std::optional<KeptFiles> KeptFiles::in(const std::string& folder) {
+std::optional<CachedFiles> CachedFiles::in(const std::string& folder) {
   auto checked = privateFolder(folder);
   if (!checked) return std::nullopt;
-  return KeptFiles(std::move(*checked));
+  return CachedFiles(std::move(*checked));
 }
 
-std::optional<KeptFiles> KeptFiles::user() {
+std::optional<CachedFiles> CachedFiles::user() {
   const auto folder = cacheFolder();
   if (!folder) return std::nullopt;
-  KeptFiles kept(*folder);
+  CachedFiles cache(*folder);
   static std::once_flag cleaned;
-  std::call_once(cleaned, [&] { kept.clean(); });
-  return kept;
+  std::call_once(cleaned, [&] { cache.clean(); });
+  return cache;
 }
 
-std::optional<std::string> KeptFiles::find(const std::string& name, const KeptSource& source) const {
+std::optional<std::string> CachedFiles::find(const std::string& name, const CacheSource& source) const {
   const std::string path = folder_ + "/" + name;
   const int fd = openPrivate(path);
   if (fd < 0) return std::nullopt;
@@ -334,7 +334,7 @@ std::optional<std::string> KeptFiles::find(const std::string& name, const KeptSo
   return path;
 }
 
-void KeptFiles::keep(const std::string& name, const KeptSource& source, std::string_view content) const {
+void CachedFiles::save(const std::string& name, const CacheSource& source, std::string_view content) const {
   Check check{source, textHash(content), content.size(), false, {}};
   if (changedRecently(source.path)) {
     check.provisional = true;
@@ -343,7 +343,7 @@ void KeptFiles::keep(const std::string& name, const KeptSource& source, std::str
   writeWhole(folder_, folder_ + "/" + name, std::string(content) + trailerOf(check));
 }
 
-std::optional<std::string> KeptFiles::read(const std::string& name, const KeptSource& source,
+std::optional<std::string> CachedFiles::read(const std::string& name, const CacheSource& source,
                                            std::size_t maxBytes) const {
   const std::string path = folder_ + "/" + name;
   const int fd = openPrivate(path);
@@ -362,17 +362,17 @@ std::optional<std::string> KeptFiles::read(const std::string& name, const KeptSo
   return content;
 }
 
-KeptFileWriter KeptFiles::begin(const std::string& name, const KeptSource& source) const {
+CachedFileWriter CachedFiles::begin(const std::string& name, const CacheSource& source) const {
   std::string partial = folder_ + "/" + name + std::string(kPartialMark) + "XXXXXX";
   const int fd = ::mkostemp(partial.data(), O_CLOEXEC);
-  if (fd < 0) throw KeptFileError(errno, fileErrorCause(errno, folder_));
+  if (fd < 0) throw CachedFileError(errno, fileErrorCause(errno, folder_));
   // Held while it is written, so that no cleaning takes it for abandoned.
   ::flock(fd, LOCK_EX);
-  return KeptFileWriter(folder_, name, std::move(partial), fd, source);
+  return CachedFileWriter(folder_, name, std::move(partial), fd, source);
 }
 
-KeptFileWriter::KeptFileWriter(std::string folder, std::string name, std::string partial, int fd,
-                               KeptSource source)
+CachedFileWriter::CachedFileWriter(std::string folder, std::string name, std::string partial, int fd,
+                               CacheSource source)
     : folder_(std::move(folder)), name_(std::move(name)), partial_(std::move(partial)), fd_(fd),
       source_(std::move(source)) {
   if (changedRecently(source_.path)) {
@@ -381,33 +381,33 @@ KeptFileWriter::KeptFileWriter(std::string folder, std::string name, std::string
   }
 }
 
-KeptFileWriter::KeptFileWriter(KeptFileWriter&& other) noexcept
+CachedFileWriter::CachedFileWriter(CachedFileWriter&& other) noexcept
     : folder_(std::move(other.folder_)), name_(std::move(other.name_)), partial_(std::move(other.partial_)),
       fd_(std::exchange(other.fd_, -1)), source_(std::move(other.source_)), provisional_(other.provisional_),
       sourceHash_(std::move(other.sourceHash_)) {}
 
-KeptFileWriter::~KeptFileWriter() {
+CachedFileWriter::~CachedFileWriter() {
   if (fd_ < 0) return;
   ::unlink(partial_.c_str());
   ::close(fd_);
 }
 
-bool KeptFileWriter::complete() {
+bool CachedFileWriter::complete() {
   // Read while it changed: what was read may mix two states.
   if (fileState(source_.path) != source_.state) return false;
   if (provisional_ && contentHash(source_.path).value_or("-") != sourceHash_) return false;
   struct stat info {};
   const auto hash = contentHash(fd_);
-  if (!hash || ::fstat(fd_, &info) != 0) throw KeptFileError(EIO, fileErrorCause(EIO, folder_));
+  if (!hash || ::fstat(fd_, &info) != 0) throw CachedFileError(EIO, fileErrorCause(EIO, folder_));
   const Check check{source_, *hash, static_cast<std::uintmax_t>(info.st_size), provisional_, sourceHash_};
-  if (!writeAt(fd_, trailerOf(check), info.st_size)) throw KeptFileError(errno, fileErrorCause(errno, folder_));
+  if (!writeAt(fd_, trailerOf(check), info.st_size)) throw CachedFileError(errno, fileErrorCause(errno, folder_));
   if (::rename(partial_.c_str(), (folder_ + "/" + name_).c_str()) != 0)
-    throw KeptFileError(errno, fileErrorCause(errno, folder_));
+    throw CachedFileError(errno, fileErrorCause(errno, folder_));
   ::close(std::exchange(fd_, -1));
   return true;
 }
 
-std::vector<KeptFiles::Entry> KeptFiles::entries() const {
+std::vector<CachedFiles::Entry> CachedFiles::entries() const {
   std::vector<Entry> found;
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
@@ -423,7 +423,7 @@ std::vector<KeptFiles::Entry> KeptFiles::entries() const {
   return found;
 }
 
-void KeptFiles::clean(std::uintmax_t maxBytes) const {
+void CachedFiles::clean(std::uintmax_t maxBytes) const {
   DIR* dir = ::opendir(folder_.c_str());
   if (!dir) return;
   std::vector<std::pair<std::string, struct stat>> files;
@@ -436,7 +436,7 @@ void KeptFiles::clean(std::uintmax_t maxBytes) const {
     else if (S_ISREG(info.st_mode)) files.emplace_back(name, info);
   }
   ::closedir(dir);
-  std::vector<Entry> kept;
+  std::vector<Entry> cached;
   for (const auto& [name, info] : files) {
     const std::string path = folder_ + "/" + name;
     const auto trailer = isPartial(name) ? std::nullopt : trailerOf(path);
@@ -447,20 +447,20 @@ void KeptFiles::clean(std::uintmax_t maxBytes) const {
     } else if (fileState(trailer->check.source.path) != trailer->check.source.state) {
       ::unlink(path.c_str());  // made from a file that is gone or has changed since
     } else {
-      kept.push_back({name, trailer->check.source.path, static_cast<std::uintmax_t>(info.st_size), lastUseOf(info)});
+      cached.push_back({name, trailer->check.source.path, static_cast<std::uintmax_t>(info.st_size), lastUseOf(info)});
     }
   }
   std::uintmax_t total = 0;
-  for (const Entry& entry : kept) total += entry.bytes;
-  std::sort(kept.begin(), kept.end(), [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
-  for (const Entry& entry : kept) {
+  for (const Entry& entry : cached) total += entry.bytes;
+  std::sort(cached.begin(), cached.end(), [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
+  for (const Entry& entry : cached) {
     if (total <= maxBytes) break;
     ::unlink((folder_ + "/" + entry.name).c_str());
     total -= entry.bytes;
   }
 }
 
-int KeptFiles::empty() const {
+int CachedFiles::removeAll() {
   int removed = 0;
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {

@@ -1,8 +1,8 @@
 #pragma once
-// Files the program keeps in the user's cache folder to spare work: the SQLite copy of an Access
-// table, the criteria lists, indexes. Each kept file ends with a check that records the source
+// Files the program stores in the user's cache folder to spare work: the SQLite copy of an Access
+// table, the criteria lists, indexes. Each cached file ends with a check that records the source
 // it was made from (canonical path, state, and what else its maker matches) and a hash of the
-// content before it, taken when it was completed. A kept file is used only while it and its
+// content before it, taken when it was completed. A cached file is used only while it and its
 // folder are the user's alone, its source is in the recorded state and its content still has
 // the recorded hash; anything else is made again. (SQLite reads a database up to the size its
 // header gives, so a copy with its check at the end opens as any database.)
@@ -25,22 +25,22 @@
 
 namespace files {
 
-// What a kept file is made from. `path` should be canonical: one kept file however the user
+// What a cached file is made from. `path` should be canonical: one cached file however the user
 // spells the source's name.
-struct KeptSource {
+struct CacheSource {
   std::string path;
   std::string state;     // fileState(path) when it was read
   std::string identity;  // the maker's own terms (its version, the table read), may be empty
 };
 
-// The source of a kept file named canonically, in its present state; nothing when it cannot be
+// The source of a cached file named canonically, in its present state; nothing when it cannot be
 // examined.
-std::optional<KeptSource> keptSourceOf(const std::string& path, const std::string& identity);
+std::optional<CacheSource> cacheSourceOf(const std::string& path, const std::string& identity);
 
-// A kept file could not be written; `error()` is the system's cause.
-class KeptFileError : public std::runtime_error {
+// A cached file could not be written; `error()` is the system's cause.
+class CachedFileError : public std::runtime_error {
  public:
-  KeptFileError(int error, const std::string& what) : std::runtime_error(what), error_(error) {}
+  CachedFileError(int error, const std::string& what) : std::runtime_error(what), error_(error) {}
   int error() const { return error_; }
 
  private:
@@ -51,39 +51,39 @@ class KeptFileError : public std::runtime_error {
 bool isNoRoomError(int error);
 
 // Tells the user once a process, on standard error, in one Spanish line, that the cache in
-// `folder` had no room and that the program goes on without keeping the file.
+// `folder` had no room and that the program goes on without caching the file.
 void announceNoRoom(int error, const std::string& folder);
 
-class KeptFileWriter;
+class CachedFileWriter;
 
-class KeptFiles {
+class CachedFiles {
  public:
-  // Past this total size the least recently used kept files are removed.
+  // Past this total size the least recently used cached files are removed.
   static constexpr std::uintmax_t kMaxBytes = std::uintmax_t{1} << 30;
 
   // The user's cache folder, when it is the user's alone, cleaned the first time a process asks
   // for it; nothing otherwise.
-  static std::optional<KeptFiles> user();
+  static std::optional<CachedFiles> user();
   // `folder` when it is the user's alone (see privateFolder); nothing otherwise.
-  static std::optional<KeptFiles> in(const std::string& folder);
+  static std::optional<CachedFiles> in(const std::string& folder);
 
   const std::string& folder() const { return folder_; }
 
-  // The path of the kept file `name` made from `source` as it is now, intact; nothing when
+  // The path of the cached file `name` made from `source` as it is now, intact; nothing when
   // there is none.
-  std::optional<std::string> find(const std::string& name, const KeptSource& source) const;
+  std::optional<std::string> find(const std::string& name, const CacheSource& source) const;
 
-  // Keeps `content`, made from `source`, as the kept file `name` (a small file written in one
-  // piece). Throws KeptFileError when the folder cannot take it.
-  void keep(const std::string& name, const KeptSource& source, std::string_view content) const;
+  // Saves `content`, made from `source`, as the cached file `name` (a small file written in one
+  // piece). Throws CachedFileError when the folder cannot take it.
+  void save(const std::string& name, const CacheSource& source, std::string_view content) const;
 
-  // The content kept as `name` by keep() from `source` as it is now, intact and at most
+  // The content saved as `name` by save() from `source` as it is now, intact and at most
   // `maxBytes` long; nothing otherwise.
-  std::optional<std::string> read(const std::string& name, const KeptSource& source, std::size_t maxBytes) const;
+  std::optional<std::string> read(const std::string& name, const CacheSource& source, std::size_t maxBytes) const;
 
-  // Starts the kept file `name` from `source`. Throws KeptFileError when the folder cannot
+  // Starts the cached file `name` from `source`. Throws CachedFileError when the folder cannot
   // take it.
-  KeptFileWriter begin(const std::string& name, const KeptSource& source) const;
+  CachedFileWriter begin(const std::string& name, const CacheSource& source) const;
 
   struct Entry {
     std::string name;
@@ -91,43 +91,43 @@ class KeptFiles {
     std::uintmax_t bytes = 0;
     std::time_t lastUse = 0;
   };
-  // The kept files, the most recently used first.
+  // The cached files, the most recently used first.
   std::vector<Entry> entries() const;
 
   // Removes partial files and files without a valid check older than a minute that no process
-  // holds, kept files whose source is gone or changed, and the least recently used ones while
+  // holds, cached files whose source is gone or changed, and the least recently used ones while
   // the rest exceed `maxBytes` (the last use is the file's access time, or its making).
   void clean(std::uintmax_t maxBytes = kMaxBytes) const;
 
   // Removes every file of the folder that no process is writing; returns how many.
-  int empty() const;
+  int removeAll();
 
  private:
-  explicit KeptFiles(std::string folder) : folder_(std::move(folder)) {}
+  explicit CachedFiles(std::string folder) : folder_(std::move(folder)) {}
   std::string folder_;
 };
 
-// A kept file being written: the maker fills path(), then calls complete(). Dropped without
+// A cached file being written: the maker fills path(), then calls complete(). Dropped without
 // completing, the partial file goes.
-class KeptFileWriter {
+class CachedFileWriter {
  public:
-  KeptFileWriter(KeptFileWriter&& other) noexcept;
-  KeptFileWriter& operator=(KeptFileWriter&&) = delete;
-  ~KeptFileWriter();
+  CachedFileWriter(CachedFileWriter&& other) noexcept;
+  CachedFileWriter& operator=(CachedFileWriter&&) = delete;
+  ~CachedFileWriter();
 
   const std::string& path() const { return partial_; }
 
-  // Appends the check and gives the file its name. False, and nothing kept, when the source changed
-  // while it was read. Throws KeptFileError when the check cannot be written.
+  // Appends the check and gives the file its name. False, and nothing cached, when the source changed
+  // while it was read. Throws CachedFileError when the check cannot be written.
   bool complete();
 
  private:
-  friend class KeptFiles;
-  KeptFileWriter(std::string folder, std::string name, std::string partial, int fd, KeptSource source);
+  friend class CachedFiles;
+  CachedFileWriter(std::string folder, std::string name, std::string partial, int fd, CacheSource source);
 
   std::string folder_, name_, partial_;
   int fd_ = -1;
-  KeptSource source_;
+  CacheSource source_;
   bool provisional_ = false;
   std::string sourceHash_;
 };
