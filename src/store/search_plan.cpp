@@ -72,9 +72,34 @@ std::string keywordTests(const std::string& x) {
          "%' OR tema_especifico like '%" + x + "%' OR titulo_iniciativa like '%" + x + "%') ";
 }
 
+// The condition of a criterion that a question named.
+std::string understoodCondition(const UnderstoodCriterion& criterion) {
+  using Kind = UnderstoodCriterion::Kind;
+  std::string alternatives;
+  const auto any = [&](const std::string& test) { alternatives += (alternatives.empty() ? "" : " OR ") + test; };
+  for (const std::string& value : criterion.values) {
+    const std::string x = sqlLiteralText(value);
+    switch (criterion.kind) {
+      case Kind::Legislatura: any("codigo like '%" + x + "'"); break;
+      case Kind::Partido:
+        for (int p = 1; p <= 5; ++p) any("partido_" + std::to_string(p) + " = '" + x + "'");
+        break;
+      case Kind::Instancia: any("presentada_por = '" + x + "'"); break;
+      case Kind::Legislacion: any(lawAlternatives(x).substr(1) + "'"); break;
+      case Kind::Estado: any("trim(status) = '" + x + "'"); break;
+      case Kind::Anios: break;
+    }
+  }
+  if (criterion.kind == Kind::Anios)
+    alternatives = "CAST(anio_presento AS INTEGER) BETWEEN " + std::to_string(std::stoi(criterion.values.front())) +
+                   " AND " + std::to_string(std::stoi(criterion.values.back()));
+  return "(" + alternatives + ")";
+}
+
 }  // namespace
 
-SearchPlan::SearchPlan(const SearchCriteria& c, SearchOrder order) : criteria_(c), order_(order) {
+SearchPlan::SearchPlan(const SearchCriteria& c, SearchOrder order, const QuestionVocabulary* vocabulary)
+    : criteria_(c), order_(order) {
   const auto add = [this](Criterion criterion, std::string opening, std::string following) {
     parts_.push_back({criterion, std::move(opening), std::move(following)});
   };
@@ -103,13 +128,15 @@ SearchPlan::SearchPlan(const SearchCriteria& c, SearchOrder order) : criteria_(c
     const std::string x = sqlLiteralText(c.legislacion);
     add(Criterion::Legislacion, " WHERE (" + lawAlternatives(x) + "') ", " AND (" + lawAlternatives(x) + "') ");
   }
-  if (c.amplia && !c.palabra.empty()) {
-    broadKeyword_ = readBroadQuestion(c.palabra);
+  understood_.words = c.palabra;
+  if (c.amplia && !c.palabra.empty() && vocabulary) understood_ = understandQuestion(c.palabra, *vocabulary);
+  if (c.amplia && !understood_.words.empty()) {
+    broadKeyword_ = readBroadQuestion(understood_.words);
     const std::string condition = broadKeywordCondition(*broadKeyword_);
     add(Criterion::Palabra, "WHERE " + condition + " ", " AND " + condition + " ");
     ranking_ = Ranking{relevanceWith(*broadKeyword_), relevanceJoin(*broadKeyword_),
                        relevanceOrderBy(*broadKeyword_)};
-  } else if (!c.palabra.empty()) {
+  } else if (!c.amplia && !c.palabra.empty()) {
     const std::string x = sqlLiteralText(c.palabra);
     add(Criterion::Palabra, "WHERE (" + keywordTests(x), " AND (" + keywordTests(x));
   }
@@ -130,6 +157,10 @@ SearchPlan::SearchPlan(const SearchCriteria& c, SearchOrder order) : criteria_(c
                                 spacedDate(start) + "' ) AND cdate('" + spacedDate(end) + "' ))";
       add(Criterion::Fechas, "WHERE " + range, " AND " + range);
     }
+  }
+  for (const UnderstoodCriterion& criterion : understood_.criteria) {
+    const std::string condition = understoodCondition(criterion);
+    add(Criterion::Entendido, " WHERE " + condition, " AND " + condition);
   }
   source_ = broadKeyword_ || broadName_ ? broadSearchSource() : kTableName;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/broad_search.h"
+#include "store/question.h"
 #include "store/search_criteria.h"
 
 namespace store {
@@ -19,8 +20,9 @@ inline constexpr const char* kRecordOrderKeys = "folio, tema_general, tema_espec
 inline std::string recordOrderBy() { return std::string(" ORDER BY ") + kRecordOrderKeys; }
 
 // The criteria in the order their conditions join the WHERE part.
+// Entendido: a criterion that a broad keyword named in words (see question.h).
 enum class Criterion {
-  Legislatura, TemaGeneral, TemaEspecifico, Instancia, Partido, Legislacion, Palabra, Nombre, Fechas
+  Legislatura, TemaGeneral, TemaEspecifico, Instancia, Partido, Legislacion, Palabra, Nombre, Fechas, Entendido
 };
 
 // One active criterion's condition as the search writes it: `opening` when it opens the WHERE
@@ -43,7 +45,9 @@ class SearchPlan {
   // quote in any text doubled, so that the text is searched literally) and reads a broad keyword
   // and name once. Either date alone bounds the range on its side only. A broad search reads its
   // records from the view its conditions need; with no keyword and no name it is the exact one.
-  explicit SearchPlan(const SearchCriteria& criteria, SearchOrder order = SearchOrder::Usual);
+  // With a vocabulary, a broad keyword's words that name criteria become those criteria.
+  explicit SearchPlan(const SearchCriteria& criteria, SearchOrder order = SearchOrder::Usual,
+                      const QuestionVocabulary* vocabulary = nullptr);
 
   const SearchCriteria& criteria() const { return criteria_; }
   SearchOrder order() const { return order_; }
@@ -61,6 +65,8 @@ class SearchPlan {
   // The same without the conditions of `left` (the entries' numbers weigh the lists apart).
   std::string filterWithout(const std::vector<Criterion>& left) const;
 
+  // The criteria that the broad keyword named, and the words left of it.
+  const UnderstoodQuestion& understood() const { return understood_; }
   // The broad keyword and name as read, when the search has them.
   const std::optional<BroadQuestion>& broadKeyword() const { return broadKeyword_; }
   const std::optional<BroadQuestion>& broadName() const { return broadName_; }
@@ -76,6 +82,7 @@ class SearchPlan {
   SearchOrder order_;
   std::vector<FilterPart> parts_;
   std::string source_;
+  UnderstoodQuestion understood_;
   std::optional<BroadQuestion> broadKeyword_, broadName_;
   std::optional<Ranking> ranking_;
 };
