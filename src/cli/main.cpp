@@ -78,6 +78,7 @@ struct CriteriaOptions {
   std::string palabra, nombre, desde, hasta;
   std::string base;
   bool amplia = false;
+  bool explain = false;
 
   void addTo(CLI::App& command) {
     // A list option given with an empty value ("--tema-especifico=") is a list whose text
@@ -104,7 +105,10 @@ struct CriteriaOptions {
     command.add_flag("--amplia", amplia,
                      "Búsqueda amplia de --palabra y --nombre: sin distinguir acentos, plurales ni orden "
                      "de las palabras; \"frase exacta\", -palabra la excluye, palabra* como prefijo; "
-                     "los resultados, por relevancia");
+                     "los resultados, por relevancia; las palabras que nombran un partido, una legislatura, "
+                     "quién la presentó, una ley, un estado o años (LIX, PRD, 2007, 2005-2007, aprobadas) "
+                     "se toman como esos criterios, salvo entre comillas");
+    command.add_flag("--explicar", explain, "Con --amplia, muestra lo que se entendió de --palabra");
   }
 
   // A broad search lists the most relevant records first.
@@ -148,13 +152,33 @@ void prepareBroadSearch(const CriteriaOptions& options, database::QueryWatch* wa
   }
 }
 
+// What the database offers to read a broad keyword's criteria; nothing for another search, or
+// when the database cannot be read (the search itself then tells why).
+std::optional<store::QuestionVocabulary> questionVocabulary(const CriteriaOptions& options,
+                                                            database::QueryWatch* watch) {
+  const store::SearchCriteria criteria = options.criteria();
+  if (!criteria.amplia || criteria.palabra.empty()) return std::nullopt;
+  try {
+    return store::readQuestionVocabulary(options.dbPath(), watch);
+  } catch (const database::DatabaseError&) {
+    return std::nullopt;
+  }
+}
+
 // The search of the criteria given, or nothing once the reason the dates stop it has been told.
+// With --explicar, what was understood of the keyword is told on `said`.
 std::optional<store::SearchPlan> searchPlanOrDateMessage(const CriteriaOptions& options,
-                                                         store::SearchOrder order = store::SearchOrder::Usual) {
-  store::SearchPlan plan(options.criteria(), order);
-  if (plan.accepted()) return plan;
-  std::cerr << plan.dateMessage << '\n';
-  return std::nullopt;
+                                                         store::SearchOrder order = store::SearchOrder::Usual,
+                                                         database::QueryWatch* watch = nullptr,
+                                                         std::ostream& said = std::cout) {
+  const auto vocabulary = questionVocabulary(options, watch);
+  store::SearchPlan plan(options.criteria(), order, vocabulary ? &*vocabulary : nullptr);
+  if (!plan.accepted()) {
+    std::cerr << plan.dateMessage << '\n';
+    return std::nullopt;
+  }
+  if (options.explain && !plan.explanation().empty()) said << plan.explanation() << '\n';
+  return plan;
 }
 
 int runSql(const CriteriaOptions& options) {
@@ -171,12 +195,12 @@ std::string countLine(const store::SearchCount& count) {
 }
 
 int runContar(const CriteriaOptions& options, bool recordsOnly) {
-  // The order changes no count: the usual one costs no ranking.
-  const auto plan = searchPlanOrDateMessage(options);
-  if (!plan) return kExitUsage;
   InterruptWatch watch;
+  prepareBroadSearch(options, &watch);
+  // The order changes no count: the usual one costs no ranking.
+  const auto plan = searchPlanOrDateMessage(options, store::SearchOrder::Usual, &watch);
+  if (!plan) return kExitUsage;
   try {
-    prepareBroadSearch(options, &watch);
     const store::SearchCount count = store::countSearchResults(options.dbPath(), *plan, &watch);
     std::cout << (recordsOnly ? std::to_string(count.records) : countLine(count)) << '\n';
     return 0;
@@ -220,10 +244,16 @@ int runBuscar(const CriteriaOptions& options, const std::string& output,
     return exporting::exportSearchData(plan.sql(), {options.dbPath(), output, dataFormat}, progress);
   };
   prepareBroadSearch(options, &watch);
-  const exporting::SearchOutcome outcome =
-      exporting::runSearch(options.criteria(), exporter, &watch, options.order());
   // With the data on the standard output, what the program says goes to standard error.
   std::ostream& said = toStandardOutput ? std::cerr : std::cout;
+  const auto vocabulary = questionVocabulary(options, &watch);
+  const exporting::SearchOutcome outcome = exporting::runSearch(options.criteria(), exporter, &watch, options.order(),
+                                                                vocabulary ? &*vocabulary : nullptr);
+  if (options.explain && outcome.kind != exporting::SearchOutcome::Kind::InvalidDate) {
+    const std::string explanation =
+        store::SearchPlan(options.criteria(), options.order(), vocabulary ? &*vocabulary : nullptr).explanation();
+    if (!explanation.empty()) said << explanation << '\n';
+  }
   switch (outcome.kind) {
     case exporting::SearchOutcome::Kind::InvalidDate:
       std::cerr << outcome.message() << '\n';

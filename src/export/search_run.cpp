@@ -30,9 +30,10 @@ std::string workbookNotOpenedMessage(const std::string& path) {
 }
 
 SearchOutcome runSearch(const store::SearchCriteria& criteria, const Exporter& exporter,
-                        ExportProgress* progress, store::SearchOrder order) {
+                        ExportProgress* progress, store::SearchOrder order,
+                        const store::QuestionVocabulary* vocabulary) {
   SearchOutcome outcome;
-  const store::SearchPlan plan(criteria, order);
+  const store::SearchPlan plan(criteria, order, vocabulary);
   if (!plan.accepted()) {
     outcome.kind = SearchOutcome::Kind::InvalidDate;
     outcome.invalidDate = plan.invalidDate;

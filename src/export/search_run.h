@@ -38,9 +38,10 @@ std::string workbookNotOpenedMessage(const std::string& path);
 // and stops when it asks. Never throws.
 using Exporter = std::function<ExportResult(const store::SearchPlan& plan, ExportProgress* progress)>;
 
-// Reads the criteria into a plan (in `order`); when the dates are accepted, hands it to
-// `exporter` with `progress`.
+// Reads the criteria into a plan (in `order`, with the criteria a broad keyword names in
+// `vocabulary` when given); when the dates are accepted, hands it to `exporter` with `progress`.
 SearchOutcome runSearch(const store::SearchCriteria& criteria, const Exporter& exporter,
-                        ExportProgress* progress = nullptr, store::SearchOrder order = store::SearchOrder::Usual);
+                        ExportProgress* progress = nullptr, store::SearchOrder order = store::SearchOrder::Usual,
+                        const store::QuestionVocabulary* vocabulary = nullptr);
 
 }  // namespace exporting

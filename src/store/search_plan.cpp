@@ -177,6 +177,14 @@ std::string SearchPlan::filterWithout(const std::vector<Criterion>& left) const 
   return clauses.empty() ? clauses : " " + clauses;
 }
 
+std::string SearchPlan::explanation() const {
+  if (!criteria_.amplia || criteria_.palabra.empty()) return {};
+  std::string line = "Entendido: ";
+  for (const UnderstoodCriterion& criterion : understood_.criteria) line += criterion.label() + " · ";
+  if (!understood_.words.empty()) return line + "palabras: " + understood_.words;
+  return line.substr(0, line.size() - std::string(" · ").size());
+}
+
 std::string SearchPlan::filter() const { return filterWithout({}); }
 
 std::string SearchPlan::sql() const {

@@ -67,6 +67,9 @@ class SearchPlan {
 
   // The criteria that the broad keyword named, and the words left of it.
   const UnderstoodQuestion& understood() const { return understood_; }
+  // What was understood of the broad keyword, one line for the user: «Entendido: Partido PRD ·
+  // Año 2007 · palabras: reelección»; empty without a broad keyword.
+  std::string explanation() const;
   // The broad keyword and name as read, when the search has them.
   const std::optional<BroadQuestion>& broadKeyword() const { return broadKeyword_; }
   const std::optional<BroadQuestion>& broadName() const { return broadName_; }
