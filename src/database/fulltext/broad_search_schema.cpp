@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "database/fulltext/excerpt.h"
 #include "database/fulltext/match_expression.h"
 #include "database/fulltext/spanish_tokenizer.h"
 #include "database/sqlite_file.h"
@@ -128,43 +129,6 @@ int installWithoutIndex(sqlite3* db) {
                       kNameColumn + " FROM main.iniciativas");
 }
 
-// ---- The excerpt ------------------------------------------------------------------------------
-
-constexpr int kWordsBefore = 8;
-constexpr int kWordsAfter = 24;
-
-void excerptFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
-  const auto& match = *static_cast<MatchContext*>(sqlite3_user_data(context));
-  const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
-  const std::string_view text(data ? data : "", static_cast<std::size_t>(sqlite3_value_bytes(arguments[0])));
-  const MatchExpression* query = queryOf(context, arguments, 1, match.tokenizer);
-  std::vector<Token> words;
-  match.tokenizer.tokenize(text, words);
-  std::size_t first = words.size();
-  for (std::size_t k = 0; query && k < words.size() && first == words.size(); ++k)
-    if (query->wanted(words[k].stem)) first = k;
-  if (first == words.size()) first = 0;
-  const std::size_t from = first > kWordsBefore ? first - kWordsBefore : 0;
-  const std::size_t to = std::min(words.size(), first + kWordsAfter);
-  if (from >= to) {
-    sqlite3_result_text(context, "", 0, SQLITE_STATIC);
-    return;
-  }
-  std::string excerpt = from > 0 ? "…" : "";
-  std::size_t copied = static_cast<std::size_t>(words[from].start);
-  for (std::size_t k = from; k < to; ++k) {
-    const auto start = static_cast<std::size_t>(words[k].start), end = static_cast<std::size_t>(words[k].end);
-    excerpt.append(text.substr(copied, start - copied));
-    const bool marked = query && query->wanted(words[k].stem);
-    if (marked) excerpt += "«";
-    excerpt.append(text.substr(start, end - start));
-    if (marked) excerpt += "»";
-    copied = end;
-  }
-  if (to < words.size()) excerpt += "…";
-  sqlite3_result_text(context, excerpt.c_str(), static_cast<int>(excerpt.size()), SQLITE_TRANSIENT);
-}
-
 // The records' view: every column of the table compared without regard to case, as in the
 // table's own view, and the row number.
 int installRecordsView(sqlite3* db) {
@@ -207,10 +171,7 @@ bool attachIndex(sqlite3* db, const std::string& file) {
 int installBroadSearch(sqlite3* db, const std::string& dataFile) {
   int rc = registerSpanishTokenizer(db);
   if (rc != SQLITE_OK) return rc;
-  auto* excerpt = new MatchContext(db);
-  rc = sqlite3_create_function_v2(db, kExcerptFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, excerpt,
-                                  excerptFunction, nullptr, nullptr,
-                                  [](void* data) { delete static_cast<MatchContext*>(data); });
+  rc = registerExcerptFunction(db, kExcerptFunction);
   if (rc != SQLITE_OK) return rc;
   rc = installRecordsView(db);
   if (rc != SQLITE_OK) return rc;

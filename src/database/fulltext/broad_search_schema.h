@@ -5,7 +5,7 @@
 // - kKeywordTable and kNameTable: the full-text index of the four keyword columns and of the
 //   name, each answering "<table> MATCH '<query>'" with the row numbers it finds, and bm25();
 // - kExcerptFunction(text, query): the part of a text around the first word the query looks
-//   for, those words in «».
+//   for, those words in «» (see excerpt.h).
 // The index lies in the user's cache folder beside the other data the program keeps per
 // database file, and is attached while it belongs to the file in its present state. Without
 // it (not built yet, or a cache that cannot be written) the same names stand for views over
