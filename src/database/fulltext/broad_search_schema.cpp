@@ -23,6 +23,7 @@ namespace {
 
 // Raised with every change to what the index holds or how its words are made.
 constexpr int kIndexVersion = 2;
+constexpr int kGatheredBytes = 8 << 20;
 
 int exec(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
 
@@ -100,6 +101,12 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
           SQLITE_OK ||
       (rc = exec(target, "CREATE VIRTUAL TABLE " + names + " USING fts5(" + kNameColumn + options)) != SQLITE_OK)
     return rc;
+  // Words gathered in memory up to 8 MB before each table writes them out: fewer and larger
+  // segments, written faster.
+  for (const char* table : {kKeywordTable, kNameTable})
+    if ((rc = exec(target, "INSERT INTO " + schema + "." + table + "(" + table + ", rank) VALUES ('hashsize', " +
+                               std::to_string(kGatheredBytes) + ")")) != SQLITE_OK)
+      return rc;
   StatementHandle rows, insertKeywords, insertName;
   if ((rc = prepareSqlite(source, "SELECT rowid, " + keywordColumnList() + ", " + kNameColumn + " FROM main.iniciativas",
                           rows)) != SQLITE_OK ||
@@ -124,7 +131,8 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// Merges each table's segments into one: a smaller index, faster to query.
+// Merges each table's segments into one: a smaller index, faster to query, for an index that
+// serves many searches.
 int optimizeIndex(sqlite3* db, const std::string& schema) {
   int rc = SQLITE_OK;
   for (const char* table : {kKeywordTable, kNameTable})
@@ -212,9 +220,8 @@ int BroadSearch::writePrivateIndex() {
   // One transaction: a stopped or failed writing takes the tables with it.
   SqliteTransaction transaction(db_);
   int rc;
-  if ((rc = transaction.begin()) != SQLITE_OK || (rc = writeIndex(db_, db_, "temp")) != SQLITE_OK ||
-      (rc = optimizeIndex(db_, "temp")) != SQLITE_OK)
-    return rc;
+  // Not optimized: its few segments cost its queries less than merging them would.
+  if ((rc = transaction.begin()) != SQLITE_OK || (rc = writeIndex(db_, db_, "temp")) != SQLITE_OK) return rc;
   return transaction.commit();
 }
 
