@@ -23,7 +23,7 @@ namespace {
 
 // Raised with every change to what the index holds or how its words are made.
 constexpr int kIndexVersion = 2;
-constexpr int kGatheredBytes = 8 << 20;
+constexpr int kGatheredBytes = 8 << 20;  // words each index table gathers before writing them
 
 int exec(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
 
