@@ -2,7 +2,8 @@
 # The broad search's costs on the sample database grown to ROWS rows (default: the sample as it
 # is, 230,000 and 1,000,000): the index written on first use against the same file's first
 # `listas` and a whole export, the index's size against the data's, and a broad `contar` with
-# the index cached (warm) against the exact one. Medians of RUNS runs (default 5).
+# the index cached (warm) against the exact one and against one where the cache cannot hold the
+# index (each writes a private one). Medians of RUNS runs (default 5).
 #   bench/broad_search.sh [RUNS] [ROWS...]      (after scripts/build.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +24,7 @@ cold() { for _ in $(seq "$runs"); do rm -rf "$work/cache"; seconds "$@"; done | 
 
 export XDG_CACHE_HOME="$work/cache"
 printf '%9s %8s %8s %8s %8s %7s %9s %9s %9s\n' filas listas indice ind/lis exportar tam/dat \
-  exacta amplia sin-indice
+  exacta amplia sin-cache
 for rows in "${sizes[@]}"; do
   if [ "$rows" = 0 ]; then
     db=build/bin/Propuestario.mdb

@@ -84,6 +84,7 @@ struct Connection::Impl {
   bool utf8 = false;  // the file's texts are UTF-8, as SQLite joins them in a query
   QueryWatch* watch = nullptr;
   std::optional<WatchConsultation> consultation;  // of `watch`, while it is installed
+  std::unique_ptr<database::fulltext::BroadSearch> broadSearch;
 };
 
 namespace {
@@ -157,7 +158,8 @@ void Connection::open(const std::string& path, const std::string& table) {
     throw DatabaseError("No se pudo preparar la base de datos " + text::inGuillemets(path) + ".");
   // A table the broad search cannot use makes only its queries fail, with their own message.
   const char* fileRead = sqlite3_db_filename(impl->db.get(), "main");
-  database::fulltext::installBroadSearch(impl->db.get(), fileRead ? fileRead : "");
+  impl->broadSearch = std::make_unique<database::fulltext::BroadSearch>(impl->db.get(), fileRead ? fileRead : "");
+  impl->broadSearch->install();
   sqlite3_exec(impl->db.get(), "PRAGMA query_only = 1; PRAGMA threads = 1", nullptr, nullptr, nullptr);
   sqlite3_exec(impl->db.get(), "PRAGMA encoding", [](void* utf8, int, char** values, char**) {
     *static_cast<bool*>(utf8) = values[0] && std::string_view(values[0]) == "UTF-8";
@@ -186,7 +188,7 @@ void Connection::setQueryWatch(QueryWatch* watch) {
 
 bool Connection::makeFullTextIndex() {
   if (!impl_) throw DatabaseError("La conexión con la base de datos no está abierta.");
-  const int rc = database::fulltext::buildIndex(impl_->db.get(), fileRead());
+  const int rc = impl_->broadSearch->cacheIndex();
   if ((rc & 0xff) == SQLITE_INTERRUPT) throw QueryCancelled();
   return rc == SQLITE_OK;
 }
@@ -288,12 +290,17 @@ Recordset::~Recordset() { close(); }
 void Recordset::open(std::string_view jetSql, Connection& connection) {
   close();
   if (!connection.impl_) throw DatabaseError("La conexión con la base de datos no está abierta.");
-  const Connection::Impl& impl = *connection.impl_;
+  Connection::Impl& impl = *connection.impl_;
   std::string sql = database::jet::translateJetSql(jetSql);
   // Parts joined in another encoding could join differently byte by byte: left as they are.
   if (impl.utf8) sql = database::jet::fuseJoinedDates(sql);
   StatementHandle statement;
-  const int prepared = prepareSqlite(impl.db.get(), sql, statement);
+  int prepared = prepareSqlite(impl.db.get(), sql, statement);
+  // The first broad query of a connection without the full-text index: the index, then the query.
+  if (prepared != SQLITE_OK && impl.broadSearch->indexWanted()) {
+    prepared = impl.broadSearch->provideIndex();
+    if (prepared == SQLITE_OK) prepared = prepareSqlite(impl.db.get(), sql, statement);
+  }
   if ((prepared & 0xff) == SQLITE_ERROR)
     throw DatabaseError("La consulta a la base de datos " + text::inGuillemets(impl.path) + " no es válida.");
   if (prepared != SQLITE_OK) throwFailure(impl, prepared);

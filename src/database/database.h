@@ -42,10 +42,10 @@ class Connection {
   // empty when the data is read from memory or from a private temporary database.
   std::string fileRead() const;
 
-  // Writes the full-text index of the broad search for the data the connection reads, unless
-  // it is already cached; connections opened afterwards search through it. False when it cannot
-  // be cached (their broad search then reads the texts themselves). Throws QueryCancelled when
-  // the watch stops it.
+  // Writes the full-text index of the broad search for the data the connection reads into the
+  // user's cache, unless it is already cached; connections opened afterwards search through it.
+  // False when it cannot be cached: each connection then writes a private one for its first
+  // broad query. Throws QueryCancelled when the watch stops it.
   bool makeFullTextIndex();
 
   // Column names of a table, in table order; empty when the table does not exist.

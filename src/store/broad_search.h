@@ -61,9 +61,10 @@ std::string relevanceOrderBy(const BroadQuestion& keyword);
 std::string excerptExpression(std::string_view column, const BroadQuestion& keyword);
 
 // Prepares the broad search of a database: writes its full-text index into the user's cache
-// unless it is there. Until then, and when it cannot be cached, broad searches read the texts
-// themselves (slower, the same records). Returns whether the index is there. Throws
-// database::DatabaseError (QueryCancelled when `watch` stops it).
+// unless it is there, so that broad searches find it ready. Otherwise the first broad search
+// writes it, or, where the cache cannot keep it, a private one for its own connection. Returns
+// whether the index is kept. Throws database::DatabaseError (QueryCancelled when `watch` stops
+// it).
 bool prepareBroadSearch(const std::string& dbPath, database::QueryWatch* watch = nullptr);
 
 }  // namespace store

@@ -130,8 +130,11 @@ SearchPlan::SearchPlan(const SearchCriteria& c, SearchOrder order, const Questio
   }
   understood_.words = c.palabra;
   if (c.amplia && !c.palabra.empty() && vocabulary) understood_ = understandQuestion(c.palabra, *vocabulary);
-  if (c.amplia && !understood_.words.empty()) {
-    broadKeyword_ = readBroadQuestion(understood_.words);
+  // A question that was all criteria needs no words; one that holds none (a lone «*») is
+  // searched as typed.
+  const bool allCriteria = understood_.words.empty() && !understood_.criteria.empty();
+  if (c.amplia && !c.palabra.empty() && !allCriteria) {
+    broadKeyword_ = readBroadQuestion(understood_.words.empty() ? c.palabra : understood_.words);
     const std::string condition = broadKeywordCondition(*broadKeyword_);
     add(Criterion::Palabra, "WHERE " + condition + " ", " AND " + condition + " ");
     ranking_ = Ranking{relevanceWith(*broadKeyword_), relevanceJoin(*broadKeyword_),

@@ -2,8 +2,10 @@
 tokenizer and a stemmer of this test's own; and the exact search as it always was."""
 import os
 import re
+import shutil
 import sqlite3
 import subprocess
+import tempfile
 import unicodedata
 import unittest
 
@@ -231,6 +233,33 @@ class ExactSearchAsAlways(unittest.TestCase):
     def test_amplia_without_keyword_or_name_is_the_usual_text(self):
         self.assertEqual(cli("sql", "--amplia", "--legislatura=LX").stdout,
                          cli("sql", "--legislatura=LX").stdout)
+
+
+@unittest.skipUnless(os.path.exists(SAMPLE), "falta la base de ejemplo")
+class WithoutACacheForTheIndex(unittest.TestCase):
+    def test_a_first_broad_search_finds_the_same_and_leaves_no_file(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        base = os.path.join(folder, "base.sqlite")
+        shutil.copy(SAMPLE, base)  # no index kept for it anywhere yet
+        not_a_folder = os.path.join(folder, "archivo")
+        open(not_a_folder, "w").close()
+        temporary = os.path.join(folder, "tmp")
+        os.mkdir(temporary)
+        searches = [("buscar", "--salida", "-", "--amplia", "--palabra=reeleccion"),  # in the order of relevance
+                    ("contar", "--amplia", "--palabra=reelec* -diputados", "--nombre=munoz")]
+        found = {}
+        for cache in (os.path.join(folder, "cache"), not_a_folder):
+            env = dict(os.environ, XDG_CACHE_HOME=cache, TMPDIR=temporary)
+            for args in searches:
+                result = subprocess.run([CLI, *args, "--base", base], capture_output=True, text=True, timeout=120,
+                                        env=env)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                found.setdefault(args, []).append(result.stdout)
+            self.assertEqual(os.listdir(temporary), [], cache)
+        self.assertIn("amplia-", " ".join(os.listdir(os.path.join(folder, "cache", "propuestario"))))
+        for args, (kept, private) in found.items():
+            self.assertEqual(private, kept, args)
 
 
 if __name__ == "__main__":

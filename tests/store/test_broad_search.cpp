@@ -9,6 +9,7 @@
 #include <string>
 
 #include "database/fulltext/spanish_tokenizer.h"
+#include "database/query_watch.h"
 #include "store/broad_search.h"
 #include "store/keyword_reader.h"
 #include "store/result_list.h"
@@ -215,6 +216,50 @@ TEST(Synonyms, ProgramThesaurusIsSoundAndLeavesCommonWordsAlone) {
           << common.word << ": " << common.reason;
     }
   }
+}
+
+// A first broad query stopped while the index is being written leaves nothing: no file in the
+// cache, no table in the connection; the next query writes the index whole.
+TEST(BroadSearch, AStoppedIndexLeavesNothingBehind) {
+  testing_support::TempFolder folder;
+  const std::string db = folder.file("b.sqlite");
+  std::vector<testing_support::Record> records;
+  for (int k = 0; k < 2000; ++k)  // enough rows for the watch to be asked while they are read
+    records.push_back({{"folio", std::to_string(k)}, {"codigo", std::to_string(k) + "-LX"},
+                       {"titulo_iniciativa", k % 4 ? "Voto en el extranjero" : "Reforma a la Constitución"}});
+  testing_support::writeInitiativesDatabase(db, records);
+  store::SearchCriteria criteria;
+  criteria.palabra = "constitucion";
+  criteria.amplia = true;
+  const std::string count = "SELECT count(*) FROM (" + store::SearchPlan(criteria).sql() + ")";
+  struct Stopper : database::QueryWatch {
+    bool stop = true;
+    bool queryCancelled() override { return stop; }
+  } watch;
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const std::string kept = cache ? cache : "";
+  for (const std::string& where : {std::string("/dev/null/sin-cache"), folder.file("cache")}) {
+    setenv("XDG_CACHE_HOME", where.c_str(), 1);
+    database::Connection connection;
+    connection.open(db);
+    connection.setQueryWatch(&watch);
+    watch.stop = true;
+    database::Recordset records;
+    EXPECT_THROW(records.open(count, connection), database::QueryCancelled) << where;
+    std::error_code absent;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.file("cache/propuestario"), absent) || absent) << where;
+    watch.stop = false;
+    EXPECT_EQ(testing_support::column(connection,
+                                      "SELECT count(*) AS tablas FROM temp.sqlite_master WHERE name IN "
+                                      "('amplia_claves', 'amplia_nombres')",
+                                      "tablas"),
+              std::vector<std::string>{"0"})
+        << where;
+    records.open(count, connection);
+    EXPECT_EQ(records.field(0), "500") << where;
+  }
+  if (cache) setenv("XDG_CACHE_HOME", kept.c_str(), 1);
+  else unsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace

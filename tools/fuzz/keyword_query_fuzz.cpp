@@ -1,7 +1,6 @@
 // Feeds arbitrary text to the broad search's reading of the keyword and name fields: it must
-// never crash, the full-text query it writes must be one the full-text engine accepts (typed
-// text never reaches it as syntax), and the reader that matches without the index must read
-// that query too.
+// never crash, and the full-text query it writes must be one the full-text engine accepts
+// (typed text never reaches it as syntax); the excerpt answers whatever query it is given.
 #include <sqlite3.h>
 
 #include <cstddef>
@@ -10,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "database/fulltext/match_expression.h"
+#include "database/fulltext/excerpt.h"
 #include "database/fulltext/spanish_tokenizer.h"
 #include "store/broad_search.h"
 
@@ -19,16 +18,18 @@ namespace {
 struct Engine {
   sqlite3* db = nullptr;
   sqlite3_stmt* query = nullptr;
-  database::fulltext::SpanishTokenizer* tokenizer = nullptr;
+  sqlite3_stmt* excerpt = nullptr;
   Engine() {
     if (sqlite3_open(":memory:", &db) != SQLITE_OK || database::fulltext::registerSpanishTokenizer(db) != SQLITE_OK ||
         sqlite3_exec(db,
                      "CREATE VIRTUAL TABLE t USING fts5(a, b, tokenize='espanol');"
                      "INSERT INTO t VALUES ('Reforma a la Constitución', 'candidaturas independientes')",
                      nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM t WHERE t MATCH ?1", -1, &query, nullptr) != SQLITE_OK)
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM t WHERE t MATCH ?1", -1, &query, nullptr) != SQLITE_OK ||
+        database::fulltext::registerExcerptFunction(db, "extracto") != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "SELECT extracto('Reforma a la Constitución y candidaturas', ?1)", -1, &excerpt,
+                           nullptr) != SQLITE_OK)
       std::abort();
-    tokenizer = new database::fulltext::SpanishTokenizer(db);
   }
 };
 
@@ -37,7 +38,6 @@ void mustBeAccepted(Engine& engine, const std::string& expression) {
   sqlite3_reset(engine.query);
   sqlite3_bind_text(engine.query, 1, expression.c_str(), static_cast<int>(expression.size()), SQLITE_TRANSIENT);
   if (sqlite3_step(engine.query) != SQLITE_ROW) std::abort();
-  if (!database::fulltext::MatchExpression::read(expression, *engine.tokenizer)) std::abort();
 }
 
 }  // namespace
@@ -48,8 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const store::FullTextQuery query = store::fullTextQuery(typed, store::Synonyms());
   mustBeAccepted(engine, query.expression());
   mustBeAccepted(engine, query.excluded);
-  // Whatever text the fallback reader is given, it answers without crashing.
-  database::fulltext::MatchExpression::read(typed, *engine.tokenizer);
+  sqlite3_reset(engine.excerpt);
+  sqlite3_bind_text(engine.excerpt, 1, typed.data(), static_cast<int>(typed.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(engine.excerpt) != SQLITE_ROW) std::abort();
   store::broadKeywordCondition(typed, store::Synonyms());
   return 0;
 }

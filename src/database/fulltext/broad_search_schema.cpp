@@ -3,14 +3,16 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
-#include <memory>
+#include <mutex>
 #include <optional>
-#include <vector>
+#include <string_view>
 
-#include "database/fulltext/match_expression.h"
+#include "database/fulltext/excerpt.h"
 #include "database/fulltext/spanish_tokenizer.h"
 #include "database/sqlite_file.h"
+#include "database/sqlite_handles.h"
 #include "files/file_identity.h"
 #include "files/cached_files.h"
 #include "text/text.h"
@@ -21,18 +23,7 @@ namespace {
 
 // Raised with every change to what the index holds or how its words are made.
 constexpr int kIndexVersion = 2;
-// Separates the keyword columns in the text that a view without the index matches.
-constexpr char kColumnSeparator = '\x1f';
-
-struct Statement {
-  sqlite3_stmt* handle = nullptr;
-  ~Statement() { sqlite3_finalize(handle); }
-};
-
-struct Database {
-  sqlite3* handle = nullptr;
-  ~Database() { sqlite3_close_v2(handle); }
-};
+constexpr int kGatheredBytes = 8 << 20;  // words each index table gathers before writing them
 
 int exec(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
 
@@ -64,117 +55,15 @@ std::optional<IndexPlace> indexPlaceOf(const std::string& dataFile) {
   return IndexPlace{std::move(*cache), std::move(*source), std::move(name)};
 }
 
-// ---- Without the index: views that match through the tokenizer --------------------------------
-
-struct MatchContext {
-  explicit MatchContext(sqlite3* db) : tokenizer(db) {}
-  SpanishTokenizer tokenizer;
-};
-
-// The query read once per statement: SQLite keeps it with the query argument.
-const MatchExpression* queryOf(sqlite3_context* context, sqlite3_value** arguments, int argument,
-                               const SpanishTokenizer& tokenizer) {
-  if (auto* kept = static_cast<const MatchExpression*>(sqlite3_get_auxdata(context, argument))) return kept;
-  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[argument]));
-  auto expression = MatchExpression::read(text ? text : "", tokenizer);
-  if (!expression) return nullptr;
-  auto* read = new MatchExpression(std::move(*expression));
-  // SQLite may drop it at once (a query text that is not constant): it is then read again.
-  sqlite3_set_auxdata(context, argument, read, [](void* data) { delete static_cast<MatchExpression*>(data); });
-  if (auto* kept = static_cast<const MatchExpression*>(sqlite3_get_auxdata(context, argument))) return kept;
-  return nullptr;
-}
-
-// match(query, texts): "texts MATCH query" on a view; the texts are the columns joined by the
-// separator.
-void matchFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
-  const auto& match = *static_cast<MatchContext*>(sqlite3_user_data(context));
-  const MatchExpression* query = queryOf(context, arguments, 0, match.tokenizer);
-  if (!query) {
-    sqlite3_result_error(context, "consulta de texto no válida", -1);
-    return;
-  }
-  const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(arguments[1]));
-  const std::string_view texts(data ? data : "", static_cast<std::size_t>(sqlite3_value_bytes(arguments[1])));
-  std::vector<std::vector<Token>> columns;
-  std::size_t from = 0;
-  while (true) {
-    const std::size_t end = texts.find(kColumnSeparator, from);
-    columns.emplace_back();
-    match.tokenizer.tokenize(texts.substr(from, end == std::string_view::npos ? end : end - from), columns.back());
-    if (end == std::string_view::npos) break;
-    from = end + 1;
-  }
-  sqlite3_result_int(context, query->matches(columns) ? 1 : 0);
-}
-
-void noRank(sqlite3_context* context, int, sqlite3_value**) { sqlite3_result_double(context, 0.0); }
-
-int installWithoutIndex(sqlite3* db) {
-  auto* match = new MatchContext(db);
-  int rc = sqlite3_create_function_v2(db, "match", 2, SQLITE_UTF8, match, matchFunction, nullptr, nullptr,
-                                      [](void* data) { delete static_cast<MatchContext*>(data); });
-  if (rc != SQLITE_OK) return rc;
-  rc = sqlite3_create_function_v2(db, "bm25", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, noRank, nullptr,
-                                  nullptr, nullptr);
-  if (rc != SQLITE_OK) return rc;
-  std::string texts;
-  for (const char* column : kKeywordColumns)
-    texts += (texts.empty() ? "" : " || char(31) || ") + std::string("coalesce(") + column + ", '')";
-  rc = exec(db, std::string("CREATE TEMP VIEW ") + kKeywordTable + "(rowid, " + kKeywordTable + ") AS SELECT rowid, " +
-                    texts + " FROM main.iniciativas");
-  if (rc != SQLITE_OK) return rc;
-  return exec(db, std::string("CREATE TEMP VIEW ") + kNameTable + "(rowid, " + kNameTable + ") AS SELECT rowid, " +
-                      kNameColumn + " FROM main.iniciativas");
-}
-
-// ---- The excerpt ------------------------------------------------------------------------------
-
-constexpr int kWordsBefore = 8;
-constexpr int kWordsAfter = 24;
-
-void excerptFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
-  const auto& match = *static_cast<MatchContext*>(sqlite3_user_data(context));
-  const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
-  const std::string_view text(data ? data : "", static_cast<std::size_t>(sqlite3_value_bytes(arguments[0])));
-  const MatchExpression* query = queryOf(context, arguments, 1, match.tokenizer);
-  std::vector<Token> words;
-  match.tokenizer.tokenize(text, words);
-  std::size_t first = words.size();
-  for (std::size_t k = 0; query && k < words.size() && first == words.size(); ++k)
-    if (query->wanted(words[k].stem)) first = k;
-  if (first == words.size()) first = 0;
-  const std::size_t from = first > kWordsBefore ? first - kWordsBefore : 0;
-  const std::size_t to = std::min(words.size(), first + kWordsAfter);
-  if (from >= to) {
-    sqlite3_result_text(context, "", 0, SQLITE_STATIC);
-    return;
-  }
-  std::string excerpt = from > 0 ? "…" : "";
-  std::size_t copied = static_cast<std::size_t>(words[from].start);
-  for (std::size_t k = from; k < to; ++k) {
-    const auto start = static_cast<std::size_t>(words[k].start), end = static_cast<std::size_t>(words[k].end);
-    excerpt.append(text.substr(copied, start - copied));
-    const bool marked = query && query->wanted(words[k].stem);
-    if (marked) excerpt += "«";
-    excerpt.append(text.substr(start, end - start));
-    if (marked) excerpt += "»";
-    copied = end;
-  }
-  if (to < words.size()) excerpt += "…";
-  sqlite3_result_text(context, excerpt.c_str(), static_cast<int>(excerpt.size()), SQLITE_TRANSIENT);
-}
-
 // The records' view: every column of the table compared without regard to case, as in the
 // table's own view, and the row number.
 int installRecordsView(sqlite3* db) {
-  Statement columns;
-  int rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('iniciativas', 'main')", -1, &columns.handle,
-                              nullptr);
+  StatementHandle columns;
+  int rc = prepareSqlite(db, "SELECT name FROM pragma_table_info('iniciativas', 'main')", columns);
   if (rc != SQLITE_OK) return rc;
   std::string select;
-  while ((rc = sqlite3_step(columns.handle)) == SQLITE_ROW) {
-    const std::string name = text::sqlIdentifier(reinterpret_cast<const char*>(sqlite3_column_text(columns.handle, 0)));
+  while ((rc = sqlite3_step(columns.get())) == SQLITE_ROW) {
+    const std::string name = text::sqlIdentifier(reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 0)));
     select += (select.empty() ? "" : ", ") + name + " COLLATE NOCASE AS " + name;
   }
   if (rc != SQLITE_DONE) return rc;
@@ -186,101 +75,166 @@ int installRecordsView(sqlite3* db) {
 bool attachIndex(sqlite3* db, const std::string& file) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error)) return false;
-  Statement attach;
-  if (sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS amplia", -1, &attach.handle, nullptr) != SQLITE_OK) return false;
+  StatementHandle attach;
+  if (prepareSqlite(db, "ATTACH DATABASE ?1 AS amplia", attach) != SQLITE_OK) return false;
   const std::string name = sqliteFileName(file);
-  sqlite3_bind_text(attach.handle, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-  if (sqlite3_step(attach.handle) != SQLITE_DONE) return false;
-  Statement check;
-  const bool whole =
-      sqlite3_prepare_v2(db,
-                         "SELECT count(*) FROM amplia.sqlite_master WHERE type = 'table' AND name IN "
-                         "('amplia_claves', 'amplia_nombres')",
-                         -1, &check.handle, nullptr) == SQLITE_OK &&
-      sqlite3_step(check.handle) == SQLITE_ROW && sqlite3_column_int(check.handle, 0) == 2;
+  sqlite3_bind_text(attach.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(attach.get()) != SQLITE_DONE) return false;
+  StatementHandle check;
+  const bool whole = prepareSqlite(db,
+                                   "SELECT count(*) FROM amplia.sqlite_master WHERE type = 'table' AND name IN "
+                                   "('amplia_claves', 'amplia_nombres')",
+                                   check) == SQLITE_OK &&
+                     sqlite3_step(check.get()) == SQLITE_ROW && sqlite3_column_int(check.get(), 0) == 2;
+  check.reset();
   if (!whole) exec(db, "DETACH DATABASE amplia");
   return whole;
 }
 
-}  // namespace
-
-int installBroadSearch(sqlite3* db, const std::string& dataFile) {
-  int rc = registerSpanishTokenizer(db);
-  if (rc != SQLITE_OK) return rc;
-  auto* excerpt = new MatchContext(db);
-  rc = sqlite3_create_function_v2(db, kExcerptFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, excerpt,
-                                  excerptFunction, nullptr, nullptr,
-                                  [](void* data) { delete static_cast<MatchContext*>(data); });
-  if (rc != SQLITE_OK) return rc;
-  rc = installRecordsView(db);
-  if (rc != SQLITE_OK) return rc;
-  if (const auto place = indexPlaceOf(dataFile)) {
-    if (const auto file = place->cache.find(place->name, place->source); file && attachIndex(db, *file))
-      return SQLITE_OK;
-  }
-  return installWithoutIndex(db);
-}
-
-namespace {
-
-int writeIndex(sqlite3* source, const std::string& file) {
-  Database target;
-  int rc = sqlite3_open_v2(sqliteFileName(file).c_str(), &target.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
-  if (rc != SQLITE_OK) return rc;
-  // Written fast: the file takes its name only once complete.
-  exec(target.handle, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF");
-  if ((rc = registerSpanishTokenizer(target.handle)) != SQLITE_OK) return rc;
+// Makes the index's tables in `schema` of `target` and fills them from the table that `source`
+// reads (another connection, or the same one).
+int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
   const std::string options = std::string(", content='', tokenize='") + kTokenizerName + "')";
-  if ((rc = exec(target.handle, std::string("CREATE VIRTUAL TABLE ") + kKeywordTable + " USING fts5(" +
-                                    keywordColumnList() + options)) != SQLITE_OK ||
-      (rc = exec(target.handle, std::string("CREATE VIRTUAL TABLE ") + kNameTable + " USING fts5(" + kNameColumn +
-                                    options)) != SQLITE_OK ||
-      (rc = exec(target.handle, "BEGIN")) != SQLITE_OK)
+  const std::string keywords = schema + "." + kKeywordTable, names = schema + "." + kNameTable;
+  int rc;
+  if ((rc = exec(target, "CREATE VIRTUAL TABLE " + keywords + " USING fts5(" + keywordColumnList() + options)) !=
+          SQLITE_OK ||
+      (rc = exec(target, "CREATE VIRTUAL TABLE " + names + " USING fts5(" + kNameColumn + options)) != SQLITE_OK)
     return rc;
-  Statement rows, keywords, names;
-  if ((rc = sqlite3_prepare_v2(source,
-                               ("SELECT rowid, " + keywordColumnList() + ", " + kNameColumn + " FROM main.iniciativas")
-                                   .c_str(),
-                               -1, &rows.handle, nullptr)) != SQLITE_OK ||
-      (rc = sqlite3_prepare_v2(target.handle,
-                               (std::string("INSERT INTO ") + kKeywordTable + "(rowid, " + keywordColumnList() +
-                                ") VALUES (?1, ?2, ?3, ?4, ?5)")
-                                   .c_str(),
-                               -1, &keywords.handle, nullptr)) != SQLITE_OK ||
-      (rc = sqlite3_prepare_v2(target.handle,
-                               (std::string("INSERT INTO ") + kNameTable + "(rowid, " + kNameColumn + ") VALUES (?1, ?2)")
-                                   .c_str(),
-                               -1, &names.handle, nullptr)) != SQLITE_OK)
+  // Words gathered in memory up to 8 MB before each table writes them out: fewer and larger
+  // segments, written faster.
+  for (const char* table : {kKeywordTable, kNameTable})
+    if ((rc = exec(target, "INSERT INTO " + schema + "." + table + "(" + table + ", rank) VALUES ('hashsize', " +
+                               std::to_string(kGatheredBytes) + ")")) != SQLITE_OK)
+      return rc;
+  StatementHandle rows, insertKeywords, insertName;
+  if ((rc = prepareSqlite(source, "SELECT rowid, " + keywordColumnList() + ", " + kNameColumn + " FROM main.iniciativas",
+                          rows)) != SQLITE_OK ||
+      (rc = prepareSqlite(target,
+                          "INSERT INTO " + keywords + "(rowid, " + keywordColumnList() + ") VALUES (?1, ?2, ?3, ?4, ?5)",
+                          insertKeywords)) != SQLITE_OK ||
+      (rc = prepareSqlite(target, "INSERT INTO " + names + "(rowid, " + kNameColumn + ") VALUES (?1, ?2)",
+                          insertName)) != SQLITE_OK)
     return rc;
-  while ((rc = sqlite3_step(rows.handle)) == SQLITE_ROW) {
-    sqlite3_reset(keywords.handle);
-    sqlite3_reset(names.handle);
-    sqlite3_value* row = sqlite3_column_value(rows.handle, 0);
-    sqlite3_bind_value(keywords.handle, 1, row);
-    sqlite3_bind_value(names.handle, 1, row);
-    for (int c = 0; c < 4; ++c) sqlite3_bind_value(keywords.handle, c + 2, sqlite3_column_value(rows.handle, c + 1));
-    sqlite3_bind_value(names.handle, 2, sqlite3_column_value(rows.handle, 5));
-    if ((rc = sqlite3_step(keywords.handle)) != SQLITE_DONE || (rc = sqlite3_step(names.handle)) != SQLITE_DONE)
+  while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+    sqlite3_reset(insertKeywords.get());
+    sqlite3_reset(insertName.get());
+    sqlite3_value* row = sqlite3_column_value(rows.get(), 0);
+    sqlite3_bind_value(insertKeywords.get(), 1, row);
+    sqlite3_bind_value(insertName.get(), 1, row);
+    for (int c = 0; c < 4; ++c)
+      sqlite3_bind_value(insertKeywords.get(), c + 2, sqlite3_column_value(rows.get(), c + 1));
+    sqlite3_bind_value(insertName.get(), 2, sqlite3_column_value(rows.get(), 5));
+    if ((rc = sqlite3_step(insertKeywords.get())) != SQLITE_DONE || (rc = sqlite3_step(insertName.get())) != SQLITE_DONE)
       return rc;
   }
-  if (rc != SQLITE_DONE) return rc;
-  if ((rc = exec(target.handle, "COMMIT")) != SQLITE_OK) return rc;
-  // One segment per table: smaller, and faster to query.
-  exec(target.handle, std::string("INSERT INTO ") + kKeywordTable + "(" + kKeywordTable + ") VALUES ('optimize')");
-  exec(target.handle, std::string("INSERT INTO ") + kNameTable + "(" + kNameTable + ") VALUES ('optimize')");
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Merges each table's segments into one: a smaller index, faster to query, for an index that
+// serves many searches.
+int optimizeIndex(sqlite3* db, const std::string& schema) {
+  int rc = SQLITE_OK;
+  for (const char* table : {kKeywordTable, kNameTable})
+    if (rc == SQLITE_OK) rc = exec(db, "INSERT INTO " + schema + "." + table + "(" + table + ") VALUES ('optimize')");
+  return rc;
+}
+
+int writeCachedIndex(sqlite3* source, const std::string& file) {
+  SqliteHandle target;
+  int rc = openSqlite(sqliteFileName(file).c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, target);
+  if (rc != SQLITE_OK) return rc;
+  // Written fast: the file takes its name only once complete.
+  exec(target.get(), "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF");
+  if ((rc = registerSpanishTokenizer(target.get())) != SQLITE_OK) return rc;
+  SqliteTransaction transaction(target.get());
+  if ((rc = transaction.begin()) != SQLITE_OK || (rc = writeIndex(source, target.get(), "main")) != SQLITE_OK ||
+      (rc = transaction.commit()) != SQLITE_OK)
+    return rc;
+  return optimizeIndex(target.get(), "main");
+}
+
+// Lets a read-only connection (PRAGMA query_only) write its temporary schema while it lives.
+class TemporaryWriting {
+ public:
+  explicit TemporaryWriting(sqlite3* db) : db_(db) {
+    StatementHandle pragma;
+    if (prepareSqlite(db_, "PRAGMA query_only", pragma) == SQLITE_OK && sqlite3_step(pragma.get()) == SQLITE_ROW)
+      queryOnly_ = sqlite3_column_int(pragma.get(), 0) != 0;
+    if (queryOnly_) exec(db_, "PRAGMA query_only = 0");
+  }
+  ~TemporaryWriting() {
+    if (queryOnly_) exec(db_, "PRAGMA query_only = 1");
+  }
+  TemporaryWriting(const TemporaryWriting&) = delete;
+  TemporaryWriting& operator=(const TemporaryWriting&) = delete;
+
+ private:
+  sqlite3* db_;
+  bool queryOnly_ = false;
+};
+
+}  // namespace
+
+int BroadSearch::install() {
+  int rc = registerSpanishTokenizer(db_);
+  if (rc != SQLITE_OK) return rc;
+  if ((rc = registerExcerptFunction(db_, kExcerptFunction)) != SQLITE_OK) return rc;
+  if ((rc = installRecordsView(db_)) != SQLITE_OK) return rc;
+  attachCachedIndex();
   return SQLITE_OK;
 }
 
-}  // namespace
+bool BroadSearch::indexWanted() const {
+  if (indexed_) return false;
+  // SQLite names the first table it cannot find: "no such table: amplia_claves".
+  const char* message = sqlite3_errmsg(db_);
+  constexpr std::string_view kMissing = "no such table: ";
+  if (std::strncmp(message, kMissing.data(), kMissing.size()) != 0) return false;
+  const std::string_view table = message + kMissing.size();
+  return table == kKeywordTable || table == kNameTable;
+}
 
-int buildIndex(sqlite3* db, const std::string& dataFile) {
-  const auto place = indexPlaceOf(dataFile);
+bool BroadSearch::attachCachedIndex() {
+  if (const auto place = indexPlaceOf(dataFile_)) {
+    if (const auto file = place->cache.find(place->name, place->source); file && attachIndex(db_, *file))
+      indexed_ = true;
+  }
+  return indexed_;
+}
+
+int BroadSearch::provideIndex() {
+  if (indexed_) return SQLITE_OK;
+  const int cached = cacheIndex();
+  if ((cached & 0xff) == SQLITE_INTERRUPT) return cached;
+  if (cached == SQLITE_OK && attachCachedIndex()) return SQLITE_OK;
+  const int rc = writePrivateIndex();
+  indexed_ = rc == SQLITE_OK;
+  return rc;
+}
+
+// SQLite's temporary database is a file of the connection's own, removed from its folder as
+// soon as it is made: nothing remains there, whatever becomes of the process.
+int BroadSearch::writePrivateIndex() {
+  const TemporaryWriting writing(db_);
+  // One transaction: a stopped or failed writing takes the tables with it.
+  SqliteTransaction transaction(db_);
+  int rc;
+  // Not optimized: its few segments cost its queries less than merging them would.
+  if ((rc = transaction.begin()) != SQLITE_OK || (rc = writeIndex(db_, db_, "temp")) != SQLITE_OK) return rc;
+  return transaction.commit();
+}
+
+int BroadSearch::cacheIndex() {
+  const auto place = indexPlaceOf(dataFile_);
   if (!place) return SQLITE_CANTOPEN;
+  // The window's jobs may want the index at the same time: one writes it, the others wait for it.
+  static std::mutex making;
+  const std::lock_guard<std::mutex> oneAtATime(making);
   if (place->cache.find(place->name, place->source)) return SQLITE_OK;
   try {
     files::CachedFileWriter writer = place->cache.begin(place->name, place->source);
-    const int rc = writeIndex(db, writer.path());
+    const int rc = writeCachedIndex(db_, writer.path());
     if (rc != SQLITE_OK) return rc;  // the partial file goes with the writer
     return writer.complete() ? SQLITE_OK : SQLITE_CANTOPEN;  // false: the data changed meanwhile
   } catch (const files::CachedFileError& error) {

@@ -5,12 +5,14 @@
 // - kKeywordTable and kNameTable: the full-text index of the four keyword columns and of the
 //   name, each answering "<table> MATCH '<query>'" with the row numbers it finds, and bm25();
 // - kExcerptFunction(text, query): the part of a text around the first word the query looks
-//   for, those words in «».
+//   for, those words in «» (see excerpt.h).
 // The index lies in the user's cache folder beside the other data the program caches per
-// database file, and is attached while it belongs to the file in its present state. Without
-// it (not built yet, or a cache that cannot be written) the same names stand for views over
-// the table that match through the same tokenizer: slower, with the same records; bm25() is
-// then 0 for all.
+// database file, and is attached while it belongs to the file in its present state. Where the
+// cache cannot keep it (no cache folder of the user's own, a full one, a file with changes
+// pending, data in memory), the connection writes its own into SQLite's private temporary
+// database, which goes with the connection. The index tables are there only once the index is
+// whole: a query that reads them before fails to be prepared, and the connection then provides
+// the index and prepares it again (see BroadSearch).
 #include <string>
 
 struct sqlite3;
@@ -27,15 +29,42 @@ inline constexpr const char* kKeywordColumns[] = {"contenido_tematico", "tema_ge
                                                   "titulo_iniciativa"};
 inline constexpr const char* kNameColumn = "nombre_presento";
 
-// Sets up the names above on a connection to `dataFile` (the file the connection reads; empty
-// for data in memory) before it turns read-only. Returns an SQLite result code; a table that
-// lacks the columns leaves the broad search unavailable, which its queries then report.
-int installBroadSearch(sqlite3* db, const std::string& dataFile);
+// The broad search on one connection, which must outlive it.
+class BroadSearch {
+ public:
+  // `dataFile` is the file the connection reads; empty for data in memory.
+  BroadSearch(sqlite3* db, std::string dataFile) : db_(db), dataFile_(std::move(dataFile)) {}
+  BroadSearch(const BroadSearch&) = delete;
+  BroadSearch& operator=(const BroadSearch&) = delete;
 
-// Writes the index of `dataFile`, read through `db`, into the cache folder, unless it is
-// already there. SQLITE_OK once it is there; SQLITE_INTERRUPT when the connection's watch
-// stopped the reading; another code when it cannot be cached (no cache folder, a file with
-// changes pending, data in memory). Leaves no partial file behind.
-int buildIndex(sqlite3* db, const std::string& dataFile);
+  // Sets up the names above before the connection turns read-only, the index tables only when
+  // the cache holds the index for the file in its present state. Returns an SQLite result code;
+  // a table that lacks the columns leaves the broad search unavailable, which its queries then
+  // report.
+  int install();
+
+  // Whether the statement that has just failed to be prepared on the connection did so for want
+  // of the index.
+  bool indexWanted() const;
+
+  // Gives the connection the index: the cached one, written now when it is not there yet, or else
+  // a private one of its own. SQLITE_INTERRUPT when the connection's watch stopped the writing,
+  // another code when it failed; either way nothing is left behind, and the next query that
+  // wants the index tries again.
+  int provideIndex();
+
+  // Writes the index into the cache unless it is already there. SQLITE_OK once it is there;
+  // SQLITE_INTERRUPT when the connection's watch stopped the reading; another code when it cannot
+  // be cached. Leaves no partial file behind.
+  int cacheIndex();
+
+ private:
+  bool attachCachedIndex();
+  int writePrivateIndex();
+
+  sqlite3* db_;
+  std::string dataFile_;
+  bool indexed_ = false;  // the index tables are there
+};
 
 }  // namespace database::fulltext

@@ -4,8 +4,10 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace database::fulltext {
 
@@ -21,12 +23,20 @@ fts5_api* fts5Of(sqlite3* db) {
   return api;
 }
 
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
 // One tokenizer: an instance of unicode61 that folds, and a stemmer of its own (a stemmer
-// serves one thread at a time, as a tokenizer instance does).
+// serves one thread at a time, as a tokenizer instance does), with the stems it made: a text's
+// words are mostly words it has met before, and stemming is most of the cost of indexing.
 struct Instance {
+  static constexpr std::size_t kMaxKeptStems = 1 << 16;  // a few MB at most
   fts5_tokenizer inner{};
   Fts5Tokenizer* innerInstance = nullptr;
   sb_stemmer* stemmer = nullptr;
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> stems;  // folded word -> stem
   ~Instance() {
     if (innerInstance) inner.xDelete(innerInstance);
     if (stemmer) sb_stemmer_delete(stemmer);
@@ -38,7 +48,7 @@ using TokenCallback = int (*)(void*, int, const char*, int, int, int);
 struct Forward {
   void* context;
   TokenCallback next;
-  sb_stemmer* stemmer;
+  Instance* instance;
 };
 
 // The stemmer takes the endings -ación and -ución off only with their accent, while the plural
@@ -49,20 +59,35 @@ bool endsInFoldedCion(std::string_view word) {
          (word[word.size() - 5] == 'a' || word[word.size() - 5] == 'u');
 }
 
-int stemToken(void* data, int flags, const char* token, int size, int start, int end) {
-  auto* forward = static_cast<Forward*>(data);
+// The stem of a folded word; nothing when the stemmer has no memory for it.
+std::optional<std::string> stemOf(sb_stemmer* stemmer, std::string_view word) {
   std::string accented;
-  if (endsInFoldedCion({token, static_cast<std::size_t>(size)})) {
-    accented.assign(token, static_cast<std::size_t>(size) - 1);
+  if (endsInFoldedCion(word)) {
+    accented.assign(word.substr(0, word.size() - 1));
     accented.back() = '\xc3';
     accented += "\xb3n";
-    token = accented.data();
-    size = static_cast<int>(accented.size());
+    word = accented;
   }
-  const sb_symbol* stem = sb_stemmer_stem(forward->stemmer, reinterpret_cast<const sb_symbol*>(token), size);
-  if (!stem) return SQLITE_NOMEM;
-  return forward->next(forward->context, flags, reinterpret_cast<const char*>(stem),
-                       sb_stemmer_length(forward->stemmer), start, end);
+  const sb_symbol* stem =
+      sb_stemmer_stem(stemmer, reinterpret_cast<const sb_symbol*>(word.data()), static_cast<int>(word.size()));
+  if (!stem) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(stem), static_cast<std::size_t>(sb_stemmer_length(stemmer)));
+}
+
+// Passes each folded word on as its stem, made once while the instance keeps it.
+int stemToken(void* data, int flags, const char* token, int size, int start, int end) {
+  auto* forward = static_cast<Forward*>(data);
+  Instance& instance = *forward->instance;
+  const std::string_view word(token, static_cast<std::size_t>(size));
+  auto known = instance.stems.find(word);
+  if (known == instance.stems.end()) {
+    if (instance.stems.size() >= Instance::kMaxKeptStems) instance.stems.clear();
+    const auto stem = stemOf(instance.stemmer, word);
+    if (!stem) return SQLITE_NOMEM;
+    known = instance.stems.emplace(word, *stem).first;
+  }
+  return forward->next(forward->context, flags, known->second.data(), static_cast<int>(known->second.size()), start,
+                       end);
 }
 
 int createInstance(void* data, const char**, int, Fts5Tokenizer** out) {
@@ -85,7 +110,7 @@ void deleteInstance(Fts5Tokenizer* tokenizer) { delete reinterpret_cast<Instance
 int tokenizeText(Fts5Tokenizer* tokenizer, void* context, int flags, const char* text, int size,
                  TokenCallback callback) {
   auto* instance = reinterpret_cast<Instance*>(tokenizer);
-  Forward forward{context, callback, instance->stemmer};
+  Forward forward{context, callback, instance};
   return instance->inner.xTokenize(instance->innerInstance, &forward, flags, text, size, stemToken);
 }
 

@@ -1,0 +1,107 @@
+#include "database/fulltext/excerpt.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/fulltext/spanish_tokenizer.h"
+
+namespace database::fulltext {
+
+namespace {
+
+constexpr int kWordsBefore = 8;
+constexpr int kWordsAfter = 24;
+
+// The words a query looks for, as stems; the last word of a phrase followed by "*" is a prefix.
+struct WantedWord {
+  std::string stem;
+  bool prefix = false;
+};
+using WantedWords = std::vector<WantedWord>;
+
+// The words of the query's quoted phrases ("" inside one is a quote); an unclosed phrase counts
+// for nothing.
+WantedWords wantedWordsOf(std::string_view query, const SpanishTokenizer& tokenizer) {
+  WantedWords wanted;
+  std::vector<Token> tokens;
+  for (std::size_t at = query.find('"'); at != std::string_view::npos; at = query.find('"', at)) {
+    std::string phrase;
+    bool closed = false;
+    for (++at; at < query.size() && !closed; ++at) {
+      if (query[at] != '"') phrase += query[at];
+      else if (at + 1 < query.size() && query[at + 1] == '"') phrase += query[++at];
+      else closed = true;
+    }
+    if (!closed) break;
+    tokenizer.tokenize(phrase, tokens);
+    for (Token& token : tokens) wanted.push_back({std::move(token.stem), false});
+    const std::size_t next = query.find_first_not_of(" \t\r\n", at);
+    if (!tokens.empty() && next != std::string_view::npos && query[next] == '*') wanted.back().prefix = true;
+  }
+  return wanted;
+}
+
+bool isWanted(const WantedWords& wanted, std::string_view stem) {
+  return std::any_of(wanted.begin(), wanted.end(), [&](const WantedWord& word) {
+    return word.prefix ? stem.substr(0, word.stem.size()) == word.stem : stem == word.stem;
+  });
+}
+
+// The words of the query, read once per statement: SQLite keeps them with the query argument.
+const WantedWords& wantedWords(sqlite3_context* context, sqlite3_value* query, const SpanishTokenizer& tokenizer,
+                               WantedWords& unkept) {
+  if (auto* kept = static_cast<const WantedWords*>(sqlite3_get_auxdata(context, 1))) return *kept;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(query));
+  auto* read = new WantedWords(wantedWordsOf(text ? text : "", tokenizer));
+  // SQLite may drop them at once (a query text that is not constant): they are then read again.
+  sqlite3_set_auxdata(context, 1, read, [](void* data) { delete static_cast<WantedWords*>(data); });
+  if (auto* kept = static_cast<const WantedWords*>(sqlite3_get_auxdata(context, 1))) return *kept;
+  unkept = wantedWordsOf(text ? text : "", tokenizer);
+  return unkept;
+}
+
+void excerptFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
+  const auto& tokenizer = *static_cast<const SpanishTokenizer*>(sqlite3_user_data(context));
+  const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+  const std::string_view text(data ? data : "", static_cast<std::size_t>(sqlite3_value_bytes(arguments[0])));
+  WantedWords unkept;
+  const WantedWords& wanted = wantedWords(context, arguments[1], tokenizer, unkept);
+  std::vector<Token> words;
+  tokenizer.tokenize(text, words);
+  std::size_t first = 0;
+  while (first < words.size() && !isWanted(wanted, words[first].stem)) ++first;
+  if (first == words.size()) first = 0;
+  const std::size_t from = first > kWordsBefore ? first - kWordsBefore : 0;
+  const std::size_t to = std::min(words.size(), first + kWordsAfter);
+  if (from >= to) {
+    sqlite3_result_text(context, "", 0, SQLITE_STATIC);
+    return;
+  }
+  std::string excerpt = from > 0 ? "…" : "";
+  std::size_t copied = static_cast<std::size_t>(words[from].start);
+  for (std::size_t k = from; k < to; ++k) {
+    const auto start = static_cast<std::size_t>(words[k].start), end = static_cast<std::size_t>(words[k].end);
+    excerpt.append(text.substr(copied, start - copied));
+    const bool marked = isWanted(wanted, words[k].stem);
+    if (marked) excerpt += "«";
+    excerpt.append(text.substr(start, end - start));
+    if (marked) excerpt += "»";
+    copied = end;
+  }
+  if (to < words.size()) excerpt += "…";
+  sqlite3_result_text(context, excerpt.c_str(), static_cast<int>(excerpt.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+int registerExcerptFunction(sqlite3* db, const char* name) {
+  auto* tokenizer = new SpanishTokenizer(db);
+  return sqlite3_create_function_v2(db, name, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, tokenizer, excerptFunction,
+                                    nullptr, nullptr, [](void* data) { delete static_cast<SpanishTokenizer*>(data); });
+}
+
+}  // namespace database::fulltext
