@@ -198,7 +198,7 @@ std::string broadNameCondition(const BroadQuestion& name) {
 std::string relevanceWith(const BroadQuestion& keyword) {
   if (keyword.query.wanted.empty()) return {};
   return std::string("WITH amplia_relevancia AS MATERIALIZED (SELECT rowid AS amplia_id, bm25(") +
-         fulltext::kKeywordTable + ", 1.0, 2.0, 2.0, 4.0) AS amplia_rango FROM " + fulltext::kKeywordTable +
+         fulltext::kKeywordTable + ", 1.0, 2.0, 2.0, 4.0, 0.5) AS amplia_rango FROM " + fulltext::kKeywordTable +
          " WHERE " + fulltext::kKeywordTable + " MATCH " + sqlText(keyword.query.anyWanted()) + ") ";
 }
 

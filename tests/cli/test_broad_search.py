@@ -18,6 +18,10 @@ BIN = os.environ.get("PROPUESTARIO_BIN", os.path.join(os.path.dirname(__file__),
 CLI = os.path.join(BIN, "propuestario-cli")
 SAMPLE = os.path.join(BIN, "Propuestario.mdb")
 KEYWORD_COLUMNS = ["contenido_tematico", "tema_general", "tema_especifico", "titulo_iniciativa"]
+# Everything else written about an initiative, which a broad keyword finds too.
+OTHER_COLUMNS = ["normatividad_modificar"] + ["ley_secundaria_modificar%d" % k for k in range(1, 8)] + [
+    "status", "observaciones", "presentada_por", "nombre_presento", "legislatura_estatal"] + [
+    "partido_%d" % k for k in range(1, 6)] + ["comision_asignada"]
 STEMMER = snowballstemmer.stemmer("spanish")
 
 
@@ -117,14 +121,15 @@ def term_matches(terms, columns_words):
     return all(found(t) for t in wanted) and not any(found(t) for t in excluded)
 
 
-def broad_count(typed, terms, codes, rows, words, columns):
-    """Records that hold the text exactly, or whose initiative (the records sharing a code)
-    holds every wanted term among its records and no excluded one in any."""
+def broad_count(typed, terms, codes, rows, words):
+    """Records that hold the text exactly in a keyword column, or whose initiative (the records
+    sharing a code) holds every wanted term among its records, in any of their fields, and no
+    excluded one in any."""
     by_code = {}
     for code, row_words in zip(codes, words):
-        by_code.setdefault(code, []).extend(row_words[columns])
+        by_code.setdefault(code, []).extend(row_words[:4] + row_words[-1:])
     matched = {code: term_matches(terms, columns_words) for code, columns_words in by_code.items()}
-    return sum(exact_match(typed, row[columns]) or matched[code] for code, row in zip(codes, rows))
+    return sum(exact_match(typed, row[:4]) or matched[code] for code, row in zip(codes, rows))
 
 
 KEYWORDS = [
@@ -146,10 +151,12 @@ class BroadSearchOnTheSample(unittest.TestCase):
         db = sqlite3.connect(SAMPLE)
         cls.rows = db.execute("SELECT %s, nombre_presento FROM iniciativas" % ", ".join(KEYWORD_COLUMNS)).fetchall()
         cls.codes = [row[0] for row in db.execute("SELECT trim(ifnull(codigo, '')) FROM iniciativas")]
+        cls.others = [" · ".join("" if value is None else str(value) for value in row)
+                      for row in db.execute("SELECT %s FROM iniciativas" % ", ".join(OTHER_COLUMNS))]
         db.close()
         cls.rows = [[value if isinstance(value, str) else ("" if value is None else str(value)) for value in row]
                     for row in cls.rows]
-        cls.words = [[stems(text) for text in row] for row in cls.rows]
+        cls.words = [[stems(text) for text in row] + [stems(other)] for row, other in zip(cls.rows, cls.others)]
 
     def count(self, *args):
         result = cli("contar", "--registros", "--base", SAMPLE, *args)
@@ -160,7 +167,7 @@ class BroadSearchOnTheSample(unittest.TestCase):
         report = []
         for typed in KEYWORDS:
             terms = read_query(typed)
-            expected = broad_count(typed, terms, self.codes, self.rows, self.words, slice(0, 4))
+            expected = broad_count(typed, terms, self.codes, self.rows, self.words)
             exact = sum(any(typed.lower() in text.lower() for text in row[:4]) for row in self.rows)
             with self.subTest(palabra=typed):
                 self.assertEqual(self.count("--amplia", "--palabra=" + typed), expected)
@@ -171,7 +178,7 @@ class BroadSearchOnTheSample(unittest.TestCase):
     def test_names_count_what_the_folded_stemmed_words_find(self):
         for typed in NAMES:
             terms = read_query(typed)
-            expected = sum(exact_match(typed, row[4:]) or term_matches(terms, words[4:])
+            expected = sum(exact_match(typed, row[4:]) or term_matches(terms, words[4:5])
                            for row, words in zip(self.rows, self.words))
             exact = sum(typed.lower() in row[4].lower() for row in self.rows)
             with self.subTest(nombre=typed):

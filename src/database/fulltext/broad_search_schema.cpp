@@ -22,7 +22,7 @@ namespace database::fulltext {
 namespace {
 
 // Raised with every change to what the index holds or how its words are made.
-constexpr int kIndexVersion = 2;
+constexpr int kIndexVersion = 3;
 constexpr int kGatheredBytes = 8 << 20;  // words each index table gathers before writing them
 
 int exec(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
@@ -31,6 +31,17 @@ std::string keywordColumnList() {
   std::string list;
   for (const char* column : kKeywordColumns) list += (list.empty() ? "" : ", ") + std::string(column);
   return list;
+}
+
+// The columns of the keyword index: the keyword columns, then the others read together.
+std::string indexColumnList() { return keywordColumnList() + ", " + kOtherColumn; }
+
+// The other columns of a record read together, as the index's fifth column takes them.
+std::string otherColumnsText() {
+  std::string text;
+  for (const char* column : kOtherColumns)
+    text += (text.empty() ? "" : " || ' · ' || ") + std::string("ifnull(") + column + ", '')";
+  return text;
 }
 
 // Where the index of a data file is cached, and the source it is made from; nothing for data in
@@ -97,7 +108,7 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
   const std::string options = std::string(", content='', tokenize='") + kTokenizerName + "')";
   const std::string keywords = schema + "." + kKeywordTable, names = schema + "." + kNameTable;
   int rc;
-  if ((rc = exec(target, "CREATE VIRTUAL TABLE " + keywords + " USING fts5(" + keywordColumnList() + options)) !=
+  if ((rc = exec(target, "CREATE VIRTUAL TABLE " + keywords + " USING fts5(" + indexColumnList() + options)) !=
           SQLITE_OK ||
       (rc = exec(target, "CREATE VIRTUAL TABLE " + names + " USING fts5(" + kNameColumn + options)) != SQLITE_OK)
     return rc;
@@ -108,10 +119,10 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
                                std::to_string(kGatheredBytes) + ")")) != SQLITE_OK)
       return rc;
   StatementHandle rows, insertKeywords, insertName;
-  if ((rc = prepareSqlite(source, "SELECT rowid, " + keywordColumnList() + ", " + kNameColumn + " FROM main.iniciativas",
+  if ((rc = prepareSqlite(source, "SELECT rowid, " + keywordColumnList() + ", " + otherColumnsText() + ", " + kNameColumn + " FROM main.iniciativas",
                           rows)) != SQLITE_OK ||
       (rc = prepareSqlite(target,
-                          "INSERT INTO " + keywords + "(rowid, " + keywordColumnList() + ") VALUES (?1, ?2, ?3, ?4, ?5)",
+                          "INSERT INTO " + keywords + "(rowid, " + indexColumnList() + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                           insertKeywords)) != SQLITE_OK ||
       (rc = prepareSqlite(target, "INSERT INTO " + names + "(rowid, " + kNameColumn + ") VALUES (?1, ?2)",
                           insertName)) != SQLITE_OK)
@@ -122,9 +133,9 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
     sqlite3_value* row = sqlite3_column_value(rows.get(), 0);
     sqlite3_bind_value(insertKeywords.get(), 1, row);
     sqlite3_bind_value(insertName.get(), 1, row);
-    for (int c = 0; c < 4; ++c)
+    for (int c = 0; c < 5; ++c)
       sqlite3_bind_value(insertKeywords.get(), c + 2, sqlite3_column_value(rows.get(), c + 1));
-    sqlite3_bind_value(insertName.get(), 2, sqlite3_column_value(rows.get(), 5));
+    sqlite3_bind_value(insertName.get(), 2, sqlite3_column_value(rows.get(), 6));
     if ((rc = sqlite3_step(insertKeywords.get())) != SQLITE_DONE || (rc = sqlite3_step(insertName.get())) != SQLITE_DONE)
       return rc;
   }

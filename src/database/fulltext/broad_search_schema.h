@@ -2,8 +2,9 @@
 // What a connection offers the broad search, by the names its queries use:
 // - kRecordsView: the records as the table holds them, every column comparing without regard to
 //   case as in the table's own view, plus kRowColumn, the record's row number;
-// - kKeywordTable and kNameTable: the full-text index of the four keyword columns and of the
-//   name, each answering "<table> MATCH '<query>'" with the row numbers it finds, and bm25();
+// - kKeywordTable and kNameTable: the full-text index of the four keyword columns (and, in a
+//   fifth, kOtherColumn, of everything else written about the record) and of the name, each
+//   answering "<table> MATCH '<query>'" with the row numbers it finds, and bm25();
 // - kExcerptFunction(text, query): the part of a text around the first word the query looks
 //   for, those words in «» (see excerpt.h).
 // The index lies in the user's cache folder beside the other data the program caches per
@@ -24,9 +25,17 @@ inline constexpr const char* kRowColumn = "amplia_fila";
 inline constexpr const char* kKeywordTable = "amplia_claves";
 inline constexpr const char* kNameTable = "amplia_nombres";
 inline constexpr const char* kExcerptFunction = "amplia_extracto";
-// The indexed columns, in their order in kKeywordTable.
+// The keyword columns, in their order in kKeywordTable.
 inline constexpr const char* kKeywordColumns[] = {"contenido_tematico", "tema_general", "tema_especifico",
                                                   "titulo_iniciativa"};
+// kKeywordTable's fifth column: the laws the initiative would modify, its status, observations,
+// presenting body, name, state legislature, parties and committee, read together.
+inline constexpr const char* kOtherColumn = "otros";
+inline constexpr const char* kOtherColumns[] = {
+    "normatividad_modificar", "ley_secundaria_modificar1", "ley_secundaria_modificar2", "ley_secundaria_modificar3",
+    "ley_secundaria_modificar4", "ley_secundaria_modificar5", "ley_secundaria_modificar6",
+    "ley_secundaria_modificar7", "status", "observaciones", "presentada_por", "nombre_presento",
+    "legislatura_estatal", "partido_1", "partido_2", "partido_3", "partido_4", "partido_5", "comision_asignada"};
 inline constexpr const char* kNameColumn = "nombre_presento";
 
 // The broad search on one connection, which must outlive it.
