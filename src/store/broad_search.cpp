@@ -9,6 +9,7 @@
 #include "store/keyword_reader.h"
 #include "store/search_count.h"
 #include "store/search_plan.h"
+#include "store/spelling.h"
 #include "store/store.h"
 
 namespace store {
@@ -23,6 +24,10 @@ struct QueryTerm {
   bool prefix = false;
   bool excluded = false;
   bool saysNothing = false;  // a stopword typed as a plain word
+  // Stems of the index that a word typed with a slip may have meant. The query's words are
+  // stemmed again, so each is looked for as the start of a word: its own stem's stem is a start
+  // of it.
+  std::vector<std::string> corrections;
 };
 
 // Words that say nothing in a question here: Spanish function words, and the words that
@@ -58,9 +63,13 @@ std::string quoted(std::string_view text) {
 }
 
 std::string termExpression(const QueryTerm& term) {
-  if (term.texts.size() == 1) return quoted(term.texts.front()) + (term.prefix ? " *" : "");
+  if (term.texts.size() == 1 && term.corrections.empty()) return quoted(term.texts.front()) + (term.prefix ? " *" : "");
   std::string alternatives;
-  for (const std::string& text : term.texts) alternatives += (alternatives.empty() ? "" : " OR ") + quoted(text);
+  const auto add = [&](const std::string& alternative) {
+    alternatives += (alternatives.empty() ? "" : " OR ") + alternative;
+  };
+  for (const std::string& text : term.texts) add(quoted(text) + (term.prefix ? " *" : ""));
+  for (const std::string& stem : term.corrections) add(quoted(stem) + " *");
   return "(" + alternatives + ")";
 }
 
@@ -74,7 +83,9 @@ std::vector<std::string> concatenated(const std::vector<std::vector<std::string>
 // The terms as the query looks for them: words without letters or digits dropped, and runs of
 // plain words (or a phrase, or an excluded word) that spell a member of a synonym group
 // replaced by the whole group, the longest run first.
-std::vector<QueryTerm> queryTerms(std::string_view typed, const Synonyms& synonyms) {
+std::vector<QueryTerm> queryTerms(std::string_view typed, const Synonyms& synonyms,
+                                  const std::vector<std::string>* indexStems,
+                                  std::vector<FullTextQuery::Correction>& corrections) {
   std::vector<KeywordTerm> read = readKeywords(typed);
   std::vector<std::vector<std::string>> stems;
   for (const KeywordTerm& term : read) stems.push_back(fulltext::spanishStems(term.text));
@@ -102,6 +113,13 @@ std::vector<QueryTerm> queryTerms(std::string_view typed, const Synonyms& synony
     } else {
       term.texts = {read[k].text};
       term.saysNothing = plain(k) && stems[k].size() == 1 && stopwordStems().contains(stems[k].front());
+      if (indexStems && plain(k) && stems[k].size() == 1 && !term.saysNothing) {
+        std::vector<std::string> near = correctionsOf(read[k].text, stems[k].front(), *indexStems);
+        if (!near.empty()) {
+          term.corrections = near;
+          corrections.push_back({read[k].text, std::move(near)});
+        }
+      }
     }
     terms.push_back(std::move(term));
     k += run;
@@ -168,17 +186,19 @@ std::string FullTextQuery::expression() const {
 
 std::string FullTextQuery::anyWanted() const { return joined(wantedTerms, " OR "); }
 
-FullTextQuery fullTextQuery(std::string_view typed, const Synonyms& synonyms) {
+FullTextQuery fullTextQuery(std::string_view typed, const Synonyms& synonyms,
+                            const std::vector<std::string>* indexStems) {
   FullTextQuery query;
-  for (const QueryTerm& term : queryTerms(typed, synonyms))
+  for (const QueryTerm& term : queryTerms(typed, synonyms, indexStems, query.corrections))
     (term.excluded ? query.excludedTerms : query.wantedTerms).push_back(termExpression(term));
   query.wanted = joined(query.wantedTerms, " AND ");
   query.excluded = joined(query.excludedTerms, " OR ");
   return query;
 }
 
-BroadQuestion readBroadQuestion(std::string_view typed, const Synonyms& synonyms) {
-  return {std::string(typed), fullTextQuery(typed, synonyms)};
+BroadQuestion readBroadQuestion(std::string_view typed, const Synonyms& synonyms,
+                                const std::vector<std::string>* indexStems) {
+  return {std::string(typed), fullTextQuery(typed, synonyms, indexStems)};
 }
 
 const char* broadSearchSource() { return fulltext::kRecordsView; }

@@ -26,15 +26,26 @@ struct FullTextQuery {
   std::string expression() const;
   // The records that hold any wanted term, which the relevance order ranks.
   std::string anyWanted() const;
+  // The words typed with a slip and the stems of the index also looked for in their place.
+  struct Correction {
+    std::string typed;
+    std::vector<std::string> stems;
+    friend bool operator==(const Correction&, const Correction&) = default;
+  };
+  std::vector<Correction> corrections;
 };
-FullTextQuery fullTextQuery(std::string_view typed, const Synonyms& synonyms = Synonyms::ofProgram());
+// With the stems of the index (sorted), a word the index does not hold is also looked for as
+// the stems it may have meant (see spelling.h).
+FullTextQuery fullTextQuery(std::string_view typed, const Synonyms& synonyms = Synonyms::ofProgram(),
+                            const std::vector<std::string>* indexStems = nullptr);
 
 // A keyword or name as the broad search reads it, once per search.
 struct BroadQuestion {
   std::string typed;    // as the user typed it
   FullTextQuery query;  // its terms
 };
-BroadQuestion readBroadQuestion(std::string_view typed, const Synonyms& synonyms = Synonyms::ofProgram());
+BroadQuestion readBroadQuestion(std::string_view typed, const Synonyms& synonyms = Synonyms::ofProgram(),
+                                const std::vector<std::string>* indexStems = nullptr);
 
 // The records' source of a broad query, which these conditions need: "iniciativas_amplia".
 const char* broadSearchSource();

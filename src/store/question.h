@@ -20,6 +20,8 @@ struct QuestionVocabulary {
   std::vector<std::string> legislaturas, partidos, instancias, legislaciones, estados;
   // Entries that the texts also use as common words (folded): these need the list's spelling.
   std::vector<std::string> commonWords;
+  // The stems of the broad search's index, sorted: a word typed with a slip is matched to them.
+  std::vector<std::string> indexStems;
 };
 
 // Reads the vocabulary of a database: its lists (from the cache when it holds them), its

@@ -134,7 +134,8 @@ SearchPlan::SearchPlan(const SearchCriteria& c, SearchOrder order, const Questio
   // searched as typed.
   const bool allCriteria = understood_.words.empty() && !understood_.criteria.empty();
   if (c.amplia && !c.palabra.empty() && !allCriteria) {
-    broadKeyword_ = readBroadQuestion(understood_.words.empty() ? c.palabra : understood_.words);
+    broadKeyword_ = readBroadQuestion(understood_.words.empty() ? c.palabra : understood_.words,
+                                      Synonyms::ofProgram(), vocabulary ? &vocabulary->indexStems : nullptr);
     const std::string condition = broadKeywordCondition(*broadKeyword_);
     add(Criterion::Palabra, "WHERE " + condition + " ", " AND " + condition + " ");
     ranking_ = Ranking{relevanceWith(*broadKeyword_), relevanceJoin(*broadKeyword_),
@@ -184,8 +185,15 @@ std::string SearchPlan::explanation() const {
   if (!criteria_.amplia || criteria_.palabra.empty()) return {};
   std::string line = "Entendido: ";
   for (const UnderstoodCriterion& criterion : understood_.criteria) line += criterion.label() + " · ";
-  if (!understood_.words.empty()) return line + "palabras: " + understood_.words;
-  return line.substr(0, line.size() - std::string(" · ").size());
+  line = understood_.words.empty() ? line.substr(0, line.size() - std::string(" · ").size())
+                                   : line + "palabras: " + understood_.words;
+  if (broadKeyword_)
+    for (const FullTextQuery::Correction& correction : broadKeyword_->query.corrections) {
+      std::string meant;
+      for (const std::string& stem : correction.stems) meant += (meant.empty() ? "«" : "», «") + stem + "…";
+      line += ". También se buscó " + meant + "» por «" + correction.typed + "»";
+    }
+  return line;
 }
 
 std::string SearchPlan::filter() const { return filterWithout({}); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "store/question.h"
+#include "store/spelling.h"
 
 namespace {
 
@@ -57,4 +58,29 @@ TEST(Question, NamedCriteriaAreReadAndTheRestStaysWords) {
   }
   EXPECT_EQ(store::understandQuestion("LX ", vocabulary()).criteria.front(),
             (store::UnderstoodCriterion{Kind::Legislatura, {"LX"}, "LX"}));
+}
+
+// Slips of one letter (two in a long word), a swap of neighbours counting as one; exact
+// spellings and short words are never corrected, and only the closest stems are offered.
+TEST(Spelling, WordsTypedWithASlipMeetTheStemsOfTheIndex) {
+  EXPECT_EQ(store::editDistance(U"coalision", U"coalicion", 2), 1u);
+  EXPECT_EQ(store::editDistance(U"precmapan", U"precampan", 2), 1u);  // a swap
+  EXPECT_EQ(store::editDistance(U"abc", U"xyzabc", 1), 2u);           // past the limit: limit + 1
+  EXPECT_EQ(store::editDistance(U"", U"ab", 5), 2u);
+  const std::vector<std::string> stems = {"casill", "coalicion", "comision", "debat", "distrit", "referendum", "vot"};
+  const struct {
+    const char* word;
+    const char* stem;
+    std::vector<std::string> corrections;
+  } cases[] = {
+      {"coalision", "coalision", {"coalicion"}},  // «comision», two edits away, hidden by the closer one
+      {"casila", "casil", {"casill"}},
+      {"refrendum", "refrendum", {"referendum"}},
+      {"distritacoin", "distritacoin", {"distrit"}},  // the start of the word
+      {"debtaes", "debta", {"debat"}},
+      {"coalicion", "coalicion", {}},  // the index holds it
+      {"vto", "vto", {}},              // too short
+      {"xyzxyzxyz", "xyzxyzxyz", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(store::correctionsOf(c.word, c.stem, stems), c.corrections) << c.word;
 }

@@ -22,7 +22,7 @@ namespace database::fulltext {
 namespace {
 
 // Raised with every change to what the index holds or how its words are made.
-constexpr int kIndexVersion = 3;
+constexpr int kIndexVersion = 4;
 constexpr int kGatheredBytes = 8 << 20;  // words each index table gathers before writing them
 
 int exec(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
@@ -110,7 +110,9 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
   int rc;
   if ((rc = exec(target, "CREATE VIRTUAL TABLE " + keywords + " USING fts5(" + indexColumnList() + options)) !=
           SQLITE_OK ||
-      (rc = exec(target, "CREATE VIRTUAL TABLE " + names + " USING fts5(" + kNameColumn + options)) != SQLITE_OK)
+      (rc = exec(target, "CREATE VIRTUAL TABLE " + names + " USING fts5(" + kNameColumn + options)) != SQLITE_OK ||
+      (rc = exec(target, "CREATE VIRTUAL TABLE " + schema + "." + kVocabularyTable + " USING fts5vocab(" +
+                             kKeywordTable + ", 'row')")) != SQLITE_OK)
     return rc;
   // Words gathered in memory up to 8 MB before each table writes them out: fewer and larger
   // segments, written faster.

@@ -24,6 +24,8 @@ inline constexpr const char* kRecordsView = "iniciativas_amplia";
 inline constexpr const char* kRowColumn = "amplia_fila";
 inline constexpr const char* kKeywordTable = "amplia_claves";
 inline constexpr const char* kNameTable = "amplia_nombres";
+// The words (stems) of kKeywordTable, one row each: "SELECT term FROM <it>".
+inline constexpr const char* kVocabularyTable = "amplia_vocabulario";
 inline constexpr const char* kExcerptFunction = "amplia_extracto";
 // The keyword columns, in their order in kKeywordTable.
 inline constexpr const char* kKeywordColumns[] = {"contenido_tematico", "tema_general", "tema_especifico",
