@@ -190,8 +190,11 @@ int runSql(const CriteriaOptions& options) {
 
 // "789 iniciativas (2278 registros)": initiatives, then their records.
 std::string countLine(const store::SearchCount& count) {
-  return text::countOf(count.initiatives, "iniciativa", "iniciativas") + " (" +
-         text::countOf(count.records, "registro", "registros") + ")";
+  const std::string found = text::countOf(count.initiatives, "iniciativa", "iniciativas") + " (" +
+                            text::countOf(count.records, "registro", "registros") + ")";
+  if (!count.almostAll || count.initiatives == 0) return found;
+  return "Ninguna tiene todas las palabras; " + found + (count.initiatives == 1 ? " tiene" : " tienen") +
+         " casi todas";
 }
 
 int runContar(const CriteriaOptions& options, bool recordsOnly) {

@@ -147,16 +147,9 @@ std::string initiativesHolding(const std::string& query) {
          fulltext::kKeywordTable + " MATCH " + sqlText(query) + "))";
 }
 
-// The records of the initiatives that hold every wanted term among their records, and none of
-// the excluded ones in any.
-std::string initiativeTest(const FullTextQuery& query) {
-  std::string test;
-  for (const std::string& term : query.wantedTerms)
-    test += (test.empty() ? "" : " AND ") + std::string(kInitiativeKey) + " IN " + initiativesHolding(term);
-  if (!query.excluded.empty())
-    test += (test.empty() ? "" : " AND ") + std::string(kInitiativeKey) + " NOT IN " +
-            initiativesHolding(query.excluded);
-  return test;
+// Whether the initiative holds none of the excluded terms in any of its records.
+std::string withoutExcluded(const FullTextQuery& query) {
+  return std::string(kInitiativeKey) + " NOT IN " + initiativesHolding(query.excluded);
 }
 
 // The test of the exact search for a keyword: each column tested with like, joined by OR.
@@ -203,10 +196,33 @@ BroadQuestion readBroadQuestion(std::string_view typed, const Synonyms& synonyms
 
 const char* broadSearchSource() { return fulltext::kRecordsView; }
 
-std::string broadKeywordCondition(const BroadQuestion& keyword) {
+std::string wantedTermsHeld(const FullTextQuery& query) {
+  std::string held;
+  for (const std::string& term : query.wantedTerms)
+    held += (held.empty() ? "(" : " + ") + ("(" + std::string(kInitiativeKey) + " IN " + initiativesHolding(term) + ")");
+  return held + ")";
+}
+
+std::string broadKeywordCondition(const BroadQuestion& keyword, const std::string& mostHeld) {
   const std::string exact = exactKeywordTests(keyword.typed);
-  if (keyword.query.empty()) return "(" + exact + ")";
-  return "((" + initiativeTest(keyword.query) + ") OR " + exact + ")";
+  const FullTextQuery& query = keyword.query;
+  if (query.empty()) return "(" + exact + ")";
+  std::string test;
+  if (!query.wantedTerms.empty()) {
+    const std::string all = std::to_string(query.wantedTerms.size());
+    test = wantedTermsHeld(query) + " = " + all;
+    if (!mostHeld.empty())
+      test = "(" + test + " OR (" + wantedTermsHeld(query) + " = " + all + " - 1 AND " + mostHeld + " < " + all + "))";
+  }
+  if (!query.excluded.empty()) test += (test.empty() ? "" : " AND ") + withoutExcluded(query);
+  return "((" + test + ") OR " + exact + ")";
+}
+
+std::string mostWantedTermsHeld(const BroadQuestion& keyword, const std::string& source, const std::string& filter) {
+  std::string where = filter;
+  if (!keyword.query.excluded.empty())
+    where += (where.empty() ? " WHERE " : " AND ") + withoutExcluded(keyword.query);
+  return "(SELECT ifnull(max(" + wantedTermsHeld(keyword.query) + "), 0) FROM " + source + where + ")";
 }
 
 std::string broadNameCondition(const BroadQuestion& name) {

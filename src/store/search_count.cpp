@@ -18,7 +18,10 @@ SearchCount countSearchResults(const std::string& dbPath, const SearchPlan& plan
   StoreOperation operation(dbPath, watch);
   database::Recordset& result = operation.query(std::string("SELECT count_distinct(") + kInitiativeKey +
                                                 "), count(*) FROM " + plan.source() + plan.filter());
-  return {countIn(result, 0), countIn(result, 1)};
+  SearchCount count{countIn(result, 0), countIn(result, 1)};
+  if (!plan.almostAllTest().empty())
+    count.almostAll = operation.query("SELECT " + plan.almostAllTest()).getInt64(0) != 0;
+  return count;
 }
 
 }  // namespace store

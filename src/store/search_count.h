@@ -12,6 +12,8 @@ namespace store {
 struct SearchCount {
   long long initiatives = 0;
   long long records = 0;
+  // No initiative holds every word of the broad keyword: those counted hold all but one.
+  bool almostAll = false;
   friend bool operator==(const SearchCount&, const SearchCount&) = default;
 };
 

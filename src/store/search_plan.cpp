@@ -136,8 +136,9 @@ SearchPlan::SearchPlan(const SearchCriteria& c, SearchOrder order, const Questio
   if (c.amplia && !c.palabra.empty() && !allCriteria) {
     broadKeyword_ = readBroadQuestion(understood_.words.empty() ? c.palabra : understood_.words,
                                       Synonyms::ofProgram(), vocabulary ? &vocabulary->indexStems : nullptr);
-    const std::string condition = broadKeywordCondition(*broadKeyword_);
-    add(Criterion::Palabra, "WHERE " + condition + " ", " AND " + condition + " ");
+    // Placed once every other condition is known: the most words held is counted among the
+    // records they keep.
+    add(Criterion::Palabra, {}, {});
     ranking_ = Ranking{relevanceWith(*broadKeyword_), relevanceJoin(*broadKeyword_),
                        relevanceOrderBy(*broadKeyword_)};
   } else if (!c.amplia && !c.palabra.empty()) {
@@ -167,6 +168,16 @@ SearchPlan::SearchPlan(const SearchCriteria& c, SearchOrder order, const Questio
     add(Criterion::Entendido, " WHERE " + condition, " AND " + condition);
   }
   source_ = broadKeyword_ || broadName_ ? broadSearchSource() : kTableName;
+  if (broadKeyword_) {
+    std::string mostHeld;
+    if (broadKeyword_->query.wantedTerms.size() >= 2) {
+      mostHeld = mostWantedTermsHeld(*broadKeyword_, source_, filterWithout({Criterion::Palabra}));
+      almostAllTest_ = mostHeld + " < " + std::to_string(broadKeyword_->query.wantedTerms.size());
+    }
+    const std::string condition = broadKeywordCondition(*broadKeyword_, mostHeld);
+    for (FilterPart& part : parts_)
+      if (part.criterion == Criterion::Palabra) part = {Criterion::Palabra, "WHERE " + condition + " ", " AND " + condition + " "};
+  }
 }
 
 std::string SearchPlan::filterWithout(const std::vector<Criterion>& left) const {

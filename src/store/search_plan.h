@@ -77,6 +77,11 @@ class SearchPlan {
   // the plan's order is Relevance.
   const std::optional<Ranking>& ranking() const { return ranking_; }
 
+  // For a broad keyword of two words or more: an SQL expression, true when no initiative that
+  // the other criteria keep holds all the words (the search then finds those that hold all but
+  // one). Empty otherwise.
+  const std::string& almostAllTest() const { return almostAllTest_; }
+
   // The complete SELECT of the search, in its order; empty when the dates stop it.
   std::string sql() const;
 
@@ -88,6 +93,7 @@ class SearchPlan {
   UnderstoodQuestion understood_;
   std::optional<BroadQuestion> broadKeyword_, broadName_;
   std::optional<Ranking> ranking_;
+  std::string almostAllTest_;
 };
 
 }  // namespace store

@@ -277,20 +277,25 @@ TEST(BroadSearch, FindsInitiativesWhoseRecordsTogetherHoldTheWords) {
            {{"folio", "3"}, {"codigo", "3-LX"}, {"tema_general", "Fiscalización de los partidos"}}});
   const struct {
     const char* typed;
-    long long initiatives, records;
+    store::SearchCount count;
   } cases[] = {
-      {"financiamiento fiscalizacion", 1, 2},           // spread over two topics of 1-LX
-      {"financiamiento -coaliciones", 1, 2},            // the exclusion removes all of 2-LX
-      {"iniciativas sobre la fiscalización", 2, 3},     // «iniciativas», «sobre», «la» say nothing
-      {"\"la\" fiscalizacion", 0, 0},                   // quoted, a stopword is required
-      {"de la", 0, 0},                                   // stopwords only: searched as typed
-      {"coaliciones financiamiento fiscalizacion", 0, 0}, // no initiative has all three
+      {"financiamiento fiscalizacion", {1, 2}},          // spread over two topics of 1-LX
+      {"financiamiento -coaliciones", {1, 2}},           // the exclusion removes all of 2-LX
+      {"iniciativas sobre la fiscalización", {2, 3}},    // «iniciativas», «sobre», «la» say nothing
+      {"coaliciones financiamiento", {1, 2}},            // all the words: never padded
+      // No initiative holds every word: those that hold all but one.
+      {"\"la\" fiscalizacion", {2, 3, true}},            // quoted, a stopword is required
+      {"de la", {1, 1, true}},                           // stopwords only: searched as typed
+      {"coaliciones financiamiento fiscalizacion", {2, 4, true}},
+      {"coaliciones zzzz yyyy", {0, 0, true}},           // one word of three is not almost all
   };
   for (const auto& c : cases) {
     store::SearchCriteria criteria;
     criteria.palabra = c.typed;
     criteria.amplia = true;
-    EXPECT_EQ(store::countSearchResults(db, store::SearchPlan(criteria)), (store::SearchCount{c.initiatives, c.records}))
-        << c.typed;
+    const store::SearchCount count = store::countSearchResults(db, store::SearchPlan(criteria));
+    EXPECT_EQ(count.initiatives, c.count.initiatives) << c.typed;
+    EXPECT_EQ(count.records, c.count.records) << c.typed;
+    EXPECT_EQ(count.almostAll, c.count.almostAll) << c.typed;
   }
 }

@@ -209,6 +209,9 @@ TEST(SearchPlan, ItsPartsRenderTheSameFilterAsTheCriteriaWithoutThem) {
     SearchCriteria all;
     all.amplia = amplia;
     for (const Field& field : fields) all.*field.member = field.value;
+    // A broad keyword of several words weighs its fallback (all the words but one) among the
+    // records the other criteria keep: one word has none.
+    if (amplia) all.palabra = "reelección";
     const store::SearchPlan plan(all);
     ASSERT_EQ(plan.parts().size(), std::size(fields));
     EXPECT_EQ(plan.sql(), "SELECT * FROM " + plan.source() + plan.filter() + " ORDER BY " + store::kRecordOrderKeys);

@@ -19,8 +19,11 @@ QString onlyBroadCountText(long long broadCount) {
 
 QString matchCountText(const store::SearchCount& count) {
   if (count.initiatives == 0) return matchCountText(0);
-  return matchCountText(count.initiatives) + QStringLiteral(" (") + spanishNumber(count.records) +
-         (count.records == 1 ? QStringLiteral(" registro)") : QStringLiteral(" registros)"));
+  const QString found = matchCountText(count.initiatives) + QStringLiteral(" (") + spanishNumber(count.records) +
+                        (count.records == 1 ? QStringLiteral(" registro)") : QStringLiteral(" registros)"));
+  if (!count.almostAll) return found;
+  return QStringLiteral("Ninguna tiene todas las palabras; ") + found +
+         (count.initiatives == 1 ? QStringLiteral(" tiene casi todas") : QStringLiteral(" tienen casi todas"));
 }
 
 }  // namespace ui

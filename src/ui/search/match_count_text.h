@@ -15,7 +15,8 @@ QString matchCountText(long long count);
 QString onlyBroadCountText(long long broadCount);
 
 // The initiatives with their records: "789 iniciativas (2 278 registros)", "1 iniciativa
-// (3 registros)", "Ninguna iniciativa coincide".
+// (3 registros)", "Ninguna iniciativa coincide"; when no initiative holds every word of a broad
+// keyword, "Ninguna tiene todas las palabras; 23 iniciativas (61 registros) tienen casi todas".
 QString matchCountText(const store::SearchCount& count);
 
 // A number as Spanish writes it: "2 278", the thousands set apart by a no-break space.
