@@ -244,8 +244,16 @@ std::string relevanceJoin(const BroadQuestion& keyword) {
 }
 
 std::string relevanceOrderBy(const BroadQuestion& keyword) {
-  return " ORDER BY (" + exactKeywordTests(keyword.typed) + ") DESC, " +
-         (keyword.query.wanted.empty() ? "" : "amplia_rango NULLS LAST, ") + kRecordOrderKeys;
+  // The records of an initiative together, the initiatives in rank order: one with a record
+  // holding the text exactly as typed first; then the more of its records (its topics) hold the
+  // words, the better (an initiative about the question, not one that touches it among many
+  // topics); then its best record's rank.
+  const std::string ranked = keyword.query.wanted.empty() ? ""
+                             : "avg(amplia_rango IS NOT NULL) OVER iniciativa DESC, "
+                               "min(amplia_rango) OVER iniciativa NULLS LAST, ";
+  return std::string(" WINDOW iniciativa AS (PARTITION BY ") + kInitiativeKey + ") ORDER BY max(" +
+         exactKeywordTests(keyword.typed) + ") OVER iniciativa DESC, " + ranked + "min(folio) OVER iniciativa, " +
+         kInitiativeKey + ", " + kRecordOrderKeys;
 }
 
 std::string excerptExpression(std::string_view column, const BroadQuestion& keyword) {

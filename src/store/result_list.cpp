@@ -244,28 +244,30 @@ std::vector<InitiativeRow> ResultReader::read(const ResultIndex& index, std::siz
   return rows;
 }
 
-// A row's fragment comes from the first of its first record's texts, the title before the
-// synopsis and the topics, that holds a word looked for.
+// A row's fragment comes from the first of its records' texts, the title before the synopsis
+// and the topics, that holds a word looked for (the words of an initiative may lie in any of
+// its records).
 void ResultReader::readFragments(const ResultIndex& index, std::size_t first, std::vector<InitiativeRow>& rows) {
   static constexpr const char* kTexts[] = {"titulo_iniciativa", "contenido_tematico", "tema_especifico", "tema_general"};
   std::string select = "SELECT list_record";
   for (const char* column : kTexts) select += ", " + excerptExpression(column, *plan_->broadKeyword());
   std::string wanted;
   std::unordered_map<std::int64_t, std::size_t> rowOfRecord;
-  for (std::size_t row = 0; row < rows.size(); ++row) {
-    const std::int64_t record = index.recordsOf(first + row).front();
-    wanted += (wanted.empty() ? "" : ",") + std::to_string(record);
-    rowOfRecord.emplace(record, row);
-  }
-  database::Recordset& found =
-      operation_.query(select + " FROM " + numberedRecords() + " WHERE list_record IN (" + wanted + ")");
+  for (std::size_t row = 0; row < rows.size(); ++row)
+    for (const std::int64_t record : index.recordsOf(first + row)) {
+      wanted += (wanted.empty() ? "" : ",") + std::to_string(record);
+      rowOfRecord.emplace(record, row);
+    }
+  database::Recordset& found = operation_.query(select + " FROM " + numberedRecords() + " WHERE list_record IN (" +
+                                                wanted + ")" + recordOrderBy());
+  const auto marked = [](const std::string& text) { return text.find("«") != std::string::npos; };
   for (; !found.eof(); found.moveNext()) {
     const auto row = rowOfRecord.find(recordNumber(found, 0));
-    if (row == rowOfRecord.end()) continue;
+    if (row == rowOfRecord.end() || marked(rows[row->second].fragmento)) continue;
     std::string fragment;
-    for (int text = 1; text <= 4 && fragment.find("«") == std::string::npos; ++text)
-      if (fragment.empty() || found.field(text).find("«") != std::string::npos) fragment = found.field(text);
-    rows[row->second].fragmento = fragment;
+    for (int text = 1; text <= 4 && !marked(fragment); ++text)
+      if (fragment.empty() || marked(found.field(text))) fragment = found.field(text);
+    if (rows[row->second].fragmento.empty() || marked(fragment)) rows[row->second].fragmento = fragment;
   }
 }
 

@@ -218,14 +218,24 @@ class BroadSearchOnTheSample(unittest.TestCase):
         self.assertEqual(cli("contar", "--base", SAMPLE, "--palabra", "--amplia").returncode, 2)
 
     def test_relevance_puts_the_exact_spelling_first(self):
+        """Initiatives with a record that holds the text as typed come first, each initiative's
+        records together."""
         result = cli("buscar", "--base", SAMPLE, "--amplia", "--palabra=partidos políticos", "--salida", "-",
                      "--formato", "json")
         self.assertEqual(result.returncode, 0, result.stderr)
         records = json.loads(result.stdout)
-        spelled = ["partidos políticos" in " ".join(str(v) for v in record.values()).lower() for record in records]
-        self.assertIn(True, spelled)
-        self.assertIn(False, spelled)
-        self.assertEqual(spelled, sorted(spelled, reverse=True))
+        codes, spelled = [], {}
+        for record in records:
+            code = record["codigo"].strip()
+            if not codes or codes[-1] != code:
+                self.assertNotIn(code, codes, "los registros de una iniciativa van juntos")
+                codes.append(code)
+            text = " ".join(str(record[column]) for column in KEYWORD_COLUMNS).lower()
+            spelled[code] = spelled.get(code, False) or "partidos políticos" in text
+        order = [spelled[code] for code in codes]
+        self.assertIn(True, order)
+        self.assertIn(False, order)
+        self.assertEqual(order, sorted(order, reverse=True))
 
 
 class ExactSearchAsAlways(unittest.TestCase):

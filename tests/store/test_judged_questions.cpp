@@ -24,9 +24,9 @@ const std::string kSample = PROPUESTARIO_SAMPLE_DB;
 const std::string kQuestions = PROPUESTARIO_JUDGED_QUESTIONS;
 
 // What the broad search reaches on these questions today, below which a change makes it worse.
-constexpr double kFirstFiveFloor = 0.45;
-constexpr double kRecallFloor = 0.75;
-constexpr double kPrecisionFloor = 0.75;
+constexpr double kFirstFiveFloor = 0.65;
+constexpr double kRecallFloor = 0.85;
+constexpr double kPrecisionFloor = 0.8;
 
 struct JudgedQuestion {
   std::string kind, typed, intended;
