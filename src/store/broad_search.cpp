@@ -140,16 +140,36 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
   return text;
 }
 
-// The initiatives with a record that a full-text query finds in the keyword columns.
+// The initiatives with a record that a full-text query finds (the index knows each record's
+// initiative: nothing of the table is read).
 std::string initiativesHolding(const std::string& query) {
-  return std::string("(SELECT ") + kInitiativeKey + " FROM " + fulltext::kRecordsView + " WHERE " +
-         fulltext::kRowColumn + " IN (SELECT rowid FROM " + fulltext::kKeywordTable + " WHERE " +
-         fulltext::kKeywordTable + " MATCH " + sqlText(query) + "))";
+  return std::string("SELECT ") + fulltext::kInitiativeColumn + " FROM " + fulltext::kInitiativesTable + " WHERE " +
+         fulltext::kRecordColumn + " IN (SELECT rowid FROM " + fulltext::kKeywordTable + " WHERE " +
+         fulltext::kKeywordTable + " MATCH " + sqlText(query) + ")";
 }
 
-// Whether the initiative holds none of the excluded terms in any of its records.
-std::string withoutExcluded(const FullTextQuery& query) {
-  return std::string(kInitiativeKey) + " NOT IN " + initiativesHolding(query.excluded);
+// Each initiative that holds a wanted term, with how many of them it holds among its records.
+std::string termsHeld(const FullTextQuery& query) {
+  std::string each;
+  for (std::size_t t = 0; t < query.wantedTerms.size(); ++t)
+    each += (each.empty() ? "" : " UNION ALL ") + ("SELECT " + std::string(fulltext::kInitiativeColumn) + ", " +
+                                                   std::to_string(t) + " AS amplia_termino FROM (" +
+                                                   initiativesHolding(query.wantedTerms[t]) + ")");
+  return std::string("(SELECT ") + fulltext::kInitiativeColumn + ", count(DISTINCT amplia_termino) AS amplia_tenidas FROM (" +
+         each + ") GROUP BY " + fulltext::kInitiativeColumn + ")";
+}
+
+// The records of the initiatives that hold at least `least` wanted terms and no excluded one.
+std::string recordsHolding(const FullTextQuery& query, std::size_t least) {
+  std::string initiatives;
+  if (!query.wantedTerms.empty())
+    initiatives = std::string(fulltext::kInitiativeColumn) + " IN (SELECT " + fulltext::kInitiativeColumn + " FROM " +
+                  termsHeld(query) + " WHERE amplia_tenidas >= " + std::to_string(least) + ")";
+  if (!query.excluded.empty())
+    initiatives += (initiatives.empty() ? "" : " AND ") + std::string(fulltext::kInitiativeColumn) + " NOT IN (" +
+                   initiativesHolding(query.excluded) + ")";
+  return std::string(fulltext::kRowColumn) + " IN (SELECT " + fulltext::kRecordColumn + " FROM " +
+         fulltext::kInitiativesTable + " WHERE " + initiatives + ")";
 }
 
 // The test of the exact search for a keyword: each column tested with like, joined by OR.
@@ -196,33 +216,27 @@ BroadQuestion readBroadQuestion(std::string_view typed, const Synonyms& synonyms
 
 const char* broadSearchSource() { return fulltext::kRecordsView; }
 
-std::string wantedTermsHeld(const FullTextQuery& query) {
-  std::string held;
-  for (const std::string& term : query.wantedTerms)
-    held += (held.empty() ? "(" : " + ") + ("(" + std::string(kInitiativeKey) + " IN " + initiativesHolding(term) + ")");
-  return held + ")";
-}
-
 std::string broadKeywordCondition(const BroadQuestion& keyword, const std::string& mostHeld) {
   const std::string exact = exactKeywordTests(keyword.typed);
   const FullTextQuery& query = keyword.query;
   if (query.empty()) return "(" + exact + ")";
-  std::string test;
-  if (!query.wantedTerms.empty()) {
-    const std::string all = std::to_string(query.wantedTerms.size());
-    test = wantedTermsHeld(query) + " = " + all;
-    if (!mostHeld.empty())
-      test = "(" + test + " OR (" + wantedTermsHeld(query) + " = " + all + " - 1 AND " + mostHeld + " < " + all + "))";
-  }
-  if (!query.excluded.empty()) test += (test.empty() ? "" : " AND ") + withoutExcluded(query);
-  return "((" + test + ") OR " + exact + ")";
+  const std::size_t all = query.wantedTerms.size();
+  std::string test = recordsHolding(query, all);
+  if (!mostHeld.empty() && all >= 2)
+    test += " OR (" + mostHeld + " < " + std::to_string(all) + " AND " + recordsHolding(query, all - 1) + ")";
+  return "(" + test + " OR " + exact + ")";
 }
 
 std::string mostWantedTermsHeld(const BroadQuestion& keyword, const std::string& source, const std::string& filter) {
+  const FullTextQuery& query = keyword.query;
   std::string where = filter;
-  if (!keyword.query.excluded.empty())
-    where += (where.empty() ? " WHERE " : " AND ") + withoutExcluded(keyword.query);
-  return "(SELECT ifnull(max(" + wantedTermsHeld(keyword.query) + "), 0) FROM " + source + where + ")";
+  if (!query.excluded.empty())
+    where += (where.empty() ? " WHERE " : " AND ") + std::string("held.") + fulltext::kInitiativeColumn + " NOT IN (" +
+             initiativesHolding(query.excluded) + ")";
+  return "(SELECT ifnull(max(held.amplia_tenidas), 0) FROM " + termsHeld(query) + " AS held JOIN " +
+         fulltext::kInitiativesTable + " AS record ON record." + fulltext::kInitiativeColumn + " = held." +
+         fulltext::kInitiativeColumn + " JOIN " + source + " ON " + fulltext::kRowColumn + " = record." +
+         fulltext::kRecordColumn + where + ")";
 }
 
 std::string broadNameCondition(const BroadQuestion& name) {

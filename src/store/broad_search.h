@@ -56,8 +56,6 @@ const char* broadSearchSource();
 // With `mostHeld` (see mostWantedTermsHeld), a question of two words or more that no initiative
 // answers whole is answered by the initiatives that hold all its words but one.
 std::string broadKeywordCondition(const BroadQuestion& keyword, const std::string& mostHeld = {});
-// An SQL expression of the number of wanted terms of the keyword held by an initiative.
-std::string wantedTermsHeld(const FullTextQuery& query);
 // A scalar subquery: the most wanted terms that one initiative holds among the records of
 // `source` that `filter` keeps (none of the excluded terms held).
 std::string mostWantedTermsHeld(const BroadQuestion& keyword, const std::string& source, const std::string& filter);

@@ -225,16 +225,14 @@ QuestionVocabulary readQuestionVocabulary(const std::string& dbPath, database::Q
                                 withoutSentinel(lists.instancias), withoutSentinel(lists.legislaciones), {}, {}};
   prepareBroadSearch(dbPath, watch);
   StoreOperation operation(dbPath, watch);
-  for (database::Recordset& statuses = operation.query(
-           "SELECT DISTINCT trim(status) FROM iniciativas WHERE trim(ifnull(status, '')) <> ''");
+  // The statuses and the index's stems, which the index keeps (the query on its table provides it).
+  operation.query(std::string("SELECT count(*) FROM ") + database::fulltext::kKeywordTable + " WHERE rowid = 0");
+  for (database::Recordset& statuses = operation.query(std::string("SELECT estado FROM ") + database::fulltext::kStatusesTable);
        !statuses.eof(); statuses.moveNext())
     vocabulary.estados.push_back(statuses.field(0));
-  // The index's stems, once the index is there (the query on its table provides it).
-  operation.query(std::string("SELECT count(*) FROM ") + database::fulltext::kKeywordTable);
   for (database::Recordset& stems = operation.query(std::string("SELECT term FROM ") + database::fulltext::kVocabularyTable);
        !stems.eof(); stems.moveNext())
     vocabulary.indexStems.push_back(stems.field(0));
-  std::sort(vocabulary.indexStems.begin(), vocabulary.indexStems.end());
   // The one-word entries that the texts use as words.
   for (const auto* entries : {&vocabulary.legislaturas, &vocabulary.partidos, &vocabulary.instancias,
                               &vocabulary.legislaciones}) {

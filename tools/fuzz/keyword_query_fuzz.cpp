@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the broad search's reading of the keyword and name fields: it must
-// never crash, and the full-text query it writes must be one the full-text engine accepts
-// (typed text never reaches it as syntax); the excerpt answers whatever query it is given.
+// never crash, and every full-text query it writes (each term, corrected or not, and the whole)
+// must be one the full-text engine accepts (typed text never reaches it as syntax); the reading
+// of criteria named in the question and the excerpt answer whatever they are given.
 #include <sqlite3.h>
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include "database/fulltext/excerpt.h"
 #include "database/fulltext/spanish_tokenizer.h"
 #include "store/broad_search.h"
+#include "store/question.h"
 
 namespace {
 
@@ -40,17 +42,36 @@ void mustBeAccepted(Engine& engine, const std::string& expression) {
   if (sqlite3_step(engine.query) != SQLITE_ROW) std::abort();
 }
 
+store::QuestionVocabulary vocabulary() {
+  store::QuestionVocabulary v;
+  v.legislaturas = {"LVII", "LX ", "LXI"};
+  v.partidos = {"PRI", "PT", "Nueva Alianza", "Convergencia"};
+  v.instancias = {"Ejecutivo Federal", "Diputado"};
+  v.legislaciones = {"Ley General del Sistema de Medios de Impugnación en Materia Electoral", "Decreto"};
+  v.estados = {"Aprobada en cámara de origen", "Publicada en el Diario Oficial de la Federación"};
+  v.commonWords = {"convergencia", "diputado"};
+  v.indexStems = {"candidat", "coalicion", "constitucion", "distrit", "reeleccion", "vot"};
+  return v;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Engine engine;
+  static const store::QuestionVocabulary words = vocabulary();
   const std::string_view typed(reinterpret_cast<const char*>(data), size);
-  const store::FullTextQuery query = store::fullTextQuery(typed, store::Synonyms());
+  const store::UnderstoodQuestion understood = store::understandQuestion(typed, words);
+  for (const auto& criterion : understood.criteria)
+    if (criterion.values.empty() || criterion.label().empty()) std::abort();
+  const store::BroadQuestion question = store::readBroadQuestion(understood.words, store::Synonyms(), &words.indexStems);
+  const store::FullTextQuery& query = question.query;
   mustBeAccepted(engine, query.expression());
   mustBeAccepted(engine, query.excluded);
+  mustBeAccepted(engine, query.anyWanted());
+  for (const std::string& term : query.wantedTerms) mustBeAccepted(engine, term);
   sqlite3_reset(engine.excerpt);
   sqlite3_bind_text(engine.excerpt, 1, typed.data(), static_cast<int>(typed.size()), SQLITE_TRANSIENT);
   if (sqlite3_step(engine.excerpt) != SQLITE_ROW) std::abort();
-  store::broadKeywordCondition(typed, store::Synonyms());
+  store::broadKeywordCondition(question, "(SELECT 0)");
   return 0;
 }

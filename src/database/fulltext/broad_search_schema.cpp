@@ -22,7 +22,7 @@ namespace database::fulltext {
 namespace {
 
 // Raised with every change to what the index holds or how its words are made.
-constexpr int kIndexVersion = 4;
+constexpr int kIndexVersion = 6;
 constexpr int kGatheredBytes = 8 << 20;  // words each index table gathers before writing them
 
 int exec(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
@@ -111,8 +111,11 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
   if ((rc = exec(target, "CREATE VIRTUAL TABLE " + keywords + " USING fts5(" + indexColumnList() + options)) !=
           SQLITE_OK ||
       (rc = exec(target, "CREATE VIRTUAL TABLE " + names + " USING fts5(" + kNameColumn + options)) != SQLITE_OK ||
-      (rc = exec(target, "CREATE VIRTUAL TABLE " + schema + "." + kVocabularyTable + " USING fts5vocab(" +
-                             kKeywordTable + ", 'row')")) != SQLITE_OK)
+
+      (rc = exec(target, "CREATE TABLE " + schema + "." + kInitiativesTable + " (" + kRecordColumn +
+                             " INTEGER PRIMARY KEY, " + kInitiativeColumn + " TEXT)")) != SQLITE_OK ||
+      (rc = exec(target, "CREATE TABLE " + schema + "." + kStatusesTable + " (estado TEXT PRIMARY KEY) WITHOUT ROWID")) !=
+          SQLITE_OK)
     return rc;
   // Words gathered in memory up to 8 MB before each table writes them out: fewer and larger
   // segments, written faster.
@@ -120,9 +123,17 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
     if ((rc = exec(target, "INSERT INTO " + schema + "." + table + "(" + table + ", rank) VALUES ('hashsize', " +
                                std::to_string(kGatheredBytes) + ")")) != SQLITE_OK)
       return rc;
-  StatementHandle rows, insertKeywords, insertName;
-  if ((rc = prepareSqlite(source, "SELECT rowid, " + keywordColumnList() + ", " + otherColumnsText() + ", " + kNameColumn + " FROM main.iniciativas",
+  StatementHandle rows, insertKeywords, insertName, insertInitiative, insertStatus;
+  std::string previousStatus;  // the records of an initiative mostly share theirs
+  if ((rc = prepareSqlite(source,
+                          "SELECT rowid, " + keywordColumnList() + ", " + otherColumnsText() + ", " + kNameColumn +
+                              ", trim(ifnull(codigo, '')), trim(status) FROM main.iniciativas",
                           rows)) != SQLITE_OK ||
+      (rc = prepareSqlite(target,
+                          "INSERT INTO " + schema + "." + kInitiativesTable + " VALUES (?1, ?2)", insertInitiative)) !=
+          SQLITE_OK ||
+      (rc = prepareSqlite(target, "INSERT OR IGNORE INTO " + schema + "." + kStatusesTable + " VALUES (?1)",
+                          insertStatus)) != SQLITE_OK ||
       (rc = prepareSqlite(target,
                           "INSERT INTO " + keywords + "(rowid, " + indexColumnList() + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                           insertKeywords)) != SQLITE_OK ||
@@ -138,10 +149,31 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
     for (int c = 0; c < 5; ++c)
       sqlite3_bind_value(insertKeywords.get(), c + 2, sqlite3_column_value(rows.get(), c + 1));
     sqlite3_bind_value(insertName.get(), 2, sqlite3_column_value(rows.get(), 6));
-    if ((rc = sqlite3_step(insertKeywords.get())) != SQLITE_DONE || (rc = sqlite3_step(insertName.get())) != SQLITE_DONE)
+    sqlite3_reset(insertInitiative.get());
+    sqlite3_bind_value(insertInitiative.get(), 1, row);
+    sqlite3_bind_value(insertInitiative.get(), 2, sqlite3_column_value(rows.get(), 7));
+    if ((rc = sqlite3_step(insertKeywords.get())) != SQLITE_DONE || (rc = sqlite3_step(insertName.get())) != SQLITE_DONE ||
+        (rc = sqlite3_step(insertInitiative.get())) != SQLITE_DONE)
       return rc;
+    const auto* status = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 8));
+    if (status && *status && previousStatus != status) {
+      previousStatus = status;
+      sqlite3_reset(insertStatus.get());
+      sqlite3_bind_text(insertStatus.get(), 1, status, -1, SQLITE_TRANSIENT);
+      if ((rc = sqlite3_step(insertStatus.get())) != SQLITE_DONE) return rc;
+    }
   }
-  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  if (rc != SQLITE_DONE) return rc;
+  // The index's words, kept as a table: reading them from the index itself walks all of it.
+  const std::string words = schema + ".amplia_palabras_indice";
+  if ((rc = exec(target, "CREATE INDEX " + schema + "." + kInitiativesTable + "_por_iniciativa ON " + kInitiativesTable +
+                             " (" + kInitiativeColumn + ")")) != SQLITE_OK ||
+      (rc = exec(target, "CREATE VIRTUAL TABLE " + words + " USING fts5vocab(" + kKeywordTable + ", 'row')")) != SQLITE_OK ||
+      (rc = exec(target, "CREATE TABLE " + schema + "." + kVocabularyTable + " (term TEXT PRIMARY KEY) WITHOUT ROWID")) !=
+          SQLITE_OK ||
+      (rc = exec(target, "INSERT INTO " + schema + "." + kVocabularyTable + " SELECT term FROM " + words)) != SQLITE_OK)
+    return rc;
+  return exec(target, "DROP TABLE " + words);
 }
 
 // Merges each table's segments into one: a smaller index, faster to query, for an index that
@@ -205,7 +237,7 @@ bool BroadSearch::indexWanted() const {
   constexpr std::string_view kMissing = "no such table: ";
   if (std::strncmp(message, kMissing.data(), kMissing.size()) != 0) return false;
   const std::string_view table = message + kMissing.size();
-  return table == kKeywordTable || table == kNameTable;
+  return table == kKeywordTable || table == kNameTable || table == kInitiativesTable;
 }
 
 bool BroadSearch::attachCachedIndex() {

@@ -24,8 +24,16 @@ inline constexpr const char* kRecordsView = "iniciativas_amplia";
 inline constexpr const char* kRowColumn = "amplia_fila";
 inline constexpr const char* kKeywordTable = "amplia_claves";
 inline constexpr const char* kNameTable = "amplia_nombres";
-// The words (stems) of kKeywordTable, one row each: "SELECT term FROM <it>".
+// Each record's initiative: kRecordColumn (the row number) and kInitiativeColumn (the code,
+// trimmed, as the store names an initiative), indexed by initiative, so that the records of the
+// initiatives a query finds are found without reading the table.
+inline constexpr const char* kInitiativesTable = "amplia_iniciativas";
+inline constexpr const char* kRecordColumn = "amplia_registro";
+inline constexpr const char* kInitiativeColumn = "amplia_iniciativa";
+// The words (stems) of kKeywordTable, one row each, in order: "SELECT term FROM <it>".
 inline constexpr const char* kVocabularyTable = "amplia_vocabulario";
+// The records' statuses, each once: "SELECT estado FROM <it>".
+inline constexpr const char* kStatusesTable = "amplia_estados";
 inline constexpr const char* kExcerptFunction = "amplia_extracto";
 // The keyword columns, in their order in kKeywordTable.
 inline constexpr const char* kKeywordColumns[] = {"contenido_tematico", "tema_general", "tema_especifico",
