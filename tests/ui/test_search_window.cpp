@@ -214,6 +214,18 @@ class SearchWindowTest : public QObject {
     }
   }
 
+  // The understood line lies right under the keyword box, clear of every other control.
+  void theUnderstoodLineHasARoomOfItsOwn() {
+    auto* line = form_->findChild<QLabel*>("understoodLine");
+    const QRect keyword = text("palabraTxt")->geometry();
+    QCOMPARE(line->x(), keyword.x());
+    QVERIFY(line->y() > keyword.bottom() && line->y() - keyword.bottom() <= 5);
+    QVERIFY(line->width() > keyword.width());
+    QVERIFY(line->height() >= 2 * line->fontMetrics().lineSpacing());  // two lines of criteria
+    for (QWidget* control : line->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      QVERIFY2(control == line || !control->geometry().intersects(line->geometry()), qPrintable(control->objectName()));
+  }
+
   // Taking an understood criterion back quotes the words that named it, each place that named
   // an entry a phrase of its own, and keeps the rest as typed; the keyword then names no such
   // criterion.
