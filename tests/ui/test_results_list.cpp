@@ -1,18 +1,24 @@
 // The results list and the numbers beside the list entries, on the sample database: what the
 // window shows equals what the search and its count find, and a row's document goes through
 // the program's opener.
+#include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <filesystem>
 #include <fstream>
 
 #include "export/links.h"
 #include "store/search_count.h"
+#include "store/question.h"
 #include "store/search_plan.h"
 #include "store/store.h"
 #include "support/temp_database.h"
@@ -50,6 +56,9 @@ void chooseEntry(QComboBox* list, const QString& entry) {
 class ResultsListTest : public QObject {
   Q_OBJECT
  private slots:
+  // The broad search box is remembered in a test settings folder, never the user's.
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
   void init() {
     if (!std::filesystem::exists(kSample)) {
       if (qgetenv("CI") == "true") QFAIL("Falta la base de ejemplo");
@@ -58,6 +67,7 @@ class ResultsListTest : public QObject {
     sink_.messages.clear();
     opener_ = RecordingOpener{};
     exported_.clear();
+    exportedExplanations_.clear();
     ui::AppContext context;
     context.programFolder = folder_.path();
     context.databaseOverride = kSample;
@@ -66,6 +76,7 @@ class ResultsListTest : public QObject {
     form_->setExporter([this](const store::SearchPlan& plan, exporting::ExportProgress*) {
       const std::string sql = plan.sql();
       exported_.push_back(sql);
+      exportedExplanations_.push_back(plan.explanation());
       return exporting::ExportResult{};
     });
     QVERIFY(ui_testing::listsLoaded(form_));
@@ -200,6 +211,81 @@ class ResultsListTest : public QObject {
     QCOMPARE(model->columnCount(), store::kResultColumnCount);
   }
 
+  // Once the window has read the database's words, a broad keyword's words that name criteria
+  // count, list and export as those criteria, and the line under the keyword box tells them;
+  // a link of the line, taken from the keyboard, gives its criterion back to the words.
+  void aBroadKeywordsNamedCriteriaAreToldAndCanBeTakenBack() {
+    form_->findChild<QCheckBox*>("broadSearchCheck")->setChecked(true);
+    form_->show();
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_));
+    auto* keyword = form_->findChild<QLineEdit*>("palabraTxt");
+    auto* line = form_->findChild<QLabel*>("understoodLine");
+    auto* count = form_->findChild<QLabel*>("matchCountNote");
+    keyword->setFocus();
+    QTest::keyClicks(keyword, "coaliciones PT");
+    const store::QuestionVocabulary vocabulary = store::readQuestionVocabulary(kSample);
+    const store::SearchPlan plan(form_->criteria(), store::SearchOrder::Usual, &vocabulary);
+    const auto shown = [line] {
+      QTextDocument text;
+      text.setHtml(line->text());
+      return text.toPlainText();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), QString::fromStdString(plan.explanation()), 20000);
+    QVERIFY2(shown().contains("Partido PT"), qPrintable(shown()));
+    QVERIFY(line->isVisible());
+    QCOMPARE(QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name), shown());
+    const QString named = ui::matchCountText(store::countSearchResults(kSample, plan));
+    QVERIFY(named != ui::matchCountText(store::countSearchResults(kSample, store::SearchPlan(form_->criteria()))));
+    QTRY_COMPARE(count->text(), named);
+
+    // The list and the workbook: the same records, by relevance.
+    QTest::keyClick(form_, Qt::Key_V, Qt::AltModifier);
+    QTRY_VERIFY(form_->findChild<ui::ResultsWindow*>("ResultsWindow"));
+    auto* list = form_->findChild<ui::ResultsWindow*>("ResultsWindow");
+    QTRY_VERIFY(!list->reading());
+    QCOMPARE(list->findChild<QLabel*>("resultsCountLabel")->text(), named);
+    list->close();
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_));
+    QTest::mouseClick(form_->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
+    QTRY_COMPARE(exported_.size(), std::size_t(1));
+    QCOMPARE(exported_[0], store::SearchPlan(form_->criteria(), store::SearchOrder::Relevance, &vocabulary).sql());
+    QCOMPARE(exportedExplanations_[0], plan.explanation());
+
+    // Tab from the keyword lands on the party's link, the one link: the next Tab leaves the line
+    // and Shift+Tab comes back to it. Enter quotes its word, which then names no party.
+    QTRY_VERIFY(form_->isEnabled());
+    keyword->setFocus();
+    QTest::keyClick(keyword, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), line);
+    QCOMPARE(line->selectedText(), QString("Partido PT"));
+    QVERIFY2(line->accessibleDescription().contains(QString::fromUtf8("«Partido PT»")),
+             qPrintable(line->accessibleDescription()));
+    QTest::keyClick(line, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form_->findChild<QLineEdit*>("legisladorTxt"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), line);
+    QCOMPARE(line->selectedText(), QString("Partido PT"));
+    QTest::keyClick(line, Qt::Key_Return);
+    QCOMPARE(keyword->text(), QString("coaliciones \"PT\""));
+    QTRY_VERIFY(!line->isVisible());
+    QCOMPARE(QApplication::focusWidget(), keyword);
+    const store::SearchPlan asWords(form_->criteria(), store::SearchOrder::Usual, &vocabulary);
+    QVERIFY(asWords.understood().criteria.empty());
+    QTRY_COMPARE(count->text(), ui::matchCountText(store::countSearchResults(kSample, asWords)));
+
+    // A line longer than its two lines ends with «…» where the criteria left out would be, and
+    // shows whole in its tool tip.
+    keyword->setText(QString::fromUtf8("reelección COFIPE PRD PAN LIX 2005-2007 aprobadas Senador"));
+    const store::SearchPlan longer(form_->criteria(), store::SearchOrder::Usual, &vocabulary);
+    QTRY_VERIFY(line->isVisible());
+    QVERIFY2(shown().endsWith(QString::fromUtf8(" · …")), qPrintable(shown()));
+    QVERIFY(shown().length() < QString::fromStdString(longer.explanation()).length());
+    QVERIFY(line->heightForWidth(line->width()) <= line->height());
+    QVERIFY(line->toolTip().startsWith(QString::fromStdString(longer.explanation())));
+  }
+
   // A row whose page is still on its way shows the placeholder; nothing is read on the window's
   // thread, and the row shows itself once its page arrives.
   void aRowShowsAPlaceholderUntilItsPageArrives() {
@@ -285,6 +371,7 @@ class ResultsListTest : public QObject {
   ui::ScopedMessageSink scopedSink_{sink_};
   RecordingOpener opener_;
   std::vector<std::string> exported_;
+  std::vector<std::string> exportedExplanations_;
   QPointer<ui::SearchWindow> form_;
 };
 

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <filesystem>
 #include <set>
 
@@ -34,6 +35,7 @@
 #include "ui/search/export_progress_dialog.h"
 #include "ui/search/match_count_text.h"
 #include "ui/search/search_window.h"
+#include "ui/search/understood_line.h"
 #include "ui_test_helpers.h"
 
 using testing_support::Record;
@@ -210,6 +212,55 @@ class SearchWindowTest : public QObject {
       QVERIFY(!b->autoDefault());
       QVERIFY(!b->isDefault());
     }
+  }
+
+  // The understood line lies right under the keyword box, clear of every other control.
+  void theUnderstoodLineHasARoomOfItsOwn() {
+    auto* line = form_->findChild<QLabel*>("understoodLine");
+    const QRect keyword = text("palabraTxt")->geometry();
+    QCOMPARE(line->x(), keyword.x());
+    QVERIFY(line->y() > keyword.bottom() && line->y() - keyword.bottom() <= 5);
+    QVERIFY(line->width() > keyword.width());
+    QVERIFY(line->height() >= 2 * line->fontMetrics().lineSpacing());  // two lines of criteria
+    for (QWidget* control : line->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      QVERIFY2(control == line || !control->geometry().intersects(line->geometry()), qPrintable(control->objectName()));
+  }
+
+  // Taking an understood criterion back quotes the words that named it, each place that named
+  // an entry a phrase of its own, and keeps the rest as typed; the keyword then names no such
+  // criterion.
+  void takingACriterionBackQuotesItsWords_data() {
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("quoted");
+    const int partido = int(store::UnderstoodCriterion::Kind::Partido);
+    const int anios = int(store::UnderstoodCriterion::Kind::Anios);
+    QTest::newRow("one word") << "coaliciones PT" << partido << R"(coaliciones "PT")";
+    QTest::newRow("two parties side by side") << "coaliciones PT PRD" << partido << R"(coaliciones "PT" "PRD")";
+    QTest::newRow("two places, blanks kept") << "PT  coaliciones\tPRD" << partido << "\"PT\"  coaliciones\t\"PRD\"";
+    QTest::newRow("an entry of two words") << "Nueva   Alianza reforma" << partido << R"("Nueva   Alianza" reforma)";
+    QTest::newRow("a quoted word before it") << R"("PT" coaliciones PT)" << partido << R"("PT" coaliciones "PT")";
+    QTest::newRow("a common word before it") << "pt PT" << partido << R"(pt "PT")";
+    QTest::newRow("years beside a party") << "PT 2005-2007 urna" << anios << R"(PT "2005-2007" urna)";
+  }
+  void takingACriterionBackQuotesItsWords() {
+    QFETCH(QString, keyword);
+    QFETCH(int, kind);
+    QFETCH(QString, quoted);
+    store::QuestionVocabulary vocabulary;
+    vocabulary.partidos = {"PT", "PRD", "Nueva Alianza"};
+    vocabulary.legislaturas = {"LIX"};
+    vocabulary.commonWords = {"pt"};
+    const auto named = [&](const std::string& typed) -> std::optional<store::UnderstoodCriterion> {
+      for (const store::UnderstoodCriterion& criterion : store::understandQuestion(typed, vocabulary).criteria)
+        if (int(criterion.kind) == kind) return criterion;
+      return std::nullopt;
+    };
+    const auto criterion = named(keyword.toStdString());
+    QVERIFY(criterion);
+    const std::string rewritten = ui::keywordWithCriterionQuoted(keyword.toStdString(), *criterion, vocabulary);
+    QCOMPARE(QString::fromStdString(rewritten), quoted);
+    QVERIFY(!named(rewritten));
   }
 
   void loadingFillsTheListsFromTheDatabase() {

@@ -102,7 +102,7 @@ ResultsWindow::ResultsWindow(const AppContext& context, Exporter exporter, QWidg
   connect(table_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) { openDocument(index.row()); });
   connect(openButton_, &QPushButton::clicked, this, [this] { openDocument(table_->currentIndex().row()); });
   connect(exportButton_, &QPushButton::clicked, this, [this] {
-    if (exporter_ && plan_) exporter_(plan_->criteria());
+    if (exporter_ && plan_) exporter_(plan_->criteria(), vocabulary_);
   });
   connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
   connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
@@ -129,8 +129,10 @@ ResultsWindow::ResultsWindow(const AppContext& context, Exporter exporter, QWidg
   move(area.center() - rect().center());
 }
 
-void ResultsWindow::showResults(const store::SearchCriteria& criteria) {
-  plan_ = std::make_shared<const store::SearchPlan>(criteria, store::SearchOrder::Relevance);
+void ResultsWindow::showResults(const store::SearchCriteria& criteria,
+                                std::shared_ptr<const store::QuestionVocabulary> vocabulary) {
+  vocabulary_ = std::move(vocabulary);
+  plan_ = std::make_shared<const store::SearchPlan>(criteria, store::SearchOrder::Relevance, vocabulary_.get());
   orderList_->setItemText(0, plan_->ranking() ? QStringLiteral("Relevancia") : QStringLiteral("Orden de la búsqueda"));
   {
     const QSignalBlocker quiet(table_->horizontalHeader());  // the order is read just below

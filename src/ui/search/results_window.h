@@ -25,14 +25,18 @@ class ResultsModel;
 class ResultsWindow : public QWidget {
   Q_OBJECT
  public:
-  // Writes the workbook of the records that `criteria` find.
-  using Exporter = std::function<void(const store::SearchCriteria& criteria)>;
+  // Writes the workbook of the records that `criteria` find, a broad keyword read with
+  // `vocabulary` (when there is one).
+  using Exporter = std::function<void(const store::SearchCriteria& criteria,
+                                      std::shared_ptr<const store::QuestionVocabulary> vocabulary)>;
 
   ResultsWindow(const AppContext& context, Exporter exporter, QWidget* parent = nullptr);
 
-  // Lists what `criteria` find, in the search's order (by relevance for a broad keyword); their
-  // dates must let the search run.
-  void showResults(const store::SearchCriteria& criteria);
+  // Lists what `criteria` find, in the search's order (by relevance for a broad keyword, whose
+  // words that name criteria in `vocabulary` become those criteria); their dates must let the
+  // search run.
+  void showResults(const store::SearchCriteria& criteria,
+                   std::shared_ptr<const store::QuestionVocabulary> vocabulary = nullptr);
   // The list's index is being read.
   bool reading() const { return indexJob_.running(); }
   ResultsModel* model() const { return model_; }
@@ -50,6 +54,7 @@ class ResultsWindow : public QWidget {
   Exporter exporter_;
   // The search listed; a broad keyword search lists by relevance and shows each row's fragment.
   std::shared_ptr<const store::SearchPlan> plan_;
+  std::shared_ptr<const store::QuestionVocabulary> vocabulary_;  // the plan's, handed to the export
   // The list's own threads: its reading never waits behind the search window's counts.
   QThreadPool pool_;
   BackgroundJob indexJob_{this, &pool_};

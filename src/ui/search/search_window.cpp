@@ -31,8 +31,10 @@
 #include "ui/search/calendar_icon.h"
 #include "ui/search/entry_counts_view.h"
 #include "ui/search/export_progress_dialog.h"
+#include "ui/search/link_line.h"
 #include "ui/search/match_count_text.h"
 #include "ui/search/results_window.h"
+#include "ui/search/understood_line.h"
 
 namespace ui {
 namespace {
@@ -124,6 +126,9 @@ constexpr int kCountingNoteDelayMs = 300;
 // A loading that lasts longer than this is told on the count line.
 constexpr int kLoadingNoteDelayMs = 2000;
 
+// Links in a blue dark enough to read on the window's grey (4.8:1), as its black text does.
+const QColor kLinkColour(0, 0, 80);
+
 // The user's choice of the broad search, kept between runs; on until the user turns it off.
 constexpr const char* kBroadSearchSetting = "busqueda/amplia";
 
@@ -180,14 +185,23 @@ void SearchWindow::createControls() {
   partidoCbo = makeList(this, "partidoCbo", false, twipsRect(3720, 3000, 1815, 315));
   legislacionCbo = makeList(this, "legislacionCbo", true, twipsRect(5760, 3000, 5895, 315));
   palabraTxt = makeText(this, "palabraTxt", twipsRect(1920, 3720, 3137, 315));
-  // Under the keyword field, in the free band above the date range; on two lines, so that it
-  // fits the scroll area of a small screen.
+  // Right under the keyword field, in the free band above the date range, as far as the name
+  // field: room for two lines. Its links take the focus from the keyboard too, one by one.
+  understoodLine = new LinkLine(
+      QStringLiteral("Cada criterio entendido es un vínculo que lo vuelve a buscar como palabra."), this);
+  understoodLine->setObjectName("understoodLine");
+  understoodLine->setGeometry(twipsRect(1920, 4095, 5520, 450));
+  understoodLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  understoodLine->setWordWrap(true);
+  understoodLine->hide();  // until the keyword names some criterion
+  // Under the name field, beside the understood line; on two lines, so that it fits the scroll
+  // area of a small screen.
   broadSearchCheck = new QCheckBox(
       QStringLiteral("Búsqueda a&mplia: sin distinguir acentos,\nplurales ni orden de las palabras"), this);
   broadSearchCheck->setObjectName("broadSearchCheck");
   // Outside the designed tab order; Alt+M reaches it from the keyboard.
   broadSearchCheck->setFocusPolicy(Qt::ClickFocus);
-  broadSearchCheck->setGeometry(twipsRect(1920, 4095, 4000, 450));
+  broadSearchCheck->setGeometry(twipsRect(7560, 4095, 4000, 450));
   broadSearchCheck->setChecked(userSettings().value(kBroadSearchSetting, true).toBool());
   broadSearchCheck->setToolTip(QStringLiteral(
       "Aplica a la palabra clave y al nombre. Las palabras pueden ir en cualquier orden y todas "
@@ -260,6 +274,7 @@ void SearchWindow::createControls() {
   connect(openResultsFolderButton, &QPushButton::clicked, this, &SearchWindow::openResultsFolder);
   connect(broadSearchCheck, &QCheckBox::toggled, this, &SearchWindow::onBroadSearchToggled);
   connect(viewListButton, &QPushButton::clicked, this, &SearchWindow::showResultsList);
+  connect(understoodLine, &QLabel::linkActivated, this, &SearchWindow::searchCriterionAsWords);
 
   // Every change of a criterion, typed or picked, counts again; meanwhile no number of the
   // criteria before it is shown.
@@ -277,9 +292,10 @@ void SearchWindow::createControls() {
 }
 
 void SearchWindow::setTabOrder() {
-  // The end date and its button come last, after "&Salir".
+  // The end date and its button come last, after "&Salir". The understood line, while shown,
+  // follows the keyword.
   const QWidget* order[] = {legislaturaCbo, temaGralCbo, temaEspecificoCbo, instanciaCbo,
-                            partidoCbo,     legislacionCbo, palabraTxt,     legisladorTxt,
+                            partidoCbo,     legislacionCbo, palabraTxt,     understoodLine, legisladorTxt,
                             startDateEdit,  startDateCalendarButton, searchButton, clearButton,
                             backButton,     exitButton,     endDateEdit,    endDateCalendarButton,
                             openResultsFolderButton};
@@ -410,18 +426,30 @@ void SearchWindow::showLoadingState() {
   if (!listsLoading()) countMatches();
 }
 
-// Writes the broad search's index for the database, unless it is kept already; meanwhile, and
-// if it cannot be kept, broad counts and searches read the texts themselves.
+// Writes the broad search's index for the database, unless it is kept already, and reads the
+// words that name criteria in a broad keyword, once: the window searches one database.
+// Meanwhile, and if the index cannot be kept, broad counts and searches read the texts
+// themselves; until the words arrive, plans take none of them as criteria.
 void SearchWindow::prepareBroadSearch() {
+  if (vocabulary_) return;
   const std::string dbPath = context_.dbPath();
-  broadSearchJob_.start([dbPath](database::QueryWatch* watch) -> BackgroundJob::Delivery {
+  broadSearchJob_.start([this, dbPath](database::QueryWatch* watch) -> BackgroundJob::Delivery {
     try {
-      store::prepareBroadSearch(dbPath, watch);
+      auto vocabulary = std::make_shared<const store::QuestionVocabulary>(store::readQuestionVocabulary(dbPath, watch));
+      return [this, vocabulary] { useQuestionVocabulary(vocabulary); };
     } catch (const std::exception&) {
-      // Nothing to tell: the searches say what is wrong with the database.
+      return {};  // nothing to tell: the searches say what is wrong with the database
     }
-    return {};
   });
+}
+
+// A broad keyword already counted without the vocabulary is counted again with it.
+void SearchWindow::useQuestionVocabulary(std::shared_ptr<const store::QuestionVocabulary> vocabulary) {
+  vocabulary_ = std::move(vocabulary);
+  if (const store::SearchCriteria current = criteria(); current.amplia && !current.palabra.empty()) {
+    forgetCounts();
+    countMatches();
+  }
 }
 
 void SearchWindow::onBroadSearchToggled(bool on) {
@@ -447,7 +475,8 @@ void SearchWindow::cancelDatabaseWork() {
 void SearchWindow::countMatches() {
   if (listsLoading()) return;  // the end of the loading counts
   countDelay->stop();  // this count reads every change so far
-  const auto plan = std::make_shared<const store::SearchPlan>(criteria());
+  const auto plan = std::make_shared<const store::SearchPlan>(criteria(), store::SearchOrder::Usual, vocabulary_.get());
+  showUnderstood(*plan);
   if (!plan->accepted()) {
     countJob_.cancel();
     countingNoteDelay->stop();
@@ -460,7 +489,7 @@ void SearchWindow::countMatches() {
   if (store::SearchCriteria broad = plan->criteria();
       !broad.amplia && (!broad.palabra.empty() || !broad.legislador.empty())) {
     broad.amplia = true;
-    broadPlan = std::make_shared<const store::SearchPlan>(broad);
+    broadPlan = std::make_shared<const store::SearchPlan>(broad, store::SearchOrder::Usual, vocabulary_.get());
   }
   const std::string dbPath = context_.dbPath();
   countJob_.start([this, dbPath, plan, broadPlan](database::QueryWatch* watch) -> BackgroundJob::Delivery {
@@ -519,6 +548,42 @@ void SearchWindow::countEntries(std::shared_ptr<const store::SearchPlan> plan) {
   });
 }
 
+// The line under the keyword box, while the broad keyword names some criterion. A line that
+// stays the same keeps the link the keyboard is on. One longer than its two lines ends with «…»
+// where the criteria that do not fit would be, and shows whole in its tool tip.
+void SearchWindow::showUnderstood(const store::SearchPlan& plan) {
+  const QString explanation = QString::fromStdString(plan.explanation());
+  store::UnderstoodQuestion understood = explanation.isEmpty() ? store::UnderstoodQuestion{} : plan.understood();
+  understoodKeyword_ = palabraTxt->text();
+  if (understood.criteria == understood_.criteria && understood.words == understood_.words) return;
+  understood_ = std::move(understood);
+  const std::size_t allParts = understood_.criteria.size() + (understood_.words.empty() ? 0 : 1);
+  std::size_t parts = allParts;
+  understoodLine->setText(understoodLineHtml(understood_, kLinkColour, parts));
+  while (parts > 1 && understoodLine->heightForWidth(understoodLine->width()) > understoodLine->height())
+    understoodLine->setText(understoodLineHtml(understood_, kLinkColour, --parts));
+  const QString hint = QStringLiteral("Un clic en un criterio entendido lo busca como palabra");
+  understoodLine->setToolTip(parts == allParts ? hint : explanation + QStringLiteral("\n") + hint);
+  understoodLine->setAccessibleName(explanation);
+  const bool leavingFocus = understood_.criteria.empty() && understoodLine->hasFocus();
+  understoodLine->setVisible(!understood_.criteria.empty());
+  if (leavingFocus) palabraTxt->setFocus();
+}
+
+// A link of the understood line takes its criterion back: its words go between double quotes in
+// the keyword box, which the question reader never takes as a criterion, and the change counts
+// again. A line left behind by typing since does nothing.
+void SearchWindow::searchCriterionAsWords(const QString& link) {
+  bool isNumber = false;
+  const int k = link.toInt(&isNumber);
+  if (!isNumber || k < 0 || k >= static_cast<int>(understood_.criteria.size()) || !vocabulary_ ||
+      palabraTxt->text() != understoodKeyword_)
+    return;
+  const std::string keyword = palabraTxt->text().toStdString();
+  palabraTxt->setText(QString::fromStdString(
+      keywordWithCriterionQuoted(keyword, understood_.criteria[static_cast<std::size_t>(k)], *vocabulary_)));
+}
+
 void SearchWindow::showCount(const QString& text, const QString& detail) {
   matchCountNote->setText(text);
   matchCountNote->setToolTip(detail);
@@ -562,7 +627,7 @@ void SearchWindow::onGeneralTopicChosen() {
 // The search runs as a job, as the lists and the count do; the window waits disabled, so that
 // no second search starts inside the first, and comes back when the outcome arrives or the
 // user cancels.
-void SearchWindow::search() { exportSearch(criteria()); }
+void SearchWindow::search() { exportSearch(criteria(), vocabulary_); }
 
 // The results list of the criteria as they stand, in its own window: the search window keeps
 // its designed size and controls, and the list can take the whole screen. Opened again, the
@@ -576,26 +641,34 @@ void SearchWindow::showResultsList() {
   }
   auto* list = qobject_cast<ResultsWindow*>(resultsWindow_.data());
   if (!list) {
-    list = new ResultsWindow(context_, [this](const store::SearchCriteria& listed) { exportSearch(listed); }, this);
+    list = new ResultsWindow(
+        context_,
+        [this](const store::SearchCriteria& listed, std::shared_ptr<const store::QuestionVocabulary> vocabulary) {
+          exportSearch(listed, std::move(vocabulary));
+        },
+        this);
     resultsWindow_ = list;
   }
-  list->showResults(current);
+  list->showResults(current, vocabulary_);
   list->show();
   list->raise();
   list->activateWindow();
 }
 
 // The workbook of the records that `chosen` find: "&Buscar" with the window's criteria, the
-// results list with those it lists.
-void SearchWindow::exportSearch(const store::SearchCriteria& chosen) {
+// results list with those it lists. A broad search writes its records by relevance, as the
+// results list shows them and as the command line that the workbook records finds them.
+void SearchWindow::exportSearch(const store::SearchCriteria& chosen,
+                                std::shared_ptr<const store::QuestionVocabulary> vocabulary) {
   if (searching_) return;  // a click while a search runs or its workbook is being opened
   searching_ = true;
   const exporting::Exporter exporter = exporter_ ? exporter_ : workbookExporter();
+  const store::SearchOrder order = chosen.amplia ? store::SearchOrder::Relevance : store::SearchOrder::Usual;
   showSearchRunning();
-  searchJob_.start([this, exporter, chosen, dialog = QPointer(searchProgress_.get())](
+  searchJob_.start([this, exporter, chosen, order, vocabulary, dialog = QPointer(searchProgress_.get())](
                        database::QueryWatch* watch) -> BackgroundJob::Delivery {
     QueuedExportProgress progress(watch, dialog);
-    return [this, outcome = exporting::runSearch(chosen, exporter, &progress)] {
+    return [this, outcome = exporting::runSearch(chosen, exporter, &progress, order, vocabulary.get())] {
       endSearchRunning();
       tellOutcome(outcome);
       searching_ = false;

@@ -2,9 +2,10 @@
 // The search window: six criteria lists, two free texts and a date range with calendar
 // drop-downs; "&Buscar" writes the matching records into a new workbook, opens it and tells
 // under the buttons where it lies, with a button that opens the results folder. A line over
-// the buttons tells, while the criteria change, how many initiatives they match. The lists and
-// the count are read off the user-interface thread, and so is the search, so that the window
-// never stalls.
+// the buttons tells, while the criteria change, how many initiatives they match; one under the
+// keyword box, which criteria the broad search read out of the keyword. The lists, the words
+// that name criteria and the count are read off the user-interface thread, and so is the
+// search, so that the window never stalls.
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "export/search_run.h"
 #include "store/choice_lists.h"
+#include "store/question.h"
 #include "ui/common/app_context.h"
 #include "ui/common/background_job.h"
 
@@ -29,6 +31,7 @@ struct SearchCriteria;
 namespace ui {
 
 class ExportProgressDialog;
+class LinkLine;
 
 class SearchWindow : public QWidget {
   Q_OBJECT
@@ -89,11 +92,15 @@ class SearchWindow : public QWidget {
   void cancelDatabaseWork();
   void countMatches();
   void prepareBroadSearch();
+  void useQuestionVocabulary(std::shared_ptr<const store::QuestionVocabulary> vocabulary);
+  void showUnderstood(const store::SearchPlan& plan);
+  void searchCriterionAsWords(const QString& link);
   void onBroadSearchToggled(bool on);
   void countEntries(std::shared_ptr<const store::SearchPlan> plan);
   void forgetCounts();
   void showResultsList();
-  void exportSearch(const store::SearchCriteria& criteria);
+  void exportSearch(const store::SearchCriteria& criteria,
+                    std::shared_ptr<const store::QuestionVocabulary> vocabulary);
   void showCount(const QString& text, const QString& detail = {});
 
   AppContext context_;
@@ -105,7 +112,13 @@ class SearchWindow : public QWidget {
   BackgroundJob searchJob_{this};
   std::unique_ptr<ExportProgressDialog> searchProgress_;  // while a search runs
   QPointer<QWidget> focusBeforeSearch_;
-  BackgroundJob broadSearchJob_{this};  // writes the broad search's index
+  BackgroundJob broadSearchJob_{this};  // writes the broad search's index, reads the vocabulary
+  // The words of the database that name criteria in a broad keyword; null until they have been
+  // read, or when they cannot be: every plan is read with them once they are there.
+  std::shared_ptr<const store::QuestionVocabulary> vocabulary_;
+  // What the understood line shows, and the keyword it was read from.
+  store::UnderstoodQuestion understood_;
+  QString understoodKeyword_;
   BackgroundJob entryCountsJob_{this};
   QTimer* countingNoteDelay;    // a count that takes a while says so
   QPointer<QWidget> resultsWindow_;
@@ -120,6 +133,7 @@ class SearchWindow : public QWidget {
   QComboBox* partidoCbo;
   QComboBox* legislacionCbo;
   QLineEdit* palabraTxt;
+  LinkLine* understoodLine;  // what the broad search understood of the keyword
   QCheckBox* broadSearchCheck;  // the keyword and the name forgive accents, plurals, word order
   QLineEdit* legisladorTxt;
   QLineEdit* startDateEdit;
