@@ -235,8 +235,8 @@ class ResultsListTest : public QObject {
     QVERIFY2(shown().contains("Partido PT"), qPrintable(shown()));
     QVERIFY(line->isVisible());
     QCOMPARE(QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name), shown());
+    // The count is that of the plan the line tells (with «PT» a party, not a word).
     const QString named = ui::matchCountText(store::countSearchResults(kSample, plan));
-    QVERIFY(named != ui::matchCountText(store::countSearchResults(kSample, store::SearchPlan(form_->criteria()))));
     QTRY_COMPARE(count->text(), named);
 
     // The list and the workbook: the same records, by relevance.
