@@ -198,13 +198,19 @@ std::string SearchPlan::explanation() const {
   for (const UnderstoodCriterion& criterion : understood_.criteria) line += criterion.label() + " · ";
   line = understood_.words.empty() ? line.substr(0, line.size() - std::string(" · ").size())
                                    : line + "palabras: " + understood_.words;
-  if (broadKeyword_)
-    for (const FullTextQuery::Correction& correction : broadKeyword_->query.corrections) {
-      std::string meant;
-      for (const std::string& stem : correction.stems) meant += (meant.empty() ? "«" : "», «") + stem + "…";
-      line += ". También se buscó " + meant + "» por «" + correction.typed + "»";
-    }
-  return line;
+  const std::string corrections = correctionsText();
+  return corrections.empty() ? line : line + ". " + corrections;
+}
+
+std::string SearchPlan::correctionsText() const {
+  if (!broadKeyword_) return {};
+  std::string text;
+  for (const FullTextQuery::Correction& correction : broadKeyword_->query.corrections) {
+    std::string meant;
+    for (const std::string& stem : correction.stems) meant += (meant.empty() ? "«" : "», «") + stem + "…";
+    text += (text.empty() ? "También se buscó " : "; ") + meant + "» por «" + correction.typed + "»";
+  }
+  return text;
 }
 
 std::string SearchPlan::filter() const { return filterWithout({}); }

@@ -70,6 +70,9 @@ class SearchPlan {
   // What was understood of the broad keyword, one line for the user: «Entendido: Partido PRD ·
   // Año 2007 · palabras: reelección»; empty without a broad keyword.
   std::string explanation() const;
+  // What was also searched for the words typed with a slip: «También se buscó «coalicion…» por
+  // «coalision»»; empty when none was corrected.
+  std::string correctionsText() const;
   // The broad keyword and name as read, when the search has them.
   const std::optional<BroadQuestion>& broadKeyword() const { return broadKeyword_; }
   const std::optional<BroadQuestion>& broadName() const { return broadName_; }

@@ -554,19 +554,24 @@ void SearchWindow::countEntries(std::shared_ptr<const store::SearchPlan> plan) {
 void SearchWindow::showUnderstood(const store::SearchPlan& plan) {
   const QString explanation = QString::fromStdString(plan.explanation());
   store::UnderstoodQuestion understood = explanation.isEmpty() ? store::UnderstoodQuestion{} : plan.understood();
+  const QString corrections = explanation.isEmpty() ? QString() : QString::fromStdString(plan.correctionsText());
   understoodKeyword_ = palabraTxt->text();
-  if (understood.criteria == understood_.criteria && understood.words == understood_.words) return;
+  if (understood.criteria == understood_.criteria && understood.words == understood_.words &&
+      corrections == understoodCorrections_)
+    return;
   understood_ = std::move(understood);
+  understoodCorrections_ = corrections;
   const std::size_t allParts = understood_.criteria.size() + (understood_.words.empty() ? 0 : 1);
   std::size_t parts = allParts;
-  understoodLine->setText(understoodLineHtml(understood_, kLinkColour, parts));
+  understoodLine->setText(understoodLineHtml(understood_, kLinkColour, parts, corrections));
   while (parts > 1 && understoodLine->heightForWidth(understoodLine->width()) > understoodLine->height())
-    understoodLine->setText(understoodLineHtml(understood_, kLinkColour, --parts));
+    understoodLine->setText(understoodLineHtml(understood_, kLinkColour, --parts, corrections));
   const QString hint = QStringLiteral("Un clic en un criterio entendido lo busca como palabra");
   understoodLine->setToolTip(parts == allParts ? hint : explanation + QStringLiteral("\n") + hint);
   understoodLine->setAccessibleName(explanation);
-  const bool leavingFocus = understood_.criteria.empty() && understoodLine->hasFocus();
-  understoodLine->setVisible(!understood_.criteria.empty());
+  const bool shown = !understood_.criteria.empty() || !corrections.isEmpty();
+  const bool leavingFocus = !shown && understoodLine->hasFocus();
+  understoodLine->setVisible(shown);
   if (leavingFocus) palabraTxt->setFocus();
 }
 

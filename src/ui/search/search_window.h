@@ -118,6 +118,7 @@ class SearchWindow : public QWidget {
   std::shared_ptr<const store::QuestionVocabulary> vocabulary_;
   // What the understood line shows, and the keyword it was read from.
   store::UnderstoodQuestion understood_;
+  QString understoodCorrections_;  // what was also searched, as the line tells it
   QString understoodKeyword_;
   BackgroundJob entryCountsJob_{this};
   QTimer* countingNoteDelay;    // a count that takes a while says so

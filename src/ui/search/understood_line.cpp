@@ -49,8 +49,8 @@ std::vector<std::string> wordsOf(const std::string& typed) {
 }  // namespace
 
 QString understoodLineHtml(const store::UnderstoodQuestion& understood, const QColor& linkColour,
-                           std::size_t parts) {
-  if (understood.criteria.empty()) return {};
+                           std::size_t parts, const QString& corrections) {
+  if (understood.criteria.empty() && corrections.isEmpty()) return {};
   QStringList shown;
   for (std::size_t k = 0; k < understood.criteria.size(); ++k)
     shown << QStringLiteral("<a href=\"%1\" style=\"color: %2\">%3</a>")
@@ -62,7 +62,8 @@ QString understoodLineHtml(const store::UnderstoodQuestion& understood, const QC
     shown.resize(static_cast<qsizetype>(parts));
     shown << QStringLiteral("…");
   }
-  return QStringLiteral("Entendido: ") + shown.join(QStringLiteral(" · "));
+  const QString line = QStringLiteral("Entendido: ") + shown.join(QStringLiteral(" · "));
+  return corrections.isEmpty() ? line : line + QStringLiteral(". ") + corrections.toHtmlEscaped();
 }
 
 std::string keywordWithCriterionQuoted(const std::string& keyword, const store::UnderstoodCriterion& criterion,

@@ -14,9 +14,10 @@ namespace ui {
 // «Entendido: Partido PT · palabras: coaliciones» as rich text, each understood criterion a
 // link in `linkColour` whose target is its index in `understood.criteria`; empty when nothing
 // was understood. (A label's links take the application's link colour, not the label's.)
-// With `parts` less than the criteria and the words, the first `parts` of them and «…».
+// With `parts` less than the criteria and the words, the first `parts` of them and «…». What
+// was also searched for words typed with a slip (`corrections`) follows, after a full stop.
 QString understoodLineHtml(const store::UnderstoodQuestion& understood, const QColor& linkColour,
-                           std::size_t parts = SIZE_MAX);
+                           std::size_t parts = SIZE_MAX, const QString& corrections = {});
 
 // The keyword with the words that named `criterion` between double quotes, which the question
 // reader never takes as a criterion. Each run of them that names an entry on its own becomes a
