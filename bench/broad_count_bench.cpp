@@ -22,12 +22,16 @@ void count(benchmark::State& state, const std::string& sql) {
 }
 
 void IndexOnly(benchmark::State& state) {
-  count(state, "SELECT count(*) FROM iniciativas_amplia WHERE amplia_fila IN (SELECT rowid FROM amplia_claves "
-               "WHERE amplia_claves MATCH '" + store::sqlLiteralText(store::fullTextQuery(keyword).expression()) + "')");
+  count(state,
+        "SELECT count(*) FROM iniciativas_amplia WHERE amplia_fila IN (SELECT rowid FROM "
+        "amplia_claves "
+        "WHERE amplia_claves MATCH '" +
+            store::sqlLiteralText(store::fullTextQuery(keyword).expression()) + "')");
 }
 
 void BroadCondition(benchmark::State& state) {
-  count(state, "SELECT count(*) FROM iniciativas_amplia WHERE " + store::broadKeywordCondition(store::readBroadQuestion(keyword)));
+  count(state, "SELECT count(*) FROM iniciativas_amplia WHERE " +
+                   store::broadKeywordCondition(store::readBroadQuestion(keyword)));
 }
 
 void ExactCondition(benchmark::State& state) {

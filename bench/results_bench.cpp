@@ -44,7 +44,8 @@ double memoryMiB(const char* field) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size())) / 1024.0;
+    if (line.rfind(field, 0) == 0)
+      return std::stod(line.substr(std::string(field).size())) / 1024.0;
   return -1;
 }
 
@@ -95,14 +96,18 @@ int main(int argc, char** argv) {
     auto* note = window->findChild<QLabel*>("matchCountNote");
     QTest::qWaitFor([&] { return note->text().contains(QStringLiteral("registros")); }, 600000);
     const double counted = millisecondsSince(opened);
-    std::printf("Apertura de la ventana: listas en %.0f ms, cuenta a la vista en %.0f ms (%s); "
-                "meta con las listas guardadas <= 500 ms: %s\n",
-                listed, counted, note->text().toUtf8().constData(), counted <= 500 ? "cumple" : "NO CUMPLE");
+    std::printf(
+        "Apertura de la ventana: listas en %.0f ms, cuenta a la vista en %.0f ms (%s); "
+        "meta con las listas guardadas <= 500 ms: %s\n",
+        listed, counted, note->text().toUtf8().constData(),
+        counted <= 500 ? "cumple" : "NO CUMPLE");
     delete window;
     return 0;
   }
 
-  if (runs("conteo")) std::printf("Conteo (línea de cuenta), ms: nuevo (sin ORDER BY) | anterior (la búsqueda entera)\n");
+  if (runs("conteo"))
+    std::printf(
+        "Conteo (línea de cuenta), ms: nuevo (sin ORDER BY) | anterior (la búsqueda entera)\n");
   for (const auto& c : cases) {
     if (!runs("conteo")) break;
     const store::SearchPlan plan(c.criteria);
@@ -127,7 +132,9 @@ int main(int argc, char** argv) {
     std::printf("  %-20s %8.0f\n", c.name, millisecondsSince(start));
   }
 
-  if (runs("lista")) std::printf("Lista de resultados (núcleo), ms: índice | primera página | peor página al recorrerla\n");
+  if (runs("lista"))
+    std::printf(
+        "Lista de resultados (núcleo), ms: índice | primera página | peor página al recorrerla\n");
   for (const auto& c : cases) {
     if (!runs("lista")) break;
     const auto plan = std::make_shared<const store::SearchPlan>(c.criteria);
@@ -180,11 +187,12 @@ int main(int argc, char** argv) {
     ++steps;
   }
   std::printf("Ventana: primeras filas a la vista en %.0f ms\n", firstRows);
-  std::printf("Ventana: lista lista en %.0f ms (%d filas); recorrida hasta el final en %d pasos, %.0f ms, "
-              "el paso más lento %.1f ms\n",
-              ready, list->model()->rowCount(), steps, millisecondsSince(scrollStart), worstStep);
-  std::printf("Memoria (pico): ventana sin la lista %.0f MiB, con la lista recorrida %.0f MiB\n", withoutList,
-              memoryMiB("VmHWM:"));
+  std::printf(
+      "Ventana: lista lista en %.0f ms (%d filas); recorrida hasta el final en %d pasos, %.0f ms, "
+      "el paso más lento %.1f ms\n",
+      ready, list->model()->rowCount(), steps, millisecondsSince(scrollStart), worstStep);
+  std::printf("Memoria (pico): ventana sin la lista %.0f MiB, con la lista recorrida %.0f MiB\n",
+              withoutList, memoryMiB("VmHWM:"));
   delete window;
   return 0;
 }

@@ -41,11 +41,13 @@ int fail(const char* message) {
 int main(int argc, char** argv) {
   if (argc != 5) return fail("uso: grow_access_file ORIGEN.mdb TABLA FILAS DESTINO.mdb");
   std::ifstream in(argv[1], std::ios::binary);
-  std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
   const long wanted = std::atol(argv[3]);
 
   MdbHandle* mdb = mdb_open(argv[1], MDB_NOFLAGS);
-  if (!mdb || mdb->fmt->pg_size != static_cast<ssize_t>(kPage)) return fail("no es un archivo Jet 4");
+  if (!mdb || mdb->fmt->pg_size != static_cast<ssize_t>(kPage))
+    return fail("no es un archivo Jet 4");
   mdb_read_catalog(mdb, MDB_TABLE);
   MdbTableDef* table = mdb_read_table_by_name(mdb, argv[2], MDB_TABLE);
   if (!table) return fail("no está la tabla");
@@ -57,7 +59,8 @@ int main(int argc, char** argv) {
   std::size_t mapSize = 0;
   if (mdb_find_row(mdb, static_cast<int>(mapPointer & 0xff), &mapStart, &mapSize) != 0)
     return fail("no se encuentra el mapa");
-  const std::size_t mapAt = (mapPointer >> 8) * kPage + (static_cast<std::size_t>(mapStart) & 0x1fff);
+  const std::size_t mapAt =
+      (mapPointer >> 8) * kPage + (static_cast<std::size_t>(mapStart) & 0x1fff);
 
   std::vector<std::uint32_t> dataPages;
   const std::size_t pages = file.size() / kPage;
@@ -90,7 +93,8 @@ int main(int argc, char** argv) {
   std::fill(file.begin() + mapAt, file.begin() + mapAt + mapSize, 0);
   file[mapAt] = 0x01;
   for (std::size_t m = 0; m < mapPages; ++m) put32(file, mapAt + 1 + 4 * m, bitmapPage[m]);
-  put32(file, tdef * kPage + mdb->fmt->tab_num_rows_offset, static_cast<std::uint32_t>(rows * (copies + 1)));
+  put32(file, tdef * kPage + mdb->fmt->tab_num_rows_offset,
+        static_cast<std::uint32_t>(rows * (copies + 1)));
 
   std::ofstream(argv[4], std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));

@@ -39,15 +39,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   sqlite3* db = nullptr;
-  if (sqlite3_open(target.c_str(), &db) != SQLITE_OK) return fail(db, "No se pudo crear el destino");
+  if (sqlite3_open(target.c_str(), &db) != SQLITE_OK)
+    return fail(db, "No se pudo crear el destino");
   const std::string attach = "ATTACH " + quoted(source) + " AS source";
   if (sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
     return fail(db, "No se pudo abrir el origen");
 
   // The table as the source declares it, and its columns with folio and codigo replaced.
   sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(db, "SELECT sql FROM source.sqlite_master WHERE type = 'table' AND name = 'iniciativas'",
-                     -1, &statement, nullptr);
+  sqlite3_prepare_v2(
+      db, "SELECT sql FROM source.sqlite_master WHERE type = 'table' AND name = 'iniciativas'", -1,
+      &statement, nullptr);
   if (sqlite3_step(statement) != SQLITE_ROW) {
     sqlite3_finalize(statement);
     return fail(db, "El origen no tiene la tabla iniciativas");
@@ -55,7 +57,8 @@ int main(int argc, char** argv) {
   const std::string create = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
   sqlite3_finalize(statement);
   std::string columns;
-  sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('iniciativas', 'source')", -1, &statement, nullptr);
+  sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('iniciativas', 'source')", -1,
+                     &statement, nullptr);
   while (sqlite3_step(statement) == SQLITE_ROW) {
     const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
     if (!columns.empty()) columns += ", ";
@@ -72,10 +75,10 @@ int main(int argc, char** argv) {
   if (sqlite3_exec(db, begin.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
     return fail(db, "No se pudo crear la tabla");
   // One copy after another, each in the source's own order: ?1 the copy, ?2 the rows it takes.
-  const std::string insert =
-      "INSERT INTO iniciativas SELECT " + columns +
-      " FROM (SELECT ?1 AS copy, (SELECT max(CAST(folio AS INTEGER)) FROM source.iniciativas) AS span),"
-      " source.iniciativas ORDER BY source.iniciativas.rowid LIMIT ?2";
+  const std::string insert = "INSERT INTO iniciativas SELECT " + columns +
+                             " FROM (SELECT ?1 AS copy, (SELECT max(CAST(folio AS INTEGER)) FROM "
+                             "source.iniciativas) AS span),"
+                             " source.iniciativas ORDER BY source.iniciativas.rowid LIMIT ?2";
   if (sqlite3_prepare_v2(db, insert.c_str(), -1, &statement, nullptr) != SQLITE_OK)
     return fail(db, "No se pudo preparar la copia");
   long long written = 0;
@@ -95,7 +98,8 @@ int main(int argc, char** argv) {
     written += added;
   }
   sqlite3_finalize(statement);
-  if (sqlite3_exec(db, "COMMIT; PRAGMA journal_mode = DELETE;", nullptr, nullptr, nullptr) != SQLITE_OK)
+  if (sqlite3_exec(db, "COMMIT; PRAGMA journal_mode = DELETE;", nullptr, nullptr, nullptr) !=
+      SQLITE_OK)
     return fail(db, "No se pudo terminar el destino");
   sqlite3_close(db);
   std::printf("%lld filas escritas en %s\n", rows, target.c_str());

@@ -54,7 +54,8 @@ EntryScreen::EntryScreen(const ui::AppContext& context, QWidget* parent)
   title->setFont(arialFont(15.75, true));
   title->setGeometry(twipsRect(480, 1440, 6600, 420));
 
-  auto* subtitle = new QLabel(QStringLiteral("      (legislaturas LVII, LVIII, LIX, LX y LXI)"), frame);
+  auto* subtitle =
+      new QLabel(QStringLiteral("      (legislaturas LVII, LVIII, LIX, LX y LXI)"), frame);
   subtitle->setObjectName("subtitleLabel");
   subtitle->setFont(arialFont(15.75, true));
   subtitle->setGeometry(twipsRect(480, 1920, 6600, 420));

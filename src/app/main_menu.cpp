@@ -2,12 +2,12 @@
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QListWidget>
+#include <QPainter>
 #include <QToolButton>
 
-#include "app/presentation_window.h"
 #include "app/pictures.h"
+#include "app/presentation_window.h"
 #include "ui/common/button_keys.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_layout.h"
@@ -21,7 +21,6 @@ using ui::twipsRect;
 
 constexpr QSize kPictureRoom(35, 35);
 
-
 QToolButton* graphicalButton(QWidget* parent, const char* name, const QString& caption,
                              const QPixmap& picture, int left) {
   auto* button = new QToolButton(parent);
@@ -34,8 +33,8 @@ QToolButton* graphicalButton(QWidget* parent, const char* name, const QString& c
   room.fill(Qt::transparent);
   QPainter painter(&room);
   const QSize size = picture.deviceIndependentSize().toSize();
-  painter.drawPixmap((kPictureRoom.width() - size.width()) / 2, (kPictureRoom.height() - size.height()) / 2,
-                     picture);
+  painter.drawPixmap((kPictureRoom.width() - size.width()) / 2,
+                     (kPictureRoom.height() - size.height()) / 2, picture);
   painter.end();
   button->setIcon(QIcon(room));
   button->setIconSize(kPictureRoom);
@@ -47,7 +46,8 @@ QToolButton* graphicalButton(QWidget* parent, const char* name, const QString& c
 
 }  // namespace
 
-MainMenu::MainMenu(const ui::AppContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+MainMenu::MainMenu(const ui::AppContext& context, QWidget* parent)
+    : QWidget(parent), context_(context) {
   setObjectName("MainMenu");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Seleccione una opción"));
@@ -67,8 +67,9 @@ MainMenu::MainMenu(const ui::AppContext& context, QWidget* parent) : QWidget(par
 
   QToolButton* searchButton = graphicalButton(
       this, "searchButton", QStringLiteral("&Buscador de Iniciativas"), magnifierPicture(), 1357);
-  QToolButton* openDatabaseButton = graphicalButton(
-      this, "openDatabaseButton", QStringLiteral("&Abrir base de datos"), spreadsheetPicture(), 4132);
+  QToolButton* openDatabaseButton =
+      graphicalButton(this, "openDatabaseButton", QStringLiteral("&Abrir base de datos"),
+                      spreadsheetPicture(), 4132);
   QToolButton* exitButton =
       graphicalButton(this, "exitButton", QStringLiteral("&Salir"), exitDoorPicture(), 6907);
   connect(searchButton, &QToolButton::clicked, this, &MainMenu::openSearchWindow);
@@ -165,6 +166,8 @@ void MainMenu::openInformation(const QString& entry) {
 }
 
 // The viewer's own failure, if any, is the desktop's to show; the menu stays as it was.
-void MainMenu::openDocument(const char* name) { context_.opener->open(context_.programFolder + name); }
+void MainMenu::openDocument(const char* name) {
+  context_.opener->open(context_.programFolder + name);
+}
 
 }  // namespace app

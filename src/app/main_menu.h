@@ -31,7 +31,6 @@ class MainMenu : public QWidget {
   void openInformation(const QString& entry);
   void openDocument(const char* name);
 
-
   const ui::AppContext& context_;
   QToolButton* moreInformationButton;
   QListWidget* moreInformationList;

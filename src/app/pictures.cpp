@@ -58,8 +58,10 @@ QPixmap logoPicture() {
   subtitle.setPixelSize(11);
   p.setFont(subtitle);
   p.setPen(QColor(60, 60, 60));
-  p.drawText(QRectF(44, 30, 104, 13), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("electoral federal"));
-  p.drawText(QRectF(44, 43, 104, 13), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("LVII – LXI"));
+  p.drawText(QRectF(44, 30, 104, 13), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("electoral federal"));
+  p.drawText(QRectF(44, 43, 104, 13), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("LVII – LXI"));
   return pixmap;
 }
 

@@ -38,8 +38,9 @@ int runCache(bool empty) {
   const std::string folder = files::cacheFolderPath();
   auto cache = files::CachedFiles::user();
   if (!cache) {
-    std::cerr << "La carpeta de caché " << text::inGuillemets(onOneLine(folder))
-              << " no es solo de este usuario (o no se pudo crear); el programa no la usa ni la toca.\n";
+    std::cerr
+        << "La carpeta de caché " << text::inGuillemets(onOneLine(folder))
+        << " no es solo de este usuario (o no se pudo crear); el programa no la usa ni la toca.\n";
     return 1;
   }
   if (empty) {
@@ -56,8 +57,10 @@ int runCache(bool empty) {
               << megabytes(entry.bytes) << ", último uso " << dayAndTime(entry.lastUse) << '\n';
     total += entry.bytes;
   }
-  std::cout << text::countOf(static_cast<long long>(entries.size()), "archivo guardado", "archivos guardados") << ", "
-            << megabytes(total) << " en total; pasado 1 GiB se quitan primero los que se usaron hace más tiempo.\n";
+  std::cout << text::countOf(static_cast<long long>(entries.size()), "archivo guardado",
+                             "archivos guardados")
+            << ", " << megabytes(total)
+            << " en total; pasado 1 GiB se quitan primero los que se usaron hace más tiempo.\n";
   return 0;
 }
 

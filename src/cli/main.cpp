@@ -11,23 +11,23 @@
 #include <string>
 
 #include "cli/cache_command.h"
+#include "cli/spanish_parser.h"
 #include "cli/standard_output.h"
 #include "cli/visible_text.h"
-#include "cli/spanish_parser.h"
+#include "database/database.h"
+#include "database/query_watch.h"
 #include "export/data_export.h"
 #include "export/export.h"
 #include "export/search_run.h"
 #include "export/summary_report.h"
-#include "database/database.h"
 #include "files/program_folder.h"
 #include "files/write_error.h"
-#include "database/query_watch.h"
 #include "store/broad_search.h"
 #include "store/choice_lists.h"
 #include "store/search_count.h"
-#include "text/text.h"
 #include "store/search_plan.h"
 #include "store/store.h"
+#include "text/text.h"
 
 namespace {
 
@@ -93,26 +93,33 @@ struct CriteriaOptions {
     list("--partido", partido, "Partido o grupo parlamentario");
     list("--legislacion", legislacion, "Legislación que se propone modificar");
     command.add_option("--palabra", palabra, "Palabra(s) clave")->expected(0, 1);
-    command.add_option("--nombre", nombre, "Nombre de quien presentó la iniciativa")->expected(0, 1);
+    command.add_option("--nombre", nombre, "Nombre de quien presentó la iniciativa")
+        ->expected(0, 1);
     command.add_option("--desde", desde, "Fecha inicial, d/mm/aaaa")->expected(0, 1);
     command.add_option("--hasta", hasta, "Fecha final, d/mm/aaaa")->expected(0, 1);
-    command.add_option("--base", base, "Base de datos (por omisión, Propuestario.mdb junto al programa)")
+    command
+        .add_option("--base", base,
+                    "Base de datos (por omisión, Propuestario.mdb junto al programa)")
         ->check(kDatabasePath);
   }
 
   // The broad search, on the commands that search.
   void addBroadSearchTo(CLI::App& command) {
-    command.add_flag("--amplia", amplia,
-                     "Búsqueda amplia de --palabra y --nombre: sin distinguir acentos, plurales ni orden "
-                     "de las palabras; \"frase exacta\", -palabra la excluye, palabra* como prefijo; "
-                     "los resultados, por relevancia; las palabras que nombran un partido, una legislatura, "
-                     "quién la presentó, una ley, un estado o años (LIX, PRD, 2007, 2005-2007, aprobadas) "
-                     "se toman como esos criterios, salvo entre comillas");
-    command.add_flag("--explicar", explain, "Con --amplia, muestra lo que se entendió de --palabra");
+    command.add_flag(
+        "--amplia", amplia,
+        "Búsqueda amplia de --palabra y --nombre: sin distinguir acentos, plurales ni orden "
+        "de las palabras; \"frase exacta\", -palabra la excluye, palabra* como prefijo; "
+        "los resultados, por relevancia; las palabras que nombran un partido, una legislatura, "
+        "quién la presentó, una ley, un estado o años (LIX, PRD, 2007, 2005-2007, aprobadas) "
+        "se toman como esos criterios, salvo entre comillas");
+    command.add_flag("--explicar", explain,
+                     "Con --amplia, muestra lo que se entendió de --palabra");
   }
 
   // A broad search lists the most relevant records first.
-  store::SearchOrder order() const { return amplia ? store::SearchOrder::Relevance : store::SearchOrder::Usual; }
+  store::SearchOrder order() const {
+    return amplia ? store::SearchOrder::Relevance : store::SearchOrder::Usual;
+  }
 
   store::SearchCriteria criteria() const {
     store::SearchCriteria c;
@@ -167,10 +174,9 @@ std::optional<store::QuestionVocabulary> questionVocabulary(const CriteriaOption
 
 // The search of the criteria given, or nothing once the reason the dates stop it has been told.
 // With --explicar, what was understood of the keyword is told on `said`.
-std::optional<store::SearchPlan> searchPlanOrDateMessage(const CriteriaOptions& options,
-                                                         store::SearchOrder order = store::SearchOrder::Usual,
-                                                         database::QueryWatch* watch = nullptr,
-                                                         std::ostream& said = std::cout) {
+std::optional<store::SearchPlan> searchPlanOrDateMessage(
+    const CriteriaOptions& options, store::SearchOrder order = store::SearchOrder::Usual,
+    database::QueryWatch* watch = nullptr, std::ostream& said = std::cout) {
   const auto vocabulary = questionVocabulary(options, watch);
   store::SearchPlan plan(options.criteria(), order, vocabulary ? &*vocabulary : nullptr);
   if (!plan.accepted()) {
@@ -193,8 +199,8 @@ std::string countLine(const store::SearchCount& count) {
   const std::string found = text::countOf(count.initiatives, "iniciativa", "iniciativas") + " (" +
                             text::countOf(count.records, "registro", "registros") + ")";
   if (!count.almostAll || count.initiatives == 0) return found;
-  return "Ninguna tiene todas las palabras; " + found + (count.initiatives == 1 ? " tiene" : " tienen") +
-         " casi todas";
+  return "Ninguna tiene todas las palabras; " + found +
+         (count.initiatives == 1 ? " tiene" : " tienen") + " casi todas";
 }
 
 int runContar(const CriteriaOptions& options, bool recordsOnly) {
@@ -238,23 +244,27 @@ int runBuscar(const CriteriaOptions& options, const std::string& output,
     return kExitUsage;
   }
   InterruptWatch watch;
-  const exporting::Exporter exporter = [&](const store::SearchPlan& plan, exporting::ExportProgress* progress) {
+  const exporting::Exporter exporter = [&](const store::SearchPlan& plan,
+                                           exporting::ExportProgress* progress) {
     if (format == OutputFormat::Xlsx)
       return exporting::exportSearchResults(
-          plan.sql(), {options.dbPath(), files::programFolder(), output, true, plan.criteria()}, progress);
+          plan.sql(), {options.dbPath(), files::programFolder(), output, true, plan.criteria()},
+          progress);
     const auto dataFormat =
         format == OutputFormat::Csv ? exporting::DataFormat::Csv : exporting::DataFormat::Json;
-    return exporting::exportSearchData(plan.sql(), {options.dbPath(), output, dataFormat}, progress);
+    return exporting::exportSearchData(plan.sql(), {options.dbPath(), output, dataFormat},
+                                       progress);
   };
   prepareBroadSearch(options, &watch);
   // With the data on the standard output, what the program says goes to standard error.
   std::ostream& said = toStandardOutput ? std::cerr : std::cout;
   const auto vocabulary = questionVocabulary(options, &watch);
-  const exporting::SearchOutcome outcome = exporting::runSearch(options.criteria(), exporter, &watch, options.order(),
-                                                                vocabulary ? &*vocabulary : nullptr);
+  const exporting::SearchOutcome outcome = exporting::runSearch(
+      options.criteria(), exporter, &watch, options.order(), vocabulary ? &*vocabulary : nullptr);
   if (options.explain && outcome.kind != exporting::SearchOutcome::Kind::InvalidDate) {
     const std::string explanation =
-        store::SearchPlan(options.criteria(), options.order(), vocabulary ? &*vocabulary : nullptr).explanation();
+        store::SearchPlan(options.criteria(), options.order(), vocabulary ? &*vocabulary : nullptr)
+            .explanation();
     if (!explanation.empty()) said << explanation << '\n';
   }
   switch (outcome.kind) {
@@ -274,8 +284,8 @@ int runBuscar(const CriteriaOptions& options, const std::string& output,
       break;
   }
   for (const auto& warning : outcome.exported.warnings) std::cerr << warning << '\n';
-  said << text::countOf(outcome.exported.records, "registro escrito", "registros escritos") << " en "
-       << (toStandardOutput ? std::string("la salida estándar") : output) << '\n';
+  said << text::countOf(outcome.exported.records, "registro escrito", "registros escritos")
+       << " en " << (toStandardOutput ? std::string("la salida estándar") : output) << '\n';
   return 0;
 }
 
@@ -290,7 +300,8 @@ int runResumen(const CriteriaOptions& options, std::optional<OutputFormat> chose
   InterruptWatch watch;
   try {
     prepareBroadSearch(options, &watch);
-    const exporting::SearchSummary summary = exporting::summarizeSearchResults(plan->sql(), options.dbPath(), &watch);
+    const exporting::SearchSummary summary =
+        exporting::summarizeSearchResults(plan->sql(), options.dbPath(), &watch);
     std::cout << (chosenFormat ? exporting::summaryCsv(summary) : exporting::summaryText(summary));
     return 0;
   } catch (const database::DatabaseError& error) {
@@ -324,7 +335,8 @@ int runConvertir(const std::string& base, const std::string& output) {
   try {
     store::StoreOperation operation(dbPath, &watch);
     const long long records = operation.copyInitiativesTo(output);
-    std::cout << text::countOf(records, "registro escrito", "registros escritos") << " en " << output << '\n';
+    std::cout << text::countOf(records, "registro escrito", "registros escritos") << " en "
+              << output << '\n';
     return 0;
   } catch (const database::DatabaseError& error) {
     return failed(error);
@@ -357,7 +369,8 @@ int runCommandLine(int originalArgc, char** originalArgv) {
   for (std::string& arg : joined) joinedPointers.push_back(arg.data());
   const int argc = static_cast<int>(joinedPointers.size());
   char** argv = joinedPointers.data();
-  CLI::App app{"Búsqueda de iniciativas de reforma electoral federal, sin ventanas.", "propuestario-cli"};
+  CLI::App app{"Búsqueda de iniciativas de reforma electoral federal, sin ventanas.",
+               "propuestario-cli"};
   app.require_subcommand(1);
 
   CriteriaOptions sqlOptions, contarOptions, buscarOptions, listasOptions;
@@ -368,21 +381,25 @@ int runCommandLine(int originalArgc, char** originalArgv) {
   sqlOptions.addBroadSearchTo(*sql);
   bool recordsOnly = false;
   CLI::App* contar = app.add_subcommand(
-      "contar", "Muestra cuántas iniciativas y cuántos registros encuentra la búsqueda, sin escribir nada");
+      "contar",
+      "Muestra cuántas iniciativas y cuántos registros encuentra la búsqueda, sin escribir nada");
   contarOptions.addTo(*contar);
   contarOptions.addBroadSearchTo(*contar);
   contar->add_flag("--registros", recordsOnly, "Muestra solo el número de registros");
-  CLI::App* buscar = app.add_subcommand("buscar", "Realiza la búsqueda y escribe el libro o los datos");
+  CLI::App* buscar =
+      app.add_subcommand("buscar", "Realiza la búsqueda y escribe el libro o los datos");
   buscarOptions.addTo(*buscar);
   buscarOptions.addBroadSearchTo(*buscar);
   bool summaryOnly = false;
   CLI::Option* salida = buscar->add_option(
-      "--salida", output, "Archivo que se escribirá (.xlsx, .csv o .json); «-» es la salida estándar");
+      "--salida", output,
+      "Archivo que se escribirá (.xlsx, .csv o .json); «-» es la salida estándar");
   buscar->add_flag("--resumen", summaryOnly,
                    "Muestra las tablas del resumen (texto, o CSV con --formato csv) en lugar de "
                    "escribir los registros");
-  buscar->add_option("--formato", outputFormat,
-                     "xlsx, csv o json (por omisión, según la extensión de --salida; csv para «-»)")
+  buscar
+      ->add_option("--formato", outputFormat,
+                   "xlsx, csv o json (por omisión, según la extensión de --salida; csv para «-»)")
       ->transform(cli::choiceOf(kOutputFormats));
   CLI::App* listas = app.add_subcommand(
       "listas",
@@ -392,13 +409,16 @@ int runCommandLine(int originalArgc, char** originalArgv) {
   std::string convertBase, convertOutput;
   CLI::App* convertir =
       app.add_subcommand("convertir", "Escribe la tabla de iniciativas en un archivo SQLite nuevo");
-  convertir->add_option("--base", convertBase, "Base de datos (por omisión, Propuestario.mdb junto al programa)")
+  convertir
+      ->add_option("--base", convertBase,
+                   "Base de datos (por omisión, Propuestario.mdb junto al programa)")
       ->check(kDatabasePath);
   convertir->add_option("--salida", convertOutput, "Archivo SQLite que se creará; no debe existir")
       ->required();
 
   bool emptyCache = false;
-  CLI::App* cache = app.add_subcommand("cache", "Muestra lo que el programa guarda en la carpeta de caché");
+  CLI::App* cache =
+      app.add_subcommand("cache", "Muestra lo que el programa guarda en la carpeta de caché");
   cache->add_flag("--vaciar", emptyCache, "Quita todo lo guardado en la carpeta de caché");
 
   cli::speakSpanish(app);
@@ -414,7 +434,8 @@ int runCommandLine(int originalArgc, char** originalArgv) {
   if (buscar->parsed()) {
     // One of --salida and --resumen, not both.
     if (summaryOnly && salida->count() > 0) {
-      std::cerr << "buscar: --resumen muestra las tablas y no escribe archivo; no admite --salida\n";
+      std::cerr
+          << "buscar: --resumen muestra las tablas y no escribe archivo; no admite --salida\n";
       return kExitUsage;
     }
     if (summaryOnly) return runResumen(buscarOptions, outputFormat);

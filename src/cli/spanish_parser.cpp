@@ -13,9 +13,9 @@ constexpr const char* kHelpDescription = "Muestra esta ayuda y termina";
 // The library's type names, as the help shows them after an option.
 std::string spanishTypeName(const std::string& name) {
   static const std::map<std::string, std::string> kTypes = {
-      {"TEXT", "TEXTO"}, {"ENUM", "VALOR"}, {"INT", "ENTERO"}, {"UINT", "ENTERO"},
-      {"FLOAT", "NÚMERO"}, {"BOOLEAN", "SÍ/NO"}, {"FILE", "ARCHIVO"}, {"DIR", "CARPETA"},
-      {"PATH", "RUTA"}};
+      {"TEXT", "TEXTO"},   {"ENUM", "VALOR"},   {"INT", "ENTERO"},
+      {"UINT", "ENTERO"},  {"FLOAT", "NÚMERO"}, {"BOOLEAN", "SÍ/NO"},
+      {"FILE", "ARCHIVO"}, {"DIR", "CARPETA"},  {"PATH", "RUTA"}};
   const auto found = kTypes.find(name);
   return found == kTypes.end() ? name : found->second;
 }
@@ -84,7 +84,8 @@ std::string spanishMessage(const CLI::App& app, const CLI::Error& error) {
     if (!isLibraryValidatorText(detail)) return message;  // ours, already in Spanish
     return option.empty() ? "valor no válido" : "valor no válido para " + option;
   }
-  if (dynamic_cast<const CLI::RequiresError*>(&error) || dynamic_cast<const CLI::ExcludesError*>(&error))
+  if (dynamic_cast<const CLI::RequiresError*>(&error) ||
+      dynamic_cast<const CLI::ExcludesError*>(&error))
     return "combinación de opciones no admitida: " + option;
   return "uso incorrecto de la orden";
 }
@@ -132,8 +133,8 @@ void rejectOptionsWithoutValue(const CLI::App& app, int argc, const char* const*
         if (argv[i] != name) continue;
         // The parser takes the next argument as the value unless it reads as an option.
         const std::string next = i + 1 < argc ? argv[i + 1] : "-";
-        const bool nextIsOption = next.size() > 1 && next[0] == '-' &&
-                                  !std::isdigit(static_cast<unsigned char>(next[1]));
+        const bool nextIsOption =
+            next.size() > 1 && next[0] == '-' && !std::isdigit(static_cast<unsigned char>(next[1]));
         if (i + 1 == argc || nextIsOption) throw CLI::ArgumentMismatch(name + ": falta su valor");
       }
     }

@@ -15,13 +15,20 @@ namespace {
 std::string causeOf(int error) {
   switch (error) {
     case ENOSPC:
-    case EDQUOT: return "no queda espacio en el disco";
-    case EFBIG: return "el archivo supera el tamaño máximo que se permite escribir";
-    case EBADF: return "la salida estándar está cerrada";
-    case EPIPE: return "el programa que leía la salida ya terminó";
-    case EIO: return "error de lectura o escritura en el disco";
-    case 0: return "error de escritura";
-    default: return "error del sistema número " + std::to_string(error);
+    case EDQUOT:
+      return "no queda espacio en el disco";
+    case EFBIG:
+      return "el archivo supera el tamaño máximo que se permite escribir";
+    case EBADF:
+      return "la salida estándar está cerrada";
+    case EPIPE:
+      return "el programa que leía la salida ya terminó";
+    case EIO:
+      return "error de lectura o escritura en el disco";
+    case 0:
+      return "error de escritura";
+    default:
+      return "error del sistema número " + std::to_string(error);
   }
 }
 

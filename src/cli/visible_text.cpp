@@ -16,7 +16,8 @@ std::string onOneLine(std::string_view text) {
     } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
       std::snprintf(escape, sizeof escape, "\\x%02x", c);
       line += escape;
-    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+    } else if (c == 0xC2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
       // U+0080 to U+009F, which some terminals take as commands too.
       std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(text[++i]));

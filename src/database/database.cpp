@@ -15,14 +15,14 @@
 #include "database/distinct_count.h"
 #include "database/fulltext/broad_search_schema.h"
 #include "database/jet/jet_functions.h"
-#include "files/output_file.h"
 #include "database/jet/jet_views.h"
 #include "database/jet/joined_dates.h"
-#include "database/query_watch.h"
 #include "database/jet/sql_dialect.h"
+#include "database/query_watch.h"
 #include "database/sqlite_failure.h"
 #include "database/sqlite_file.h"
 #include "database/sqlite_handles.h"
+#include "files/output_file.h"
 #include "text/text.h"
 
 namespace database {
@@ -34,7 +34,8 @@ std::string numberText(double value) {
   if (std::floor(value) == value && std::fabs(value) < 1e15) {
     if (value == 0 && std::signbit(value)) return "-0";
     char digits[24];
-    return {digits, std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value)).ptr};
+    return {digits,
+            std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value)).ptr};
   }
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.15g", value);
@@ -43,11 +44,16 @@ std::string numberText(double value) {
 
 StorageClass storageClassOf(int sqliteType) {
   switch (sqliteType) {
-    case SQLITE_NULL: return StorageClass::Null;
-    case SQLITE_INTEGER: return StorageClass::Integer;
-    case SQLITE_FLOAT: return StorageClass::Real;
-    case SQLITE_TEXT: return StorageClass::Text;
-    default: return StorageClass::Blob;
+    case SQLITE_NULL:
+      return StorageClass::Null;
+    case SQLITE_INTEGER:
+      return StorageClass::Integer;
+    case SQLITE_FLOAT:
+      return StorageClass::Real;
+    case SQLITE_TEXT:
+      return StorageClass::Text;
+    default:
+      return StorageClass::Blob;
   }
 }
 
@@ -60,8 +66,9 @@ void readCellText(sqlite3_stmt* statement, int column, StorageClass kind, std::s
       return;
     case StorageClass::Integer: {
       char buffer[32];
-      const auto written = std::to_chars(buffer, buffer + sizeof buffer,
-                                         static_cast<long long>(sqlite3_column_int64(statement, column)));
+      const auto written =
+          std::to_chars(buffer, buffer + sizeof buffer,
+                        static_cast<long long>(sqlite3_column_int64(statement, column)));
       out.assign(buffer, written.ptr);
       return;
     }
@@ -71,7 +78,8 @@ void readCellText(sqlite3_stmt* statement, int column, StorageClass kind, std::s
     case StorageClass::Text:
     case StorageClass::Blob: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-      out.assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+      out.assign(text ? text : "",
+                 static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
     }
   }
 }
@@ -127,15 +135,18 @@ void Connection::open(const std::string& path, const std::string& table) {
   const DatabaseFormat format = detectDatabaseFormat(path);
   switch (format) {
     case DatabaseFormat::Missing:
-      throw DatabaseError("No se encontró la base de datos " + text::inGuillemets(path) + ".", FailureCause::NotFound);
+      throw DatabaseError("No se encontró la base de datos " + text::inGuillemets(path) + ".",
+                          FailureCause::NotFound);
     case DatabaseFormat::Unreadable:
-      throw DatabaseError("No se tiene permiso para leer la base de datos " + text::inGuillemets(path) + ".",
-                          FailureCause::NoPermission);
+      throw DatabaseError(
+          "No se tiene permiso para leer la base de datos " + text::inGuillemets(path) + ".",
+          FailureCause::NoPermission);
     case DatabaseFormat::Empty:
-      throw DatabaseError("La base de datos " + text::inGuillemets(path) + " es un archivo vacío.", FailureCause::Damaged);
+      throw DatabaseError("La base de datos " + text::inGuillemets(path) + " es un archivo vacío.",
+                          FailureCause::Damaged);
     case DatabaseFormat::Unknown:
       throw DatabaseError("El archivo " + text::inGuillemets(path) +
-                          " no es una base de datos que el programa pueda leer.",
+                              " no es una base de datos que el programa pueda leer.",
                           FailureCause::Damaged);
     case DatabaseFormat::Access:
     case DatabaseFormat::SQLite:
@@ -143,28 +154,36 @@ void Connection::open(const std::string& path, const std::string& table) {
   }
   auto impl = std::make_unique<Impl>();
   impl->path = path;
-  impl->db.reset(format == DatabaseFormat::Access ? database::access::openAccessCopy(path, table) : openSqliteFile(path));
+  impl->db.reset(format == DatabaseFormat::Access ? database::access::openAccessCopy(path, table)
+                                                  : openSqliteFile(path));
   sqlite3_extended_result_codes(impl->db.get(), 1);
   sqlite3_busy_timeout(impl->db.get(), 2000);
   impl->watch = watch_;
   installWatch(*impl);
   // Reading the schema now turns a damaged, locked or unfinished file into a clear message at
   // opening time.
-  const int rc = sqlite3_exec(impl->db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  const int rc =
+      sqlite3_exec(impl->db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) throwFailure(*impl, rc);
   // The views live in the temporary schema, which query_only would refuse to write.
-  if (database::jet::installJetDialect(impl->db.get()) != SQLITE_OK || database::jet::installJetViews(impl->db.get()) != SQLITE_OK ||
+  if (database::jet::installJetDialect(impl->db.get()) != SQLITE_OK ||
+      database::jet::installJetViews(impl->db.get()) != SQLITE_OK ||
       installDistinctCount(impl->db.get()) != SQLITE_OK)
     throw DatabaseError("No se pudo preparar la base de datos " + text::inGuillemets(path) + ".");
   // A table the broad search cannot use makes only its queries fail, with their own message.
   const char* fileRead = sqlite3_db_filename(impl->db.get(), "main");
-  impl->broadSearch = std::make_unique<database::fulltext::BroadSearch>(impl->db.get(), fileRead ? fileRead : "");
+  impl->broadSearch =
+      std::make_unique<database::fulltext::BroadSearch>(impl->db.get(), fileRead ? fileRead : "");
   impl->broadSearch->install();
-  sqlite3_exec(impl->db.get(), "PRAGMA query_only = 1; PRAGMA threads = 1", nullptr, nullptr, nullptr);
-  sqlite3_exec(impl->db.get(), "PRAGMA encoding", [](void* utf8, int, char** values, char**) {
-    *static_cast<bool*>(utf8) = values[0] && std::string_view(values[0]) == "UTF-8";
-    return 0;
-  }, &impl->utf8, nullptr);
+  sqlite3_exec(impl->db.get(), "PRAGMA query_only = 1; PRAGMA threads = 1", nullptr, nullptr,
+               nullptr);
+  sqlite3_exec(
+      impl->db.get(), "PRAGMA encoding",
+      [](void* utf8, int, char** values, char**) {
+        *static_cast<bool*>(utf8) = values[0] && std::string_view(values[0]) == "UTF-8";
+        return 0;
+      },
+      &impl->utf8, nullptr);
   impl_ = std::move(impl);
 }
 
@@ -176,7 +195,6 @@ std::string Connection::fileRead() const {
   const char* file = impl_ ? sqlite3_db_filename(impl_->db.get(), "main") : nullptr;
   return file ? file : "";
 }
-
 
 void Connection::setQueryWatch(QueryWatch* watch) {
   watch_ = watch;
@@ -198,7 +216,8 @@ std::vector<std::string> Connection::tableColumns(std::string_view table) {
   StatementHandle statement;
   int rc = prepareSqlite(impl_->db.get(), "SELECT name FROM pragma_table_info(?1)", statement);
   if (rc != SQLITE_OK) throwFailure(*impl_, rc);
-  sqlite3_bind_text(statement.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(statement.get(), 1, table.data(), static_cast<int>(table.size()),
+                    SQLITE_TRANSIENT);
   std::vector<std::string> columns;
   while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
     columns.push_back(reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0)));
@@ -211,12 +230,16 @@ namespace {
 // The kind of a failed step of a copy, from the system's error when it gave one.
 FailureCause copyFailureCause(sqlite3* db) {
   switch (sqlite3_system_errno(db)) {
-    case ENOSPC: return FailureCause::DiskFull;
-    case EFBIG: return FailureCause::FileTooLarge;
+    case ENOSPC:
+      return FailureCause::DiskFull;
+    case EFBIG:
+      return FailureCause::FileTooLarge;
     case EACCES:
     case EPERM:
-    case EROFS: return FailureCause::NoPermission;
-    default: return failureCause(sqlite3_extended_errcode(db));
+    case EROFS:
+      return FailureCause::NoPermission;
+    default:
+      return failureCause(sqlite3_extended_errcode(db));
   }
 }
 
@@ -235,14 +258,18 @@ long long Connection::copyTableTo(std::string_view table, const std::string& out
   if (!impl_) throw DatabaseError("La conexión con la base de datos no está abierta.");
   sqlite3* source = impl_->db.get();
   StatementHandle declaration;
-  prepareSqlite(source, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
-                declaration);
-  sqlite3_bind_text(declaration.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+  prepareSqlite(
+      source,
+      "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+      declaration);
+  sqlite3_bind_text(declaration.get(), 1, table.data(), static_cast<int>(table.size()),
+                    SQLITE_TRANSIENT);
   if (sqlite3_step(declaration.get()) != SQLITE_ROW)
-    throw DatabaseError("La base de datos " + text::inGuillemets(impl_->path) + " no contiene la tabla «" +
-                        std::string(table) + "».");
+    throw DatabaseError("La base de datos " + text::inGuillemets(impl_->path) +
+                        " no contiene la tabla «" + std::string(table) + "».");
   const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(declaration.get(), 0));
-  const std::string create = reinterpret_cast<const char*>(sqlite3_column_text(declaration.get(), 1));
+  const std::string create =
+      reinterpret_cast<const char*>(sqlite3_column_text(declaration.get(), 1));
 
   std::optional<files::OutputFile> output;
   output.emplace(outputPath, files::OutputFile::Existing::Refuse, impl_->path);
@@ -251,22 +278,25 @@ long long Connection::copyTableTo(std::string_view table, const std::string& out
     SqliteHandle target;
     auto fail = [&](sqlite3* db) {
       if ((sqlite3_errcode(db) & 0xff) == SQLITE_INTERRUPT) throw QueryCancelled();
-      throw DatabaseError("No se pudo escribir el archivo " + text::inGuillemets(outputPath) + ": " +
-                              copyErrorCause(db, output->folder()) + ".",
+      throw DatabaseError("No se pudo escribir el archivo " + text::inGuillemets(outputPath) +
+                              ": " + copyErrorCause(db, output->folder()) + ".",
                           copyFailureCause(db));
     };
-    if (openSqlite(sqliteFileName(output->temporaryPath()).c_str(), SQLITE_OPEN_READWRITE, target) != SQLITE_OK)
+    if (openSqlite(sqliteFileName(output->temporaryPath()).c_str(), SQLITE_OPEN_READWRITE,
+                   target) != SQLITE_OK)
       fail(target.get());
     SqliteTransaction transaction(target.get());
     if (transaction.begin() != SQLITE_OK ||
         sqlite3_exec(target.get(), create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
       fail(target.get());
     StatementHandle select, insert;
-    if (prepareSqlite(source, "SELECT * FROM " + text::sqlIdentifier(name), select) != SQLITE_OK) fail(source);
+    if (prepareSqlite(source, "SELECT * FROM " + text::sqlIdentifier(name), select) != SQLITE_OK)
+      fail(source);
     const int columns = sqlite3_column_count(select.get());
     std::string values;
     for (int c = 0; c < columns; ++c) values += c ? ", ?" : "?";
-    if (prepareSqlite(target.get(), "INSERT INTO " + text::sqlIdentifier(name) + " VALUES (" + values + ")",
+    if (prepareSqlite(target.get(),
+                      "INSERT INTO " + text::sqlIdentifier(name) + " VALUES (" + values + ")",
                       insert) != SQLITE_OK)
       fail(target.get());
     int rc;
@@ -302,7 +332,8 @@ void Recordset::open(std::string_view jetSql, Connection& connection) {
     if (prepared == SQLITE_OK) prepared = prepareSqlite(impl.db.get(), sql, statement);
   }
   if ((prepared & 0xff) == SQLITE_ERROR)
-    throw DatabaseError("La consulta a la base de datos " + text::inGuillemets(impl.path) + " no es válida.");
+    throw DatabaseError("La consulta a la base de datos " + text::inGuillemets(impl.path) +
+                        " no es válida.");
   if (prepared != SQLITE_OK) throwFailure(impl, prepared);
   if (!statement.get()) throw DatabaseError("La consulta a la base de datos está vacía.");
   const int columns = sqlite3_column_count(statement.get());
@@ -385,7 +416,8 @@ int Recordset::fieldIndex(std::string_view name) const {
 }
 
 void Recordset::checkCurrent(int index) const {
-  if (eof() || bof()) throw DatabaseError("No hay un registro actual en el resultado de la consulta.");
+  if (eof() || bof())
+    throw DatabaseError("No hay un registro actual en el resultado de la consulta.");
   if (index < 0 || static_cast<std::size_t>(index) >= names_.size())
     throw DatabaseError("La columna pedida no está en el resultado de la consulta.");
 }
@@ -393,7 +425,8 @@ void Recordset::checkCurrent(int index) const {
 std::string Recordset::field(std::string_view name) const {
   const int index = fieldIndex(name);
   if (index < 0)
-    throw DatabaseError("La columna «" + std::string(name) + "» no está en el resultado de la consulta.");
+    throw DatabaseError("La columna «" + std::string(name) +
+                        "» no está en el resultado de la consulta.");
   return field(index);
 }
 
@@ -425,8 +458,10 @@ std::int64_t Recordset::getInt64(int index) const {
 
 double Recordset::getDouble(int index) const {
   switch (storageClass(index)) {
-    case StorageClass::Integer: return static_cast<double>(sqlite3_column_int64(statement_, index));
-    case StorageClass::Real: return sqlite3_column_double(statement_, index);
+    case StorageClass::Integer:
+      return static_cast<double>(sqlite3_column_int64(statement_, index));
+    case StorageClass::Real:
+      return sqlite3_column_double(statement_, index);
     default:
       throw DatabaseError("El valor de la columna «" + names_[static_cast<std::size_t>(index)] +
                           "» no es un número.");
@@ -436,13 +471,16 @@ double Recordset::getDouble(int index) const {
 std::string_view Recordset::getText(int index) const {
   if (storageClass(index) != StorageClass::Text) return field(index);
   sqlite3_value* value = sqlite3_column_value(statement_, index);  // one call on the statement
-  return {reinterpret_cast<const char*>(sqlite3_value_text(value)), static_cast<std::size_t>(sqlite3_value_bytes(value))};
+  return {reinterpret_cast<const char*>(sqlite3_value_text(value)),
+          static_cast<std::size_t>(sqlite3_value_bytes(value))};
 }
 
 Recordset::Value Recordset::value(int index) const {
   Value value{storageClass(index), getText(index)};
-  if (value.storageClass == StorageClass::Integer) value.integer = sqlite3_column_int64(statement_, index);
-  if (value.storageClass == StorageClass::Real) value.real = sqlite3_column_double(statement_, index);
+  if (value.storageClass == StorageClass::Integer)
+    value.integer = sqlite3_column_int64(statement_, index);
+  if (value.storageClass == StorageClass::Real)
+    value.real = sqlite3_column_double(statement_, index);
   return value;
 }
 

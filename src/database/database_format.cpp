@@ -1,9 +1,9 @@
 #include "database/database_format.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sys/stat.h>
 
 namespace database {
 

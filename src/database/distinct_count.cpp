@@ -80,7 +80,9 @@ struct DistinctValues {
 // one (2.0 is the same value as 2), else the bits of its double.
 void makeKey(sqlite3_value* value, std::string& key) {
   key.clear();
-  auto appendBytes = [&](const void* bytes, std::size_t size) { key.append(static_cast<const char*>(bytes), size); };
+  auto appendBytes = [&](const void* bytes, std::size_t size) {
+    key.append(static_cast<const char*>(bytes), size);
+  };
   const int type = sqlite3_value_type(value);
   switch (type) {
     case SQLITE_INTEGER: {
@@ -92,7 +94,8 @@ void makeKey(sqlite3_value* value, std::string& key) {
     case SQLITE_FLOAT: {
       const double number = sqlite3_value_double(value);
       // The range of a 64-bit integer: -2^63 up to, not including, 2^63.
-      if (number == std::floor(number) && number >= -9223372036854775808.0 && number < 9223372036854775808.0) {
+      if (number == std::floor(number) && number >= -9223372036854775808.0 &&
+          number < 9223372036854775808.0) {
         const auto integer = static_cast<sqlite3_int64>(number);
         key += 'i';
         appendBytes(&integer, sizeof integer);
@@ -115,7 +118,8 @@ void makeKey(sqlite3_value* value, std::string& key) {
 
 void step(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
-  auto** state = static_cast<DistinctValues**>(sqlite3_aggregate_context(ctx, sizeof(DistinctValues*)));
+  auto** state =
+      static_cast<DistinctValues**>(sqlite3_aggregate_context(ctx, sizeof(DistinctValues*)));
   if (!state) return sqlite3_result_error_nomem(ctx);
   try {
     if (!*state) *state = new DistinctValues;
@@ -139,8 +143,8 @@ void final(sqlite3_context* ctx) {
 }  // namespace
 
 int installDistinctCount(sqlite3* db) {
-  return sqlite3_create_function_v2(db, "count_distinct", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
-                                    step, final, nullptr);
+  return sqlite3_create_function_v2(db, "count_distinct", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                    nullptr, nullptr, step, final, nullptr);
 }
 
 }  // namespace database

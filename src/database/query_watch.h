@@ -23,7 +23,8 @@ class QueryWatch {
 // has passed since it last did.
 class WatchConsultation {
  public:
-  explicit WatchConsultation(QueryWatch& watch) : watch_(watch), lastReport_(std::chrono::steady_clock::now()) {}
+  explicit WatchConsultation(QueryWatch& watch)
+      : watch_(watch), lastReport_(std::chrono::steady_clock::now()) {}
 
   bool stopWanted() {
     const auto now = std::chrono::steady_clock::now();

@@ -29,7 +29,8 @@ std::string databaseFailureMessage(const std::string& path, int resultCode) {
     case SQLITE_NOMEM:
       return "No hay memoria suficiente para leer la base de datos «" + path + "».";
     case SQLITE_FULL:
-      return "No hay espacio en disco para los datos temporales de la consulta a la base de datos «" +
+      return "No hay espacio en disco para los datos temporales de la consulta a la base de datos "
+             "«" +
              path + "».";
     case SQLITE_PERM:
     case SQLITE_AUTH:
@@ -55,14 +56,20 @@ FailureCause failureCause(int resultCode) {
   }
   switch (resultCode & 0xff) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return FailureCause::InUse;
+    case SQLITE_LOCKED:
+      return FailureCause::InUse;
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: return FailureCause::Damaged;
-    case SQLITE_FULL: return FailureCause::DiskFull;
+    case SQLITE_NOTADB:
+      return FailureCause::Damaged;
+    case SQLITE_FULL:
+      return FailureCause::DiskFull;
     case SQLITE_PERM:
-    case SQLITE_AUTH: return FailureCause::NoPermission;
-    case SQLITE_INTERRUPT: return FailureCause::Cancelled;
-    default: return FailureCause::Other;
+    case SQLITE_AUTH:
+      return FailureCause::NoPermission;
+    case SQLITE_INTERRUPT:
+      return FailureCause::Cancelled;
+    default:
+      return FailureCause::Other;
   }
 }
 

@@ -21,8 +21,8 @@ bool isInWalMode(const std::string& path) {
   unsigned char header[kFormatVersionOffset + 2] = {};
   std::ifstream file(path, std::ios::binary);
   file.read(reinterpret_cast<char*>(header), sizeof header);
-  return file.gcount() == sizeof header && (header[kFormatVersionOffset] == 2 ||
-                                            header[kFormatVersionOffset + 1] == 2);
+  return file.gcount() == sizeof header &&
+         (header[kFormatVersionOffset] == 2 || header[kFormatVersionOffset + 1] == 2);
 }
 
 bool hasPendingWal(const std::string& path) {
@@ -65,8 +65,10 @@ std::string sqliteFileName(const std::string& path) {
 sqlite3* openSqliteFile(const std::string& path) {
   if (isInWalMode(path) && !hasPendingWal(path)) return openMemoryCopy(path);
   SqliteHandle handle;
-  const int rc = openSqlite(sqliteFileName(path).c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, handle);
-  if (rc != SQLITE_OK) throw databaseFailure(path, handle ? sqlite3_extended_errcode(handle.get()) : rc);
+  const int rc =
+      openSqlite(sqliteFileName(path).c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, handle);
+  if (rc != SQLITE_OK)
+    throw databaseFailure(path, handle ? sqlite3_extended_errcode(handle.get()) : rc);
   return handle.release();
 }
 

@@ -23,20 +23,24 @@ const std::array<SheetColumn, kColumnCount> kSheetColumns = {{
     {"R", "ESTADO ACTUAL DE LA INICIATIVA", "status", ReadRule::AsRead},
     {"S", "COMISIONES EN LAS QUE SE ENCUENTRA (EN SU CASO)", "comision_asignada", ReadRule::AsRead},
     {"T", "SÍNTESIS", "contenido_tematico", ReadRule::AsRead},
-    {"U", "TIPO DE NORMATIVIDAD QUE PROPONE CREAR / MODIFICAR", "normatividad_modificar", ReadRule::Trimmed},
+    {"U", "TIPO DE NORMATIVIDAD QUE PROPONE CREAR / MODIFICAR", "normatividad_modificar",
+     ReadRule::Trimmed},
     {"V", "LEY SECUNDARIA QUE PROPONE MODIFICAR 1", "ley_secundaria_modificar1", ReadRule::Trimmed},
     {"W", "LEY SECUNDARIA QUE PROPONE MODIFICAR 2", "ley_secundaria_modificar2", ReadRule::Trimmed},
     {"X", "LEY SECUNDARIA QUE PROPONE MODIFICAR 3", "ley_secundaria_modificar3", ReadRule::Trimmed},
     {"Y", "LEY SECUNDARIA QUE PROPONE MODIFICAR 4", "ley_secundaria_modificar4", ReadRule::Trimmed},
     {"Z", "LEY SECUNDARIA QUE PROPONE MODIFICAR 5", "ley_secundaria_modificar5", ReadRule::Trimmed},
-    {"AA", "LEY SECUNDARIA QUE PROPONE MODIFICAR 6", "ley_secundaria_modificar6", ReadRule::Trimmed},
-    {"AB", "LEY SECUNDARIA QUE PROPONE MODIFICAR 7", "ley_secundaria_modificar7", ReadRule::Trimmed},
+    {"AA", "LEY SECUNDARIA QUE PROPONE MODIFICAR 6", "ley_secundaria_modificar6",
+     ReadRule::Trimmed},
+    {"AB", "LEY SECUNDARIA QUE PROPONE MODIFICAR 7", "ley_secundaria_modificar7",
+     ReadRule::Trimmed},
     {"AC", "OBSERVACIONES", "observaciones", ReadRule::AsRead},
 }};
 
 std::array<std::string, kColumnCount> loadHeadingCaptions() {
   std::array<std::string, kColumnCount> captions;
-  for (int i = 0; i < kColumnCount; ++i) captions[static_cast<std::size_t>(i)] = kSheetColumns[static_cast<std::size_t>(i)].caption;
+  for (int i = 0; i < kColumnCount; ++i)
+    captions[static_cast<std::size_t>(i)] = kSheetColumns[static_cast<std::size_t>(i)].caption;
   return captions;
 }
 

@@ -7,8 +7,8 @@
 
 #include "export/record_reader.h"
 #include "files/output_file.h"
-#include "text/text.h"
 #include "store/store.h"
+#include "text/text.h"
 
 namespace exporting {
 
@@ -66,16 +66,18 @@ ExportResult exportSearchData(const std::string& sql, const DataExportOptions& o
       for (; !records.eof(); records.moveNext()) {
         reader.read(record);
         output.stream() << encoder.record(record);
-        if (++result.records % kProgressEvery == 0) reportProgress(progress, result.records, kTotalNotYetKnown);
+        if (++result.records % kProgressEvery == 0)
+          reportProgress(progress, result.records, kTotalNotYetKnown);
       }
       reportProgress(progress, result.records, result.records);
     }
     output.stream() << encoder.end();
     output.finish();
     if (encoder.repairedValues() > 0)
-      result.warnings.push_back(text::countOf(encoder.repairedValues(), "valor tenía", "valores tenían") +
-                                " caracteres no válidos (texto mal codificado o "
-                                "caracteres nulos): se muestran como «\uFFFD» o se omitieron.");
+      result.warnings.push_back(
+          text::countOf(encoder.repairedValues(), "valor tenía", "valores tenían") +
+          " caracteres no válidos (texto mal codificado o "
+          "caracteres nulos): se muestran como «\uFFFD» o se omitieron.");
     result.workbookPath = options.outputPath;
     if (result.records == 0) {
       result.status = ExportResult::Status::NoRecords;

@@ -14,9 +14,9 @@ inline constexpr const char* kNoRecordsMessage =
 inline constexpr const char* kSearchCancelledMessage = "Búsqueda cancelada.";
 
 struct ExportOptions {
-  std::string dbPath;         // the database to search
-  std::string programFolder;  // where the linked documents lie
-  std::string workbookPath;   // the new workbook to write
+  std::string dbPath;           // the database to search
+  std::string programFolder;    // where the linked documents lie
+  std::string workbookPath;     // the new workbook to write
   bool replaceExisting = true;  // false: a file found at workbookPath is kept, and the export fails
   // The criteria that made `sql`, written into the workbook with the command line that repeats
   // the search; without them the workbook records the SQL text only.

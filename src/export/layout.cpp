@@ -7,9 +7,9 @@ namespace {
 using workbook::CellStyle;
 
 constexpr std::array<double, kColumnCount> kColumnWidths = {
-    11,    11,    13.14, 23,    35,    52,    30.86, 31,    27.14, 19.21,  // A-J
-    19.21, 19.21, 19.21, 19.21, 17,    17,    17,    49.57, 61.29, 70,     // K-T
-    27.14, 25,    25,    25,    25,    25,    25,    25,    50};           // U-AC
+    11,    11,    13.14, 23,    35, 52, 30.86, 31,    27.14, 19.21,  // A-J
+    19.21, 19.21, 19.21, 19.21, 17, 17, 17,    49.57, 61.29, 70,     // K-T
+    27.14, 25,    25,    25,    25, 25, 25,    25,    50};           // U-AC
 
 // Columns (counting from 0) whose heading is grey; every other heading is rose.
 constexpr std::array<int, 12> kGreyHeadings = {1, 2, 5, 9, 10, 11, 12, 13, 17, 18, 20, 28};
@@ -65,7 +65,8 @@ SheetStyles addSheetStyles(workbook::Workbook& workbook) {
   SheetStyles styles{};
   styles.headingRow = workbook.addStyle(headingRowStyle());
   for (int column = 0; column < kColumnCount; ++column)
-    styles.headingCells[static_cast<std::size_t>(column)] = workbook.addStyle(headingCellStyle(column));
+    styles.headingCells[static_cast<std::size_t>(column)] =
+        workbook.addStyle(headingCellStyle(column));
   styles.dataRow = workbook.addStyle(dataRowStyle());
   CellStyle text;
   text.textFormat = true;

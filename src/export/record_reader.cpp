@@ -10,9 +10,12 @@ namespace {
 
 std::string_view readValue(std::string_view raw, ReadRule rule) {
   switch (rule) {
-    case ReadRule::Trimmed: return text::trimmedBlanks(raw);
-    case ReadRule::Title: return text::leadingCharacters(raw, kTitleCharacters);
-    case ReadRule::AsRead: break;
+    case ReadRule::Trimmed:
+      return text::trimmedBlanks(raw);
+    case ReadRule::Title:
+      return text::leadingCharacters(raw, kTitleCharacters);
+    case ReadRule::AsRead:
+      break;
   }
   return raw;
 }
@@ -24,7 +27,9 @@ std::string_view realText(const database::Recordset::Value& value, char (&buffer
   double readBack = 0;
   std::from_chars(value.text.data(), value.text.data() + value.text.size(), readBack);
   if (readBack == value.real) return value.text;
-  return {buffer, std::to_chars(buffer, buffer + sizeof buffer, value.real, std::chars_format::general, 16).ptr};
+  return {buffer,
+          std::to_chars(buffer, buffer + sizeof buffer, value.real, std::chars_format::general, 16)
+              .ptr};
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <array>
 #include <string>
 
+#include "database/database.h"
 #include "export/cell_value.h"
 #include "export/columns.h"
-#include "database/database.h"
 
 namespace exporting {
 

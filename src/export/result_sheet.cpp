@@ -53,9 +53,14 @@ void ResultSheet::writeLinkCell(int row, int column, const std::string& value,
   } else {
     switch (workbook_.writeLink(row, column, workbook::fileUrl(target),
                                 linkDisplayText(value, target), styles_.linkCell)) {
-      case Outcome::Written: return;
-      case Outcome::TooManyLinks: ++linksOverLimit_; break;
-      case Outcome::Refused: ++refusedLinks_; break;
+      case Outcome::Written:
+        return;
+      case Outcome::TooManyLinks:
+        ++linksOverLimit_;
+        break;
+      case Outcome::Refused:
+        ++refusedLinks_;
+        break;
     }
   }
   // The cell keeps its text, without the link.
@@ -76,8 +81,8 @@ void ResultSheet::writeRecord(long long k, const InitiativeRecord& record) {
       workbook_.writeText(row, column, value, styles_.dataRow);  // a blank cell with the row's look
       continue;
     }
-    const auto target = lawTarget(column, {value, values[kFolioColumn], record.fecha1, record.fecha2},
-                                  programFolder_);
+    const auto target = lawTarget(
+        column, {value, values[kFolioColumn], record.fecha1, record.fecha2}, programFolder_);
     if (target)
       writeLinkCell(row, column, value, *target);
     else

@@ -23,7 +23,8 @@ class ResultSheet {
   // Starts the workbook at `path`: column layout and the heading row. Links point into
   // `programFolder`. The workbook never takes the place of `database`. Rows go straight to
   // the file as they are written, so memory stays flat however many records there are.
-  ResultSheet(const std::string& path, const std::string& database, const std::string& programFolder,
+  ResultSheet(const std::string& path, const std::string& database,
+              const std::string& programFolder,
               files::OutputFile::Existing existing = files::OutputFile::Existing::Replace);
 
   // Writes record k (counting from 1) into sheet row k + 1; records come in order.

@@ -1,19 +1,21 @@
 #include "export/results_folder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "files/output_file.h"
 #include "files/program_folder.h"
 
 namespace exporting {
 
-std::string defaultResultsFolder() { return files::userFolder("XDG_DATA_HOME", ".local/share") + "/resultados"; }
+std::string defaultResultsFolder() {
+  return files::userFolder("XDG_DATA_HOME", ".local/share") + "/resultados";
+}
 
 namespace {
 
@@ -28,7 +30,8 @@ void createResultsFolder(const std::string& folder) {
 // The name of the attempt-th workbook of this second: "busqueda_2026-12-07_19-56-41.xlsx",
 // then "_2", "_3", ...
 std::string workbookName(const std::string& folder, const std::string& stamp, int attempt) {
-  return folder + "/" + stamp + (attempt == 1 ? std::string() : "_" + std::to_string(attempt)) + ".xlsx";
+  return folder + "/" + stamp + (attempt == 1 ? std::string() : "_" + std::to_string(attempt)) +
+         ".xlsx";
 }
 
 std::string stampOfNow() {
@@ -52,9 +55,12 @@ void removeAbandonedPartials(const std::string& folder) {
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
     const auto extension = name.rfind(".xlsx.");
-    if (!name.starts_with(".busqueda_") || extension == std::string::npos || name.size() != extension + 12) continue;
+    if (!name.starts_with(".busqueda_") || extension == std::string::npos ||
+        name.size() != extension + 12)
+      continue;
     std::error_code ignored;
-    if (it->is_regular_file(ignored) && !it->is_symlink(ignored) && it->last_write_time(ignored) < minuteAgo)
+    if (it->is_regular_file(ignored) && !it->is_symlink(ignored) &&
+        it->last_write_time(ignored) < minuteAgo)
       fs::remove(it->path(), ignored);
   }
 }
@@ -97,10 +103,13 @@ ExportResult exportToNewWorkbook(const std::string& sql, const std::string& fold
   for (int attempt = 1; attempt < kMaxAttempts; ++attempt) {
     const std::string path = workbookName(folder, stamp, attempt);
     std::error_code error;
-    if (std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found) continue;
+    if (std::filesystem::symlink_status(path, error).type() !=
+        std::filesystem::file_type::not_found)
+      continue;
     result = exportSearchResults(sql, {dbPath, programFolder, path, false, criteria}, progress);
     if (result.status == ExportResult::Status::Failed &&
-        std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found)
+        std::filesystem::symlink_status(path, error).type() !=
+            std::filesystem::file_type::not_found)
       continue;  // taken by another search while this one was written
     return result;
   }

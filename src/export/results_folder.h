@@ -20,9 +20,9 @@ std::string reserveNewWorkbookPath(const std::string& folder);
 // failure, a cancelled search, an ended program) nothing is left under that name. Hidden
 // partial workbooks unchanged for a minute, left by a program that ended, are removed first.
 // The workbook records `criteria` when they are known.
-ExportResult exportToNewWorkbook(const std::string& sql, const std::string& folder,
-                                 const std::string& dbPath, const std::string& programFolder,
-                                 ExportProgress* progress,
-                                 const std::optional<store::SearchCriteria>& criteria = std::nullopt);
+ExportResult exportToNewWorkbook(
+    const std::string& sql, const std::string& folder, const std::string& dbPath,
+    const std::string& programFolder, ExportProgress* progress,
+    const std::optional<store::SearchCriteria>& criteria = std::nullopt);
 
 }  // namespace exporting

@@ -22,18 +22,23 @@ constexpr const char* kEmpty = "(vacío)";
 
 struct Criterion {
   const char* caption;
-  const char* option;             // the command line's option
+  const char* option;  // the command line's option
   std::string store::SearchCriteria::*value;
-  const char* unrestricted;       // the list's first entry; nullptr for a text
+  const char* unrestricted;  // the list's first entry; nullptr for a text
 };
 
 const Criterion kCriteria[] = {
     {"Legislatura", "--legislatura", &store::SearchCriteria::legislatura, store::kAllLegislatures},
-    {"Tema general", "--tema-general", &store::SearchCriteria::temaGeneral, store::kAllGeneralTopics},
-    {"Tema específico", "--tema-especifico", &store::SearchCriteria::temaEspecifico, store::kAllSpecificTopics},
-    {"Instancia u órgano que la presentó", "--instancia", &store::SearchCriteria::instancia, store::kAllBodies},
-    {"Partido o grupo parlamentario", "--partido", &store::SearchCriteria::partido, store::kAllParties},
-    {"Legislación que propone modificar", "--legislacion", &store::SearchCriteria::legislacion, store::kAllLaws},
+    {"Tema general", "--tema-general", &store::SearchCriteria::temaGeneral,
+     store::kAllGeneralTopics},
+    {"Tema específico", "--tema-especifico", &store::SearchCriteria::temaEspecifico,
+     store::kAllSpecificTopics},
+    {"Instancia u órgano que la presentó", "--instancia", &store::SearchCriteria::instancia,
+     store::kAllBodies},
+    {"Partido o grupo parlamentario", "--partido", &store::SearchCriteria::partido,
+     store::kAllParties},
+    {"Legislación que propone modificar", "--legislacion", &store::SearchCriteria::legislacion,
+     store::kAllLaws},
     {"Palabra(s) clave", "--palabra", &store::SearchCriteria::palabra, nullptr},
     {"Nombre de quien la presentó", "--nombre", &store::SearchCriteria::legislador, nullptr},
     {"Fecha inicial", "--desde", &store::SearchCriteria::desde, nullptr},
@@ -84,7 +89,8 @@ std::string shellQuoted(std::string_view text) {
                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                          "0123456789_-./:=@%+,") == std::string_view::npos;
   if (safe) return std::string(text);
-  const std::unique_ptr<gchar, decltype(&g_free)> quoted(g_shell_quote(std::string(text).c_str()), g_free);
+  const std::unique_ptr<gchar, decltype(&g_free)> quoted(g_shell_quote(std::string(text).c_str()),
+                                                         g_free);
   return quoted.get();
 }
 
@@ -99,7 +105,8 @@ std::string commandLine(const store::SearchCriteria& criteria, const std::string
   for (const Criterion& criterion : kCriteria) {
     const std::string& value = criteria.*criterion.value;
     // "--option=value": a list whose text was erased is given with the empty value.
-    if (restricts(criterion, value)) line += " " + shellQuoted(std::string(criterion.option) + "=" + value);
+    if (restricts(criterion, value))
+      line += " " + shellQuoted(std::string(criterion.option) + "=" + value);
   }
   if (broadApplies(criteria)) line += " --amplia";
   return line + " --salida " + shellQuoted(absolute(workbookPath));

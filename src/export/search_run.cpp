@@ -9,13 +9,17 @@ std::string SearchOutcome::message() const {
 SearchReport reportOf(const SearchOutcome& outcome) {
   using Severity = SearchReport::Severity;
   switch (outcome.kind) {
-    case SearchOutcome::Kind::InvalidDate: return {Severity::Critical, outcome.message()};
-    case SearchOutcome::Kind::NoRecords: return {Severity::Information, outcome.message()};
-    case SearchOutcome::Kind::Cancelled: return {};
+    case SearchOutcome::Kind::InvalidDate:
+      return {Severity::Critical, outcome.message()};
+    case SearchOutcome::Kind::NoRecords:
+      return {Severity::Information, outcome.message()};
+    case SearchOutcome::Kind::Cancelled:
+      return {};
     case SearchOutcome::Kind::Failed:
       return {Severity::Critical,
               outcome.message().empty() ? "No se pudo completar la búsqueda." : outcome.message()};
-    case SearchOutcome::Kind::Written: break;
+    case SearchOutcome::Kind::Written:
+      break;
   }
   std::string warnings;
   for (const std::string& warning : outcome.exported.warnings)
@@ -43,10 +47,18 @@ SearchOutcome runSearch(const store::SearchCriteria& criteria, const Exporter& e
   outcome.sql = plan.sql();
   outcome.exported = exporter(plan, progress);
   switch (outcome.exported.status) {
-    case ExportResult::Status::Written: outcome.kind = SearchOutcome::Kind::Written; break;
-    case ExportResult::Status::NoRecords: outcome.kind = SearchOutcome::Kind::NoRecords; break;
-    case ExportResult::Status::Failed: outcome.kind = SearchOutcome::Kind::Failed; break;
-    case ExportResult::Status::Cancelled: outcome.kind = SearchOutcome::Kind::Cancelled; break;
+    case ExportResult::Status::Written:
+      outcome.kind = SearchOutcome::Kind::Written;
+      break;
+    case ExportResult::Status::NoRecords:
+      outcome.kind = SearchOutcome::Kind::NoRecords;
+      break;
+    case ExportResult::Status::Failed:
+      outcome.kind = SearchOutcome::Kind::Failed;
+      break;
+    case ExportResult::Status::Cancelled:
+      outcome.kind = SearchOutcome::Kind::Cancelled;
+      break;
   }
   return outcome;
 }

@@ -12,8 +12,8 @@ struct SearchOutcome {
   enum class Kind { InvalidDate, NoRecords, Written, Failed, Cancelled };
   Kind kind = Kind::Failed;
   store::InvalidDate invalidDate = store::InvalidDate::None;  // which field, for InvalidDate
-  std::string dateMessage;                                   // why, for InvalidDate
-  std::string sql;                                           // the text handed to the export
+  std::string dateMessage;                                    // why, for InvalidDate
+  std::string sql;                                            // the text handed to the export
   ExportResult exported;                                      // unset for InvalidDate
   // The message to show: what is wrong with the dates, the empty-result text or the
   // failure's cause.
@@ -36,12 +36,14 @@ std::string workbookNotOpenedMessage(const std::string& path);
 
 // Runs one accepted search and writes its records; reports to `progress` (which may be null)
 // and stops when it asks. Never throws.
-using Exporter = std::function<ExportResult(const store::SearchPlan& plan, ExportProgress* progress)>;
+using Exporter =
+    std::function<ExportResult(const store::SearchPlan& plan, ExportProgress* progress)>;
 
 // Reads the criteria into a plan (in `order`, with the criteria a broad keyword names in
 // `vocabulary` when given); when the dates are accepted, hands it to `exporter` with `progress`.
 SearchOutcome runSearch(const store::SearchCriteria& criteria, const Exporter& exporter,
-                        ExportProgress* progress = nullptr, store::SearchOrder order = store::SearchOrder::Usual,
+                        ExportProgress* progress = nullptr,
+                        store::SearchOrder order = store::SearchOrder::Usual,
                         const store::QuestionVocabulary* vocabulary = nullptr);
 
 }  // namespace exporting

@@ -24,8 +24,22 @@ std::string_view shown(std::string_view value) { return value.empty() ? kNoValue
 std::optional<int> romanValue(std::string_view text) {
   auto digit = [](char c) {
     switch (c) {
-      case 'I': return 1; case 'V': return 5; case 'X': return 10; case 'L': return 50;
-      case 'C': return 100; case 'D': return 500; case 'M': return 1000; default: return 0;
+      case 'I':
+        return 1;
+      case 'V':
+        return 5;
+      case 'X':
+        return 10;
+      case 'L':
+        return 50;
+      case 'C':
+        return 100;
+      case 'D':
+        return 500;
+      case 'M':
+        return 1000;
+      default:
+        return 0;
     }
   };
   if (text.empty()) return std::nullopt;
@@ -88,7 +102,9 @@ void SummaryCounter::add(const InitiativeRecord& record) {
     if (records_ > 1) endInitiative();
     code_ = code;
   }
-  auto value = [&](int column) { return shown(text::trimmedBlanks(values[static_cast<std::size_t>(column)])); };
+  auto value = [&](int column) {
+    return shown(text::trimmedBlanks(values[static_cast<std::size_t>(column)]));
+  };
   const std::uint64_t legislature = legislatures_.number(value(kLegislatura));
   const std::uint64_t status = statuses_.number(value(kStatus));
   marks_.push_back(mark(Legislature, legislature));
@@ -102,8 +118,8 @@ void SummaryCounter::add(const InitiativeRecord& record) {
 }
 
 std::uint32_t SummaryCounter::combination(std::vector<std::uint64_t>&& marks) {
-  const auto [at, added] =
-      combinationNumbers_.emplace(std::move(marks), static_cast<std::uint32_t>(combinations_.size()));
+  const auto [at, added] = combinationNumbers_.emplace(
+      std::move(marks), static_cast<std::uint32_t>(combinations_.size()));
   if (added) combinations_.push_back(&at->first);
   return at->second;
 }
@@ -145,9 +161,11 @@ void SummaryCounter::endInitiative() {
     // Records of an initiative counted before: only its new rows count.
     const std::vector<std::uint64_t>& counted = *combinations_[*earlier];
     std::vector<std::uint64_t> fresh, all;
-    std::set_difference(marks_.begin(), marks_.end(), counted.begin(), counted.end(), std::back_inserter(fresh));
+    std::set_difference(marks_.begin(), marks_.end(), counted.begin(), counted.end(),
+                        std::back_inserter(fresh));
     for (const std::uint64_t m : fresh) ++counts_[m];
-    std::set_union(marks_.begin(), marks_.end(), counted.begin(), counted.end(), std::back_inserter(all));
+    std::set_union(marks_.begin(), marks_.end(), counted.begin(), counted.end(),
+                   std::back_inserter(all));
     *earlier = combination(std::move(all));
   } else {
     ++initiatives_;
@@ -169,7 +187,8 @@ SearchSummary SummaryCounter::summary() {
     return found == counts_.end() ? 0LL : found->second;
   };
 
-  std::vector<std::uint32_t> legislatures(legislatures_.texts.size()), statuses(statuses_.texts.size());
+  std::vector<std::uint32_t> legislatures(legislatures_.texts.size()),
+      statuses(statuses_.texts.size());
   for (std::uint32_t i = 0; i < legislatures.size(); ++i) legislatures[i] = i;
   for (std::uint32_t i = 0; i < statuses.size(); ++i) statuses[i] = i;
   std::sort(legislatures.begin(), legislatures.end(), [&](auto a, auto b) {
@@ -182,12 +201,14 @@ SearchSummary SummaryCounter::summary() {
     summary.legislatures.push_back(legislatures_.texts[l]);
     summary.byLegislature.push_back(count(Legislature, l));
     auto& row = summary.byLegislatureAndStatus.emplace_back();
-    for (const auto s : statuses) row.push_back(count(LegislatureStatus, std::uint64_t{l} << 28 | s));
+    for (const auto s : statuses)
+      row.push_back(count(LegislatureStatus, std::uint64_t{l} << 28 | s));
   }
 
   auto rows = [&](Table table, const Values& values) {
     std::vector<CountRow> rows;
-    for (std::uint32_t i = 0; i < values.texts.size(); ++i) rows.push_back({values.texts[i], count(table, i)});
+    for (std::uint32_t i = 0; i < values.texts.size(); ++i)
+      rows.push_back({values.texts[i], count(table, i)});
     return rows;
   };
   auto mostFirst = [](const CountRow& a, const CountRow& b) {

@@ -49,7 +49,9 @@ class SummaryCounter {
   // A value of one table's rows, interned: its number among the values seen so far.
   struct TextHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
   };
   struct Values {
     // Looked up by view, so that no text is copied for a value seen before.

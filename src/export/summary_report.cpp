@@ -48,12 +48,14 @@ SearchSummary summarizeSearchResults(const std::string& sql, const std::string& 
 
 std::string summaryText(const SearchSummary& summary) {
   std::string text = "Iniciativas\t" + std::to_string(summary.initiatives) + "\nRegistros\t" +
-                     std::to_string(summary.records) + "\n\nIniciativas por legislatura y estado\nLegislatura";
+                     std::to_string(summary.records) +
+                     "\n\nIniciativas por legislatura y estado\nLegislatura";
   for (const auto& status : summary.statuses) text += "\t" + status;
   text += "\tTotal\n";
   for (std::size_t l = 0; l < summary.legislatures.size(); ++l) {
     text += summary.legislatures[l];
-    for (const long long count : summary.byLegislatureAndStatus[l]) text += "\t" + std::to_string(count);
+    for (const long long count : summary.byLegislatureAndStatus[l])
+      text += "\t" + std::to_string(count);
     text += "\t" + std::to_string(summary.byLegislature[l]) + "\n";
   }
   for (const CountTable& table : kCountTables) {
@@ -66,18 +68,22 @@ std::string summaryText(const SearchSummary& summary) {
 
 std::string summaryCsv(const SearchSummary& summary) {
   std::string csv = "tabla,valor,estado,iniciativas\r\n";
-  auto line = [&](const char* table, const std::string& value, const std::string& status, long long count) {
-    csv += std::string(table) + "," + csvField(value) + "," + csvField(status) + "," + std::to_string(count) + "\r\n";
+  auto line = [&](const char* table, const std::string& value, const std::string& status,
+                  long long count) {
+    csv += std::string(table) + "," + csvField(value) + "," + csvField(status) + "," +
+           std::to_string(count) + "\r\n";
   };
   line("total", "iniciativas", "", summary.initiatives);
   line("total", "registros", "", summary.records);
   for (std::size_t l = 0; l < summary.legislatures.size(); ++l) {
     line("legislatura", summary.legislatures[l], "", summary.byLegislature[l]);
     for (std::size_t s = 0; s < summary.statuses.size(); ++s)
-      line("legislatura_estado", summary.legislatures[l], summary.statuses[s], summary.byLegislatureAndStatus[l][s]);
+      line("legislatura_estado", summary.legislatures[l], summary.statuses[s],
+           summary.byLegislatureAndStatus[l][s]);
   }
   for (const CountTable& table : kCountTables)
-    for (const CountRow& row : summary.*table.rows) line(table.name, row.value, "", row.initiatives);
+    for (const CountRow& row : summary.*table.rows)
+      line(table.name, row.value, "", row.initiatives);
   return csv;
 }
 

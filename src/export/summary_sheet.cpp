@@ -13,10 +13,10 @@ using workbook::CellStyle;
 using workbook::ChartSpec;
 using workbook::Workbook;
 
-constexpr int kChartHeight = 320;          // pixels
-constexpr int kChartRows = 17;             // rows of the default height a chart covers, and a gap
-constexpr double kCaptionWidth = 40;       // column A: legislatures, parties, topics, years
-constexpr double kCountWidth = 16;         // the columns of counts
+constexpr int kChartHeight = 320;     // pixels
+constexpr int kChartRows = 17;        // rows of the default height a chart covers, and a gap
+constexpr double kCaptionWidth = 40;  // column A: legislatures, parties, topics, years
+constexpr double kCountWidth = 16;    // the columns of counts
 
 struct Styles {
   Workbook::StyleId title, heading, caption;
@@ -58,16 +58,19 @@ class SummaryWriter {
     workbook_.writeText(top, 0, "Iniciativas por legislatura y estado", styles_.title);
     workbook_.writeText(heading, 0, "Legislatura", styles_.heading);
     for (int s = 0; s < statuses; ++s)
-      workbook_.writeText(heading, 1 + s, summary.statuses[static_cast<std::size_t>(s)], styles_.heading);
+      workbook_.writeText(heading, 1 + s, summary.statuses[static_cast<std::size_t>(s)],
+                          styles_.heading);
     workbook_.writeText(heading, 1 + statuses, "Total", styles_.heading);
     for (std::size_t l = 0; l < summary.legislatures.size(); ++l) {
       const int row = first + static_cast<int>(l);
       workbook_.writeText(row, 0, summary.legislatures[l], styles_.caption);
       for (int s = 0; s < statuses; ++s)
-        workbook_.writeNumber(row, 1 + s,
-                              static_cast<double>(summary.byLegislatureAndStatus[l][static_cast<std::size_t>(s)]),
-                              styles_.caption);
-      workbook_.writeNumber(row, 1 + statuses, static_cast<double>(summary.byLegislature[l]), styles_.caption);
+        workbook_.writeNumber(
+            row, 1 + s,
+            static_cast<double>(summary.byLegislatureAndStatus[l][static_cast<std::size_t>(s)]),
+            styles_.caption);
+      workbook_.writeNumber(row, 1 + statuses, static_cast<double>(summary.byLegislature[l]),
+                            styles_.caption);
     }
     ChartSpec chart;
     chart.kind = ChartSpec::Kind::StackedColumn;
@@ -75,7 +78,8 @@ class SummaryWriter {
     chart.categoryAxisTitle = "Legislatura";
     chart.valueAxisTitle = "Iniciativas";
     chart.categories = {first, 0, last, 0};
-    for (int s = 0; s < statuses; ++s) chart.series.push_back({heading, 1 + s, {first, 1 + s, last, 1 + s}});
+    for (int s = 0; s < statuses; ++s)
+      chart.series.push_back({heading, 1 + s, {first, 1 + s, last, 1 + s}});
     chart.legend = true;
     chart.row = top;
     chart.column = statuses + 3;
@@ -95,8 +99,8 @@ class SummaryWriter {
     workbook_.writeText(heading, 1, "Iniciativas", styles_.heading);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       workbook_.writeText(first + static_cast<int>(i), 0, rows[i].value, styles_.caption);
-      workbook_.writeNumber(first + static_cast<int>(i), 1, static_cast<double>(rows[i].initiatives),
-                            styles_.caption);
+      workbook_.writeNumber(first + static_cast<int>(i), 1,
+                            static_cast<double>(rows[i].initiatives), styles_.caption);
     }
     if (rows.empty()) {
       workbook_.writeText(first, 0, "Ninguna", styles_.caption);
@@ -115,8 +119,9 @@ class SummaryWriter {
     chart.column = 3;
     chart.widthPixels = 720;
     // Bars need room for every value's caption.
-    chart.heightPixels = kind == ChartSpec::Kind::Bar ? std::max(kChartHeight, 60 + 22 * static_cast<int>(rows.size()))
-                                                      : kChartHeight;
+    chart.heightPixels = kind == ChartSpec::Kind::Bar
+                             ? std::max(kChartHeight, 60 + 22 * static_cast<int>(rows.size()))
+                             : kChartHeight;
     workbook_.insertChart(chart);
     row_ = std::max(last + 3, top + std::max(kChartRows, chart.heightPixels / 20 + 2));
   }
@@ -133,13 +138,15 @@ void writeSummarySheet(Workbook& workbook, const SearchSummary& summary) {
   const Styles styles = addStyles(workbook);
   workbook.useSheet(workbook.addSheet(kSummarySheetName));
   workbook.setColumn(0, 0, kCaptionWidth, Workbook::kNoStyle);
-  workbook.setColumn(1, 1 + static_cast<int>(summary.statuses.size()), kCountWidth, Workbook::kNoStyle);
+  workbook.setColumn(1, 1 + static_cast<int>(summary.statuses.size()), kCountWidth,
+                     Workbook::kNoStyle);
   SummaryWriter writer(workbook, styles);
   writer.totals(summary);
   writer.legislaturesByStatus(summary);
   writer.counts("Iniciativas por partido o grupo parlamentario", "Partido o grupo parlamentario",
                 summary.byParty, ChartSpec::Kind::Bar);
-  writer.counts("Iniciativas por tema general", "Tema general", summary.byGeneralTopic, ChartSpec::Kind::Bar);
+  writer.counts("Iniciativas por tema general", "Tema general", summary.byGeneralTopic,
+                ChartSpec::Kind::Bar);
   writer.counts("Iniciativas por año de presentación", "Año de presentación", summary.byYear,
                 ChartSpec::Kind::Column);
 

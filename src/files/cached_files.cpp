@@ -59,9 +59,10 @@ void appendField(std::string& out, std::string_view field) {
 
 std::string trailerOf(const Check& check) {
   std::string text(kCheckHeader);
-  for (std::string_view field : {std::string_view(check.source.path), std::string_view(check.source.state),
-                                 std::string_view(check.source.identity), std::string_view(check.contentHash),
-                                 std::string_view(check.sourceHash)})
+  for (std::string_view field :
+       {std::string_view(check.source.path), std::string_view(check.source.state),
+        std::string_view(check.source.identity), std::string_view(check.contentHash),
+        std::string_view(check.sourceHash)})
     appendField(text, field);
   appendField(text, std::to_string(check.bytes));
   appendField(text, check.provisional ? "1" : "0");
@@ -95,7 +96,8 @@ std::optional<Check> decode(std::string_view text) {
   const auto bytes = field();
   const auto provisional = field();
   if (!bytes || !provisional || at != text.size()) return std::nullopt;
-  const auto [end, error] = std::from_chars(bytes->data(), bytes->data() + bytes->size(), check.bytes);
+  const auto [end, error] =
+      std::from_chars(bytes->data(), bytes->data() + bytes->size(), check.bytes);
   if (error != std::errc() || end != bytes->data() + bytes->size()) return std::nullopt;
   check.provisional = *provisional == "1";
   return check;
@@ -158,7 +160,8 @@ std::optional<Trailer> readTrailer(int fd) {
       length > size - kTrailerTail)
     return std::nullopt;
   std::string text(length, '\0');
-  if (!readAt(fd, text.data(), length, static_cast<off_t>(size - kTrailerTail - length))) return std::nullopt;
+  if (!readAt(fd, text.data(), length, static_cast<off_t>(size - kTrailerTail - length)))
+    return std::nullopt;
   auto check = decode(text);
   if (!check || check->bytes != size - kTrailerTail - length) return std::nullopt;
   trailer.check = std::move(*check);
@@ -170,7 +173,8 @@ std::optional<Trailer> readTrailer(int fd) {
 bool changedRecently(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return true;
-  const auto modified = std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+  const auto modified =
+      std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
   return std::chrono::system_clock::now().time_since_epoch() - modified < kTimeStampResolution;
 }
 
@@ -193,9 +197,10 @@ bool holdsFor(Check& check, const CacheSource& source, bool& settled) {
 
 // Which exact file a verified content belongs to: any write or replacement changes it.
 std::string stampOf(const struct stat& info) {
-  return std::to_string(info.st_dev) + "|" + std::to_string(info.st_ino) + "|" + std::to_string(info.st_size) +
-         "|" + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + "|" +
-         std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec);
+  return std::to_string(info.st_dev) + "|" + std::to_string(info.st_ino) + "|" +
+         std::to_string(info.st_size) + "|" + std::to_string(info.st_mtim.tv_sec) + "." +
+         std::to_string(info.st_mtim.tv_nsec) + "|" + std::to_string(info.st_ctim.tv_sec) + "." +
+         std::to_string(info.st_ctim.tv_nsec);
 }
 
 // Cached files whose content this process has hashed already: a large copy opened several times
@@ -232,7 +237,9 @@ bool contentIntact(int fd, const Trailer& trailer) {
 // When the cached file was last used: the system records a reading in its access time (at most
 // once a day on most mounts) without changing its state; a file never read since it was made
 // was last used then. Nothing is written to record a use, so a file's state stays what it was.
-std::time_t lastUseOf(const struct stat& info) { return std::max(info.st_atim.tv_sec, info.st_mtim.tv_sec); }
+std::time_t lastUseOf(const struct stat& info) {
+  return std::max(info.st_atim.tv_sec, info.st_mtim.tv_sec);
+}
 
 // Writes `content` as the file `path` of the folder, whole or not at all.
 void writeWhole(const std::string& folder, const std::string& path, std::string_view content) {
@@ -241,7 +248,10 @@ void writeWhole(const std::string& folder, const std::string& path, std::string_
   if (fd < 0) throw CachedFileError(errno, fileErrorCause(errno, folder));
   const int written = writeAt(fd, content, 0) ? 0 : errno;
   const int closed = ::close(fd) == 0 ? 0 : errno;
-  const int error = written != 0 ? written : closed != 0 ? closed : ::rename(partial.c_str(), path.c_str()) == 0 ? 0 : errno;
+  const int error = written != 0                                   ? written
+                    : closed != 0                                  ? closed
+                    : ::rename(partial.c_str(), path.c_str()) == 0 ? 0
+                                                                   : errno;
   if (error != 0) {
     ::unlink(partial.c_str());
     throw CachedFileError(error, fileErrorCause(error, folder));
@@ -253,7 +263,8 @@ void writeWhole(const std::string& folder, const std::string& path, std::string_
 void settle(const std::string& path, const Check& check) {
   const int fd = openPrivate(path, O_RDWR);
   if (fd < 0) return;
-  if (::ftruncate(fd, static_cast<off_t>(check.bytes)) == 0) writeAt(fd, trailerOf(check), static_cast<off_t>(check.bytes));
+  if (::ftruncate(fd, static_cast<off_t>(check.bytes)) == 0)
+    writeAt(fd, trailerOf(check), static_cast<off_t>(check.bytes));
   ::close(fd);
 }
 
@@ -321,20 +332,23 @@ std::optional<CachedFiles> CachedFiles::user() {
   return cache;
 }
 
-std::optional<std::string> CachedFiles::find(const std::string& name, const CacheSource& source) const {
+std::optional<std::string> CachedFiles::find(const std::string& name,
+                                             const CacheSource& source) const {
   const std::string path = folder_ + "/" + name;
   const int fd = openPrivate(path);
   if (fd < 0) return std::nullopt;
   auto trailer = readTrailer(fd);
   bool settled = false;
-  const bool intact = trailer && holdsFor(trailer->check, source, settled) && contentIntact(fd, *trailer);
+  const bool intact =
+      trailer && holdsFor(trailer->check, source, settled) && contentIntact(fd, *trailer);
   ::close(fd);
   if (!intact) return std::nullopt;
   if (settled) settle(path, trailer->check);
   return path;
 }
 
-void CachedFiles::save(const std::string& name, const CacheSource& source, std::string_view content) const {
+void CachedFiles::save(const std::string& name, const CacheSource& source,
+                       std::string_view content) const {
   Check check{source, textHash(content), content.size(), false, {}};
   if (changedRecently(source.path)) {
     check.provisional = true;
@@ -344,17 +358,19 @@ void CachedFiles::save(const std::string& name, const CacheSource& source, std::
 }
 
 std::optional<std::string> CachedFiles::read(const std::string& name, const CacheSource& source,
-                                           std::size_t maxBytes) const {
+                                             std::size_t maxBytes) const {
   const std::string path = folder_ + "/" + name;
   const int fd = openPrivate(path);
   if (fd < 0) return std::nullopt;
   auto trailer = readTrailer(fd);
   std::string content;
   bool settled = false;
-  bool valid = trailer && trailer->check.bytes <= maxBytes && holdsFor(trailer->check, source, settled);
+  bool valid =
+      trailer && trailer->check.bytes <= maxBytes && holdsFor(trailer->check, source, settled);
   if (valid) {
     content.resize(trailer->check.bytes);
-    valid = readAt(fd, content.data(), content.size(), 0) && textHash(content) == trailer->check.contentHash;
+    valid = readAt(fd, content.data(), content.size(), 0) &&
+            textHash(content) == trailer->check.contentHash;
   }
   ::close(fd);
   if (!valid) return std::nullopt;
@@ -371,9 +387,12 @@ CachedFileWriter CachedFiles::begin(const std::string& name, const CacheSource& 
   return CachedFileWriter(folder_, name, std::move(partial), fd, source);
 }
 
-CachedFileWriter::CachedFileWriter(std::string folder, std::string name, std::string partial, int fd,
-                               CacheSource source)
-    : folder_(std::move(folder)), name_(std::move(name)), partial_(std::move(partial)), fd_(fd),
+CachedFileWriter::CachedFileWriter(std::string folder, std::string name, std::string partial,
+                                   int fd, CacheSource source)
+    : folder_(std::move(folder)),
+      name_(std::move(name)),
+      partial_(std::move(partial)),
+      fd_(fd),
       source_(std::move(source)) {
   if (changedRecently(source_.path)) {
     provisional_ = true;
@@ -382,8 +401,12 @@ CachedFileWriter::CachedFileWriter(std::string folder, std::string name, std::st
 }
 
 CachedFileWriter::CachedFileWriter(CachedFileWriter&& other) noexcept
-    : folder_(std::move(other.folder_)), name_(std::move(other.name_)), partial_(std::move(other.partial_)),
-      fd_(std::exchange(other.fd_, -1)), source_(std::move(other.source_)), provisional_(other.provisional_),
+    : folder_(std::move(other.folder_)),
+      name_(std::move(other.name_)),
+      partial_(std::move(other.partial_)),
+      fd_(std::exchange(other.fd_, -1)),
+      source_(std::move(other.source_)),
+      provisional_(other.provisional_),
       sourceHash_(std::move(other.sourceHash_)) {}
 
 CachedFileWriter::~CachedFileWriter() {
@@ -399,8 +422,10 @@ bool CachedFileWriter::complete() {
   struct stat info {};
   const auto hash = contentHash(fd_);
   if (!hash || ::fstat(fd_, &info) != 0) throw CachedFileError(EIO, fileErrorCause(EIO, folder_));
-  const Check check{source_, *hash, static_cast<std::uintmax_t>(info.st_size), provisional_, sourceHash_};
-  if (!writeAt(fd_, trailerOf(check), info.st_size)) throw CachedFileError(errno, fileErrorCause(errno, folder_));
+  const Check check{source_, *hash, static_cast<std::uintmax_t>(info.st_size), provisional_,
+                    sourceHash_};
+  if (!writeAt(fd_, trailerOf(check), info.st_size))
+    throw CachedFileError(errno, fileErrorCause(errno, folder_));
   if (::rename(partial_.c_str(), (folder_ + "/" + name_).c_str()) != 0)
     throw CachedFileError(errno, fileErrorCause(errno, folder_));
   ::close(std::exchange(fd_, -1));
@@ -410,11 +435,13 @@ bool CachedFileWriter::complete() {
 std::vector<CachedFiles::Entry> CachedFiles::entries() const {
   std::vector<Entry> found;
   std::error_code error;
-  for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
+  for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end;
+       it.increment(error)) {
     const std::string name = it->path().filename().string();
     if (isPartial(name)) continue;
     if (const auto trailer = trailerOf(it->path().string()))
-      found.push_back({name, trailer->check.source.path, static_cast<std::uintmax_t>(trailer->info.st_size),
+      found.push_back({name, trailer->check.source.path,
+                       static_cast<std::uintmax_t>(trailer->info.st_size),
                        lastUseOf(trailer->info)});
   }
   std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
@@ -432,8 +459,10 @@ void CachedFiles::clean(std::uintmax_t maxBytes) const {
     if (name == "." || name == "..") continue;
     struct stat info {};
     if (::fstatat(::dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISLNK(info.st_mode)) ::unlinkat(::dirfd(dir), name.c_str(), 0);  // never made here
-    else if (S_ISREG(info.st_mode)) files.emplace_back(name, info);
+    if (S_ISLNK(info.st_mode))
+      ::unlinkat(::dirfd(dir), name.c_str(), 0);  // never made here
+    else if (S_ISREG(info.st_mode))
+      files.emplace_back(name, info);
   }
   ::closedir(dir);
   std::vector<Entry> cached;
@@ -447,12 +476,14 @@ void CachedFiles::clean(std::uintmax_t maxBytes) const {
     } else if (fileState(trailer->check.source.path) != trailer->check.source.state) {
       ::unlink(path.c_str());  // made from a file that is gone or has changed since
     } else {
-      cached.push_back({name, trailer->check.source.path, static_cast<std::uintmax_t>(info.st_size), lastUseOf(info)});
+      cached.push_back({name, trailer->check.source.path, static_cast<std::uintmax_t>(info.st_size),
+                        lastUseOf(info)});
     }
   }
   std::uintmax_t total = 0;
   for (const Entry& entry : cached) total += entry.bytes;
-  std::sort(cached.begin(), cached.end(), [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
+  std::sort(cached.begin(), cached.end(),
+            [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
   for (const Entry& entry : cached) {
     if (total <= maxBytes) break;
     ::unlink((folder_ + "/" + entry.name).c_str());
@@ -463,7 +494,8 @@ void CachedFiles::clean(std::uintmax_t maxBytes) const {
 int CachedFiles::removeAll() {
   int removed = 0;
   std::error_code error;
-  for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
+  for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end;
+       it.increment(error)) {
     const std::string path = it->path().string();
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;

@@ -79,7 +79,8 @@ class CachedFiles {
 
   // The content saved as `name` by save() from `source` as it is now, intact and at most
   // `maxBytes` long; nothing otherwise.
-  std::optional<std::string> read(const std::string& name, const CacheSource& source, std::size_t maxBytes) const;
+  std::optional<std::string> read(const std::string& name, const CacheSource& source,
+                                  std::size_t maxBytes) const;
 
   // Starts the cached file `name` from `source`. Throws CachedFileError when the folder cannot
   // take it.
@@ -117,13 +118,14 @@ class CachedFileWriter {
 
   const std::string& path() const { return partial_; }
 
-  // Appends the check and gives the file its name. False, and nothing cached, when the source changed
-  // while it was read. Throws CachedFileError when the check cannot be written.
+  // Appends the check and gives the file its name. False, and nothing cached, when the source
+  // changed while it was read. Throws CachedFileError when the check cannot be written.
   bool complete();
 
  private:
   friend class CachedFiles;
-  CachedFileWriter(std::string folder, std::string name, std::string partial, int fd, CacheSource source);
+  CachedFileWriter(std::string folder, std::string name, std::string partial, int fd,
+                   CacheSource source);
 
   std::string folder_, name_, partial_;
   int fd_ = -1;

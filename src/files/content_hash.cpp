@@ -34,11 +34,13 @@ std::string textHash(std::string_view text) {
 }
 
 std::optional<std::string> contentHash(int fd, std::uintmax_t length) {
-  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                        EVP_MD_CTX_free);
   if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
   std::vector<unsigned char> buffer(1 << 20);
   for (off_t at = 0; static_cast<std::uintmax_t>(at) < length;) {
-    const auto wanted = std::min<std::uintmax_t>(buffer.size(), length - static_cast<std::uintmax_t>(at));
+    const auto wanted =
+        std::min<std::uintmax_t>(buffer.size(), length - static_cast<std::uintmax_t>(at));
     const ssize_t got = ::pread(fd, buffer.data(), static_cast<std::size_t>(wanted), at);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return std::nullopt;

@@ -20,9 +20,10 @@ std::string stableHash(std::string_view text) {
 namespace {
 
 std::string stateOf(const struct stat& info) {
-  return std::to_string(info.st_dev) + "|" + std::to_string(info.st_ino) + "|" + std::to_string(info.st_size) +
-         "|" + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + "|" +
-         std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec);
+  return std::to_string(info.st_dev) + "|" + std::to_string(info.st_ino) + "|" +
+         std::to_string(info.st_size) + "|" + std::to_string(info.st_mtim.tv_sec) + "." +
+         std::to_string(info.st_mtim.tv_nsec) + "|" + std::to_string(info.st_ctim.tv_sec) + "." +
+         std::to_string(info.st_ctim.tv_nsec);
 }
 
 std::chrono::nanoseconds sinceEpoch(const timespec& time) {
@@ -37,10 +38,11 @@ std::optional<std::string> fileState(const std::string& path) {
   return stateOf(info);
 }
 
-std::optional<std::string> settledFileState(const std::string& path, std::chrono::milliseconds settle) {
+std::optional<std::string> settledFileState(const std::string& path,
+                                            std::chrono::milliseconds settle) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  timespec now {};
+  timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   const auto lastChange = std::max(sinceEpoch(info.st_mtim), sinceEpoch(info.st_ctim));
   if (sinceEpoch(now) - lastChange < settle) return std::nullopt;

@@ -20,6 +20,7 @@ std::optional<std::string> fileState(const std::string& path);
 // fileState, but only once the file has gone `settle` without a change: a file system stamps
 // times in ticks (two seconds on FAT), and a second change in the tick of the first could
 // leave every part of the state as it was.
-std::optional<std::string> settledFileState(const std::string& path, std::chrono::milliseconds settle);
+std::optional<std::string> settledFileState(const std::string& path,
+                                            std::chrono::milliseconds settle);
 
 }  // namespace files

@@ -57,9 +57,11 @@ void checkTarget(const std::string& target, OutputFile::Existing existing,
     throw OutputFileError("El archivo " + text::inGuillemets(target) +
                           " es la base de datos que se consulta; no se sobrescribe.");
   if (existing == OutputFile::Existing::Refuse)
-    throw OutputFileError("El archivo " + text::inGuillemets(target) + " ya existe; no se sobrescribe.");
+    throw OutputFileError("El archivo " + text::inGuillemets(target) +
+                          " ya existe; no se sobrescribe.");
   if (::access(target.c_str(), W_OK) != 0)
-    throw OutputFileError("No se tiene permiso para reemplazar el archivo " + text::inGuillemets(target) + ".");
+    throw OutputFileError("No se tiene permiso para reemplazar el archivo " +
+                          text::inGuillemets(target) + ".");
 }
 
 // The process's file-creation mask, read once at start-up, before any thread runs: reading it
@@ -109,18 +111,28 @@ int renameWithoutReplacing(const std::string& from, const std::string& to) {
 
 std::string fileErrorCause(int error, const std::string& folder) {
   switch (error) {
-    case ENOENT: return "la carpeta " + text::inGuillemets(folder) + " no existe";
-    case ENOTDIR: return text::inGuillemets(folder) + " no es una carpeta";
+    case ENOENT:
+      return "la carpeta " + text::inGuillemets(folder) + " no existe";
+    case ENOTDIR:
+      return text::inGuillemets(folder) + " no es una carpeta";
     case EACCES:
-    case EPERM: return "no se tiene permiso para escribir en la carpeta " + text::inGuillemets(folder);
-    case EROFS: return "la carpeta " + text::inGuillemets(folder) + " es de solo lectura";
+    case EPERM:
+      return "no se tiene permiso para escribir en la carpeta " + text::inGuillemets(folder);
+    case EROFS:
+      return "la carpeta " + text::inGuillemets(folder) + " es de solo lectura";
     case ENOSPC:
-    case EDQUOT: return "no queda espacio en el disco";
-    case EFBIG: return "el archivo supera el tamaño máximo que se permite escribir";
-    case ENAMETOOLONG: return "el nombre es demasiado largo";
-    case EIO: return "error de lectura o escritura en el disco";
-    case EEXIST: return "el archivo ya existe";
-    default: return "error del sistema número " + std::to_string(error);
+    case EDQUOT:
+      return "no queda espacio en el disco";
+    case EFBIG:
+      return "el archivo supera el tamaño máximo que se permite escribir";
+    case ENAMETOOLONG:
+      return "el nombre es demasiado largo";
+    case EIO:
+      return "error de lectura o escritura en el disco";
+    case EEXIST:
+      return "el archivo ya existe";
+    default:
+      return "error del sistema número " + std::to_string(error);
   }
 }
 
@@ -146,9 +158,10 @@ void OutputFile::commit() {
   checkTarget(target_, existing_, neverReplace_);
   const int error = existing_ == Existing::Refuse ? renameWithoutReplacing(temporary_, target_)
                     : ::rename(temporary_.c_str(), target_.c_str()) == 0 ? 0
-                                                                          : errno;
+                                                                         : errno;
   if (error == EEXIST)
-    throw OutputFileError("El archivo " + text::inGuillemets(target_) + " ya existe; no se sobrescribe.");
+    throw OutputFileError("El archivo " + text::inGuillemets(target_) +
+                          " ya existe; no se sobrescribe.");
   if (error != 0)
     throw OutputFileError("No se pudo escribir el archivo " + text::inGuillemets(target_) + ": " +
                           fileErrorCause(error, folder_) + ".");

@@ -23,8 +23,8 @@ std::optional<std::string> privateFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat info {};
-  const bool mine = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-                    (info.st_mode & kOthersMayWrite) == 0;
+  const bool mine = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) &&
+                    info.st_uid == ::geteuid() && (info.st_mode & kOthersMayWrite) == 0;
   // Read by nobody else either: the cached files tell which databases the user opens.
   if (mine && (info.st_mode & 07777) != 0700) ::fchmod(fd, 0700);
   ::close(fd);

@@ -42,7 +42,9 @@ std::string programFolder() {
   return executable.parent_path().string();
 }
 
-std::string inProgramFolder(const std::string& fileName) { return programFolder() + "/" + fileName; }
+std::string inProgramFolder(const std::string& fileName) {
+  return programFolder() + "/" + fileName;
+}
 
 std::string userFolder(const char* variable, const char* fallback) {
   if (auto base = absoluteVariable(variable)) return *base + "/propuestario";
@@ -51,7 +53,8 @@ std::string userFolder(const char* variable, const char* fallback) {
 }
 
 std::string cacheFolderPath() {
-  if (absoluteVariable("XDG_CACHE_HOME") || absoluteVariable("HOME")) return userFolder("XDG_CACHE_HOME", ".cache");
+  if (absoluteVariable("XDG_CACHE_HOME") || absoluteVariable("HOME"))
+    return userFolder("XDG_CACHE_HOME", ".cache");
   // No home: a folder of the user's own session, or one of the user's own in the temporary
   // folder (checked like any other: a name someone else took first is not used).
   if (auto runtime = absoluteVariable("XDG_RUNTIME_DIR")) return *runtime + "/propuestario";

@@ -35,16 +35,28 @@ struct QueryTerm {
 // diversas disposiciones»). Compared by their stems; none shares its stem with a word that
 // names a subject of the data.
 constexpr const char* kStopwords[] = {
-    "a", "al", "algo", "algunas", "algunos", "ante", "antes", "aquel", "aquella", "aquellas", "aquellos",
-    "como", "con", "contra", "cual", "cuales", "cuando", "cuya", "cuyo", "de", "del", "desde", "donde",
-    "durante", "e", "el", "ella", "ellas", "ellos", "en", "entre", "esa", "esas", "ese", "eso", "esos",
-    "esta", "estas", "este", "esto", "estos", "hacia", "hasta", "la", "las", "le", "les", "lo", "los",
-    "mas", "más", "mediante", "muy", "ni", "no", "nos", "o", "otra", "otras", "otro", "otros", "para",
-    "pero", "por", "porque", "que", "qué", "quien", "quienes", "se", "segun", "según", "si", "sí", "sin",
-    "sobre", "su", "sus", "también", "tambien", "toda", "todas", "todo", "todos", "tras", "u", "un", "una",
-    "unas", "uno", "unos", "y", "ya",
-    "iniciativa", "iniciativas", "reforma", "reformas", "reformar", "reforman", "propuesta", "propuestas",
-    "propone", "proponen", "proponer", "adiciona", "adicionan", "adicionar", "diversas", "disposiciones"};
+    "a",          "al",        "algo",     "algunas",      "algunos",
+    "ante",       "antes",     "aquel",    "aquella",      "aquellas",
+    "aquellos",   "como",      "con",      "contra",       "cual",
+    "cuales",     "cuando",    "cuya",     "cuyo",         "de",
+    "del",        "desde",     "donde",    "durante",      "e",
+    "el",         "ella",      "ellas",    "ellos",        "en",
+    "entre",      "esa",       "esas",     "ese",          "eso",
+    "esos",       "esta",      "estas",    "este",         "esto",
+    "estos",      "hacia",     "hasta",    "la",           "las",
+    "le",         "les",       "lo",       "los",          "mas",
+    "más",        "mediante",  "muy",      "ni",           "no",
+    "nos",        "o",         "otra",     "otras",        "otro",
+    "otros",      "para",      "pero",     "por",          "porque",
+    "que",        "qué",       "quien",    "quienes",      "se",
+    "segun",      "según",     "si",       "sí",           "sin",
+    "sobre",      "su",        "sus",      "también",      "tambien",
+    "toda",       "todas",     "todo",     "todos",        "tras",
+    "u",          "un",        "una",      "unas",         "uno",
+    "unos",       "y",         "ya",       "iniciativa",   "iniciativas",
+    "reforma",    "reformas",  "reformar", "reforman",     "propuesta",
+    "propuestas", "propone",   "proponen", "proponer",     "adiciona",
+    "adicionan",  "adicionar", "diversas", "disposiciones"};
 
 const std::set<std::string>& stopwordStems() {
   static const std::set<std::string> stems = [] {
@@ -63,7 +75,8 @@ std::string quoted(std::string_view text) {
 }
 
 std::string termExpression(const QueryTerm& term) {
-  if (term.texts.size() == 1 && term.corrections.empty()) return quoted(term.texts.front()) + (term.prefix ? " *" : "");
+  if (term.texts.size() == 1 && term.corrections.empty())
+    return quoted(term.texts.front()) + (term.prefix ? " *" : "");
   std::string alternatives;
   const auto add = [&](const std::string& alternative) {
     alternatives += (alternatives.empty() ? "" : " OR ") + alternative;
@@ -73,8 +86,8 @@ std::string termExpression(const QueryTerm& term) {
   return "(" + alternatives + ")";
 }
 
-std::vector<std::string> concatenated(const std::vector<std::vector<std::string>>& stems, std::size_t from,
-                                      std::size_t to) {
+std::vector<std::string> concatenated(const std::vector<std::vector<std::string>>& stems,
+                                      std::size_t from, std::size_t to) {
   std::vector<std::string> all;
   for (std::size_t k = from; k < to; ++k) all.insert(all.end(), stems[k].begin(), stems[k].end());
   return all;
@@ -89,7 +102,9 @@ std::vector<QueryTerm> queryTerms(std::string_view typed, const Synonyms& synony
   std::vector<KeywordTerm> read = readKeywords(typed);
   std::vector<std::vector<std::string>> stems;
   for (const KeywordTerm& term : read) stems.push_back(fulltext::spanishStems(term.text));
-  const auto plain = [&](std::size_t k) { return !read[k].phrase && !read[k].prefix && !read[k].excluded; };
+  const auto plain = [&](std::size_t k) {
+    return !read[k].phrase && !read[k].prefix && !read[k].excluded;
+  };
   std::vector<QueryTerm> terms;
   for (std::size_t k = 0; k < read.size();) {
     if (stems[k].empty()) {
@@ -101,7 +116,9 @@ std::vector<QueryTerm> queryTerms(std::string_view typed, const Synonyms& synony
     if (!read[k].prefix) {
       std::size_t longest = 1;
       if (plain(k))
-        while (k + longest < read.size() && plain(k + longest) && longest < synonyms.longestMember()) ++longest;
+        while (k + longest < read.size() && plain(k + longest) &&
+               longest < synonyms.longestMember())
+          ++longest;
       for (std::size_t length = longest; length >= 1 && !group; --length)
         if ((group = synonyms.groupOf(concatenated(stems, k, k + length)))) run = length;
     }
@@ -112,7 +129,8 @@ std::vector<QueryTerm> queryTerms(std::string_view typed, const Synonyms& synony
       term.texts = *group;
     } else {
       term.texts = {read[k].text};
-      term.saysNothing = plain(k) && stems[k].size() == 1 && stopwordStems().contains(stems[k].front());
+      term.saysNothing =
+          plain(k) && stems[k].size() == 1 && stopwordStems().contains(stems[k].front());
       if (indexStems && plain(k) && stems[k].size() == 1 && !term.saysNothing) {
         std::vector<std::string> near = correctionsOf(read[k].text, stems[k].front(), *indexStems);
         if (!near.empty()) {
@@ -143,31 +161,34 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
 // The initiatives with a record that a full-text query finds (the index knows each record's
 // initiative: nothing of the table is read).
 std::string initiativesHolding(const std::string& query) {
-  return std::string("SELECT ") + fulltext::kInitiativeColumn + " FROM " + fulltext::kInitiativesTable + " WHERE " +
-         fulltext::kRecordColumn + " IN (SELECT rowid FROM " + fulltext::kKeywordTable + " WHERE " +
-         fulltext::kKeywordTable + " MATCH " + sqlText(query) + ")";
+  return std::string("SELECT ") + fulltext::kInitiativeColumn + " FROM " +
+         fulltext::kInitiativesTable + " WHERE " + fulltext::kRecordColumn +
+         " IN (SELECT rowid FROM " + fulltext::kKeywordTable + " WHERE " + fulltext::kKeywordTable +
+         " MATCH " + sqlText(query) + ")";
 }
 
 // Each initiative that holds a wanted term, with how many of them it holds among its records.
 std::string termsHeld(const FullTextQuery& query) {
   std::string each;
   for (std::size_t t = 0; t < query.wantedTerms.size(); ++t)
-    each += (each.empty() ? "" : " UNION ALL ") + ("SELECT " + std::string(fulltext::kInitiativeColumn) + ", " +
-                                                   std::to_string(t) + " AS amplia_termino FROM (" +
-                                                   initiativesHolding(query.wantedTerms[t]) + ")");
-  return std::string("(SELECT ") + fulltext::kInitiativeColumn + ", count(DISTINCT amplia_termino) AS amplia_tenidas FROM (" +
-         each + ") GROUP BY " + fulltext::kInitiativeColumn + ")";
+    each += (each.empty() ? "" : " UNION ALL ") +
+            ("SELECT " + std::string(fulltext::kInitiativeColumn) + ", " + std::to_string(t) +
+             " AS amplia_termino FROM (" + initiativesHolding(query.wantedTerms[t]) + ")");
+  return std::string("(SELECT ") + fulltext::kInitiativeColumn +
+         ", count(DISTINCT amplia_termino) AS amplia_tenidas FROM (" + each + ") GROUP BY " +
+         fulltext::kInitiativeColumn + ")";
 }
 
 // The records of the initiatives that hold at least `least` wanted terms and no excluded one.
 std::string recordsHolding(const FullTextQuery& query, std::size_t least) {
   std::string initiatives;
   if (!query.wantedTerms.empty())
-    initiatives = std::string(fulltext::kInitiativeColumn) + " IN (SELECT " + fulltext::kInitiativeColumn + " FROM " +
-                  termsHeld(query) + " WHERE amplia_tenidas >= " + std::to_string(least) + ")";
+    initiatives = std::string(fulltext::kInitiativeColumn) + " IN (SELECT " +
+                  fulltext::kInitiativeColumn + " FROM " + termsHeld(query) +
+                  " WHERE amplia_tenidas >= " + std::to_string(least) + ")";
   if (!query.excluded.empty())
-    initiatives += (initiatives.empty() ? "" : " AND ") + std::string(fulltext::kInitiativeColumn) + " NOT IN (" +
-                   initiativesHolding(query.excluded) + ")";
+    initiatives += (initiatives.empty() ? "" : " AND ") + std::string(fulltext::kInitiativeColumn) +
+                   " NOT IN (" + initiativesHolding(query.excluded) + ")";
   return std::string(fulltext::kRowColumn) + " IN (SELECT " + fulltext::kRecordColumn + " FROM " +
          fulltext::kInitiativesTable + " WHERE " + initiatives + ")";
 }
@@ -184,7 +205,8 @@ std::string exactKeywordTests(std::string_view keyword) {
 // The rows of a full-text table that a query finds, or that it does not find when it only
 // excludes.
 std::string fullTextTest(const char* table, const FullTextQuery& query) {
-  const std::string rows = std::string("(SELECT rowid FROM ") + table + " WHERE " + table + " MATCH ";
+  const std::string rows =
+      std::string("(SELECT rowid FROM ") + table + " WHERE " + table + " MATCH ";
   if (!query.wanted.empty())
     return std::string(fulltext::kRowColumn) + " IN " + rows + sqlText(query.expression()) + ")";
   return std::string(fulltext::kRowColumn) + " NOT IN " + rows + sqlText(query.excluded) + ")";
@@ -223,24 +245,27 @@ std::string broadKeywordCondition(const BroadQuestion& keyword, const std::strin
   const std::size_t all = query.wantedTerms.size();
   std::string test = recordsHolding(query, all);
   if (!mostHeld.empty() && all >= 2)
-    test += " OR (" + mostHeld + " < " + std::to_string(all) + " AND " + recordsHolding(query, all - 1) + ")";
+    test += " OR (" + mostHeld + " < " + std::to_string(all) + " AND " +
+            recordsHolding(query, all - 1) + ")";
   return "(" + test + " OR " + exact + ")";
 }
 
-std::string mostWantedTermsHeld(const BroadQuestion& keyword, const std::string& source, const std::string& filter) {
+std::string mostWantedTermsHeld(const BroadQuestion& keyword, const std::string& source,
+                                const std::string& filter) {
   const FullTextQuery& query = keyword.query;
   std::string where = filter;
   if (!query.excluded.empty())
-    where += (where.empty() ? " WHERE " : " AND ") + std::string("held.") + fulltext::kInitiativeColumn + " NOT IN (" +
-             initiativesHolding(query.excluded) + ")";
+    where += (where.empty() ? " WHERE " : " AND ") + std::string("held.") +
+             fulltext::kInitiativeColumn + " NOT IN (" + initiativesHolding(query.excluded) + ")";
   return "(SELECT ifnull(max(held.amplia_tenidas), 0) FROM " + termsHeld(query) + " AS held JOIN " +
-         fulltext::kInitiativesTable + " AS record ON record." + fulltext::kInitiativeColumn + " = held." +
-         fulltext::kInitiativeColumn + " JOIN " + source + " ON " + fulltext::kRowColumn + " = record." +
-         fulltext::kRecordColumn + where + ")";
+         fulltext::kInitiativesTable + " AS record ON record." + fulltext::kInitiativeColumn +
+         " = held." + fulltext::kInitiativeColumn + " JOIN " + source + " ON " +
+         fulltext::kRowColumn + " = record." + fulltext::kRecordColumn + where + ")";
 }
 
 std::string broadNameCondition(const BroadQuestion& name) {
-  const std::string exact = std::string(fulltext::kNameColumn) + " like '%" + sqlLiteralText(name.typed) + "%'";
+  const std::string exact =
+      std::string(fulltext::kNameColumn) + " like '%" + sqlLiteralText(name.typed) + "%'";
   if (name.query.empty()) return "(" + exact + ")";
   return "(" + fullTextTest(fulltext::kNameTable, name.query) + " OR " + exact + ")";
 }
@@ -248,8 +273,9 @@ std::string broadNameCondition(const BroadQuestion& name) {
 std::string relevanceWith(const BroadQuestion& keyword) {
   if (keyword.query.wanted.empty()) return {};
   return std::string("WITH amplia_relevancia AS MATERIALIZED (SELECT rowid AS amplia_id, bm25(") +
-         fulltext::kKeywordTable + ", 1.0, 2.0, 2.0, 4.0, 0.5) AS amplia_rango FROM " + fulltext::kKeywordTable +
-         " WHERE " + fulltext::kKeywordTable + " MATCH " + sqlText(keyword.query.anyWanted()) + ") ";
+         fulltext::kKeywordTable + ", 1.0, 2.0, 2.0, 4.0, 0.5) AS amplia_rango FROM " +
+         fulltext::kKeywordTable + " WHERE " + fulltext::kKeywordTable + " MATCH " +
+         sqlText(keyword.query.anyWanted()) + ") ";
 }
 
 std::string relevanceJoin(const BroadQuestion& keyword) {
@@ -262,12 +288,13 @@ std::string relevanceOrderBy(const BroadQuestion& keyword) {
   // holding the text exactly as typed first; then the more of its records (its topics) hold the
   // words, the better (an initiative about the question, not one that touches it among many
   // topics); then its best record's rank.
-  const std::string ranked = keyword.query.wanted.empty() ? ""
-                             : "avg(amplia_rango IS NOT NULL) OVER iniciativa DESC, "
-                               "min(amplia_rango) OVER iniciativa NULLS LAST, ";
+  const std::string ranked = keyword.query.wanted.empty()
+                                 ? ""
+                                 : "avg(amplia_rango IS NOT NULL) OVER iniciativa DESC, "
+                                   "min(amplia_rango) OVER iniciativa NULLS LAST, ";
   return std::string(" WINDOW iniciativa AS (PARTITION BY ") + kInitiativeKey + ") ORDER BY max(" +
-         exactKeywordTests(keyword.typed) + ") OVER iniciativa DESC, " + ranked + "min(folio) OVER iniciativa, " +
-         kInitiativeKey + ", " + kRecordOrderKeys;
+         exactKeywordTests(keyword.typed) + ") OVER iniciativa DESC, " + ranked +
+         "min(folio) OVER iniciativa, " + kInitiativeKey + ", " + kRecordOrderKeys;
 }
 
 std::string excerptExpression(std::string_view column, const BroadQuestion& keyword) {

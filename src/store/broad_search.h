@@ -19,8 +19,8 @@ namespace store {
 struct FullTextQuery {
   std::vector<std::string> wantedTerms;    // each term to be found, as a full-text query
   std::vector<std::string> excludedTerms;  // each term that excludes
-  std::string wanted;    // the wanted terms joined by AND; empty: none
-  std::string excluded;  // the excluded terms joined by OR; empty: none
+  std::string wanted;                      // the wanted terms joined by AND; empty: none
+  std::string excluded;                    // the excluded terms joined by OR; empty: none
   bool empty() const { return wanted.empty() && excluded.empty(); }
   // What one record must satisfy, as one query: empty when no term is required.
   std::string expression() const;
@@ -36,7 +36,8 @@ struct FullTextQuery {
 };
 // With the stems of the index (sorted), a word the index does not hold is also looked for as
 // the stems it may have meant (see spelling.h).
-FullTextQuery fullTextQuery(std::string_view typed, const Synonyms& synonyms = Synonyms::ofProgram(),
+FullTextQuery fullTextQuery(std::string_view typed,
+                            const Synonyms& synonyms = Synonyms::ofProgram(),
                             const std::vector<std::string>* indexStems = nullptr);
 
 // A keyword or name as the broad search reads it, once per search.
@@ -44,7 +45,8 @@ struct BroadQuestion {
   std::string typed;    // as the user typed it
   FullTextQuery query;  // its terms
 };
-BroadQuestion readBroadQuestion(std::string_view typed, const Synonyms& synonyms = Synonyms::ofProgram(),
+BroadQuestion readBroadQuestion(std::string_view typed,
+                                const Synonyms& synonyms = Synonyms::ofProgram(),
                                 const std::vector<std::string>* indexStems = nullptr);
 
 // The records' source of a broad query, which these conditions need: "iniciativas_amplia".
@@ -58,7 +60,8 @@ const char* broadSearchSource();
 std::string broadKeywordCondition(const BroadQuestion& keyword, const std::string& mostHeld = {});
 // A scalar subquery: the most wanted terms that one initiative holds among the records of
 // `source` that `filter` keeps (none of the excluded terms held).
-std::string mostWantedTermsHeld(const BroadQuestion& keyword, const std::string& source, const std::string& filter);
+std::string mostWantedTermsHeld(const BroadQuestion& keyword, const std::string& source,
+                                const std::string& filter);
 // The name criterion, in parentheses, over the name of who presented the initiative.
 std::string broadNameCondition(const BroadQuestion& name);
 

@@ -19,18 +19,38 @@
 namespace store {
 
 const char* const kLegislaturesQuery =
-    "SELECT DISTINCT Right ((Mid([codigo],InStr([codigo],'-'))) , (Len((Mid([codigo], InStr([codigo], '-') ))))-1) AS legislatura FROM iniciativas";
+    "SELECT DISTINCT Right ((Mid([codigo],InStr([codigo],'-'))) , (Len((Mid([codigo], "
+    "InStr([codigo], '-') ))))-1) AS legislatura FROM iniciativas";
 const char* const kGeneralTopicsQuery =
     "SELECT DISTINCT tema_general FROM iniciativas ORDER BY tema_general asc";
 const char* const kPartiesQuery =
-    "SELECT DISTINCT partido_1 FROM iniciativas WHERE partido_1 <> '' AND  partido_1 not in('No aplica') union SELECT DISTINCT partido_2 FROM iniciativas WHERE partido_2 <> '' AND  partido_2 not in('No aplica') union SELECT DISTINCT partido_3 FROM iniciativas WHERE partido_3 <> '' AND  partido_3 not in('No aplica')  union SELECT DISTINCT partido_4 FROM iniciativas WHERE partido_4 <> '' AND  partido_4 not in('No aplica') union SELECT DISTINCT partido_5 FROM iniciativas WHERE partido_5 <> '' AND  partido_5 not in('No aplica') ";
+    "SELECT DISTINCT partido_1 FROM iniciativas WHERE partido_1 <> '' AND  partido_1 not in('No "
+    "aplica') union SELECT DISTINCT partido_2 FROM iniciativas WHERE partido_2 <> '' AND  "
+    "partido_2 not in('No aplica') union SELECT DISTINCT partido_3 FROM iniciativas WHERE "
+    "partido_3 <> '' AND  partido_3 not in('No aplica')  union SELECT DISTINCT partido_4 FROM "
+    "iniciativas WHERE partido_4 <> '' AND  partido_4 not in('No aplica') union SELECT DISTINCT "
+    "partido_5 FROM iniciativas WHERE partido_5 <> '' AND  partido_5 not in('No aplica') ";
 const char* const kBodiesQuery = "SELECT DISTINCT presentada_por FROM iniciativas";
 const char* const kLawsQuery =
-    "SELECT DISTINCT normatividad_modificar  FROM iniciativas WHERE normatividad_modificar<>'' AND  normatividad_modificar not in('No aplica') UNION SELECT DISTINCT LEY_SECUNDARIA_MODIFICAR1 FROM iniciativas WHERE ley_secundaria_modificar1 <>'' AND  ley_secundaria_modificar1 not in('No aplica') UNION SELECT DISTINCT LEY_SECUNDARIA_MODIFICAR2 FROM iniciativas  WHERE ley_secundaria_modificar2 <> '' AND  ley_secundaria_modificar2 not in('No aplica') UNION SELECT DISTINCT LEY_SECUNDARIA_MODIFICAR3 FROM iniciativas  WHERE ley_secundaria_modificar3 <> '' AND  ley_secundaria_modificar3 not in('No aplica') UNION SELECT DISTINCT LEY_SECUNDARIA_MODIFICAR4 FROM iniciativas  WHERE ley_secundaria_modificar4 <> '' AND  ley_secundaria_modificar4 not in('No aplica') UNION SELECT DISTINCT LEY_SECUNDARIA_MODIFICAR5 FROM iniciativas  WHERE ley_secundaria_modificar5 <> '' AND  ley_secundaria_modificar5 not in('No aplica') "
-    "UNION SELECT DISTINCT LEY_SECUNDARIA_MODIFICAR6 FROM iniciativas  WHERE ley_secundaria_modificar6 <> '' AND  ley_secundaria_modificar6 not in('No aplica') UNION SELECT DISTINCT LEY_SECUNDARIA_MODIFICAR7 FROM iniciativas  WHERE ley_secundaria_modificar7 <> '' AND  ley_secundaria_modificar7 not in('No aplica')";
+    "SELECT DISTINCT normatividad_modificar  FROM iniciativas WHERE normatividad_modificar<>'' AND "
+    " normatividad_modificar not in('No aplica') UNION SELECT DISTINCT LEY_SECUNDARIA_MODIFICAR1 "
+    "FROM iniciativas WHERE ley_secundaria_modificar1 <>'' AND  ley_secundaria_modificar1 not "
+    "in('No aplica') UNION SELECT DISTINCT LEY_SECUNDARIA_MODIFICAR2 FROM iniciativas  WHERE "
+    "ley_secundaria_modificar2 <> '' AND  ley_secundaria_modificar2 not in('No aplica') UNION "
+    "SELECT DISTINCT LEY_SECUNDARIA_MODIFICAR3 FROM iniciativas  WHERE ley_secundaria_modificar3 "
+    "<> '' AND  ley_secundaria_modificar3 not in('No aplica') UNION SELECT DISTINCT "
+    "LEY_SECUNDARIA_MODIFICAR4 FROM iniciativas  WHERE ley_secundaria_modificar4 <> '' AND  "
+    "ley_secundaria_modificar4 not in('No aplica') UNION SELECT DISTINCT LEY_SECUNDARIA_MODIFICAR5 "
+    "FROM iniciativas  WHERE ley_secundaria_modificar5 <> '' AND  ley_secundaria_modificar5 not "
+    "in('No aplica') "
+    "UNION SELECT DISTINCT LEY_SECUNDARIA_MODIFICAR6 FROM iniciativas  WHERE "
+    "ley_secundaria_modificar6 <> '' AND  ley_secundaria_modificar6 not in('No aplica') UNION "
+    "SELECT DISTINCT LEY_SECUNDARIA_MODIFICAR7 FROM iniciativas  WHERE ley_secundaria_modificar7 "
+    "<> '' AND  ley_secundaria_modificar7 not in('No aplica')";
 
 std::string specificTopicsQuery(std::string_view generalTopic) {
-  return "SELECT DISTINCT tema_especifico as subtema FROM iniciativas WHERE tema_especifico <> '' AND tema_general='" +
+  return "SELECT DISTINCT tema_especifico as subtema FROM iniciativas WHERE tema_especifico <> '' "
+         "AND tema_general='" +
          sqlLiteralText(generalTopic) + "'";
 }
 
@@ -68,11 +88,22 @@ std::vector<std::string> walkIntoList(StoreOperation& operation, std::string_vie
 // its queries.
 
 // The columns of the scan, in the order it reads them.
-constexpr const char* kScanColumns[] = {
-    "codigo", "tema_general", "presentada_por", "partido_1", "partido_2", "partido_3", "partido_4", "partido_5",
-    "normatividad_modificar", "LEY_SECUNDARIA_MODIFICAR1", "LEY_SECUNDARIA_MODIFICAR2", "LEY_SECUNDARIA_MODIFICAR3",
-    "LEY_SECUNDARIA_MODIFICAR4", "LEY_SECUNDARIA_MODIFICAR5", "LEY_SECUNDARIA_MODIFICAR6",
-    "LEY_SECUNDARIA_MODIFICAR7"};
+constexpr const char* kScanColumns[] = {"codigo",
+                                        "tema_general",
+                                        "presentada_por",
+                                        "partido_1",
+                                        "partido_2",
+                                        "partido_3",
+                                        "partido_4",
+                                        "partido_5",
+                                        "normatividad_modificar",
+                                        "LEY_SECUNDARIA_MODIFICAR1",
+                                        "LEY_SECUNDARIA_MODIFICAR2",
+                                        "LEY_SECUNDARIA_MODIFICAR3",
+                                        "LEY_SECUNDARIA_MODIFICAR4",
+                                        "LEY_SECUNDARIA_MODIFICAR5",
+                                        "LEY_SECUNDARIA_MODIFICAR6",
+                                        "LEY_SECUNDARIA_MODIFICAR7"};
 enum ScanColumn { kCodigo, kGeneralTopic, kBody, kFirstParty };
 constexpr int kParties = 5;
 constexpr int kFirstLaw = kFirstParty + kParties;
@@ -84,7 +115,9 @@ using Value = database::Recordset::Value;
 using database::StorageClass;
 
 // Positions in the engine's reading order: a union reads its selects one after another.
-std::uint64_t position(int select, std::uint64_t row) { return (static_cast<std::uint64_t>(select) << 40) | row; }
+std::uint64_t position(int select, std::uint64_t row) {
+  return (static_cast<std::uint64_t>(select) << 40) | row;
+}
 
 bool isPrintableAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
@@ -93,8 +126,10 @@ bool isPrintableAscii(std::string_view text) {
 // The code as an SQL literal of its own storage class.
 std::string codigoLiteral(const Value& codigo) {
   switch (codigo.storageClass) {
-    case StorageClass::Null: return "NULL";
-    case StorageClass::Integer: return std::string(codigo.text);
+    case StorageClass::Null:
+      return "NULL";
+    case StorageClass::Integer:
+      return std::string(codigo.text);
     case StorageClass::Real: {
       // SQL has no word for infinity: a literal too large for a double reads as one.
       if (std::isinf(codigo.real)) return codigo.real < 0 ? "-1e999" : "1e999";
@@ -121,19 +156,21 @@ std::string codigoLiteral(const Value& codigo) {
 // The legislature of a code that is printable ASCII: the part after its first hyphen (Null
 // without a hyphen), as the query computes it. Nothing for any other code.
 std::optional<Value> plainLegislature(const Value& codigo) {
-  if (codigo.storageClass != StorageClass::Text || !isPrintableAscii(codigo.text)) return std::nullopt;
+  if (codigo.storageClass != StorageClass::Text || !isPrintableAscii(codigo.text))
+    return std::nullopt;
   const auto hyphen = codigo.text.find('-');
   if (hyphen == std::string_view::npos) return Value{StorageClass::Null, {}};
   return Value{StorageClass::Text, codigo.text.substr(hyphen + 1)};
 }
 
 // The legislature of any code, by the query's own expression.
-void addLegislatureByQuery(ExactValues& legislatures, database::Connection& connection, const Value& codigo,
-                           std::uint64_t row) {
+void addLegislatureByQuery(ExactValues& legislatures, database::Connection& connection,
+                           const Value& codigo, std::uint64_t row) {
   std::string expression = kLegislaturesQuery;
   expression.erase(expression.find(" FROM iniciativas"));
   const std::string literal = codigoLiteral(codigo);
-  for (auto at = expression.find("[codigo]"); at != std::string::npos; at = expression.find("[codigo]", at + literal.size()))
+  for (auto at = expression.find("[codigo]"); at != std::string::npos;
+       at = expression.find("[codigo]", at + literal.size()))
     expression.replace(at, 8, literal);
   database::Recordset computed;
   computed.open(expression, connection);
@@ -158,7 +195,8 @@ struct ScannedValues {
 
 std::string scanQuery() {
   std::string sql = "SELECT ";
-  for (std::size_t c = 0; c < kScanColumnCount; ++c) sql += (c ? ", " : "") + std::string(kScanColumns[c]);
+  for (std::size_t c = 0; c < kScanColumnCount; ++c)
+    sql += (c ? ", " : "") + std::string(kScanColumns[c]);
   return sql + " FROM iniciativas";
 }
 
@@ -183,8 +221,9 @@ std::optional<std::vector<std::size_t>> positionsOf(const std::vector<std::strin
                                                     std::span<const char* const> wanted) {
   std::vector<std::size_t> positions;
   for (const char* name : wanted) {
-    const auto found = std::find_if(columns.begin(), columns.end(),
-                                    [&](const std::string& column) { return text::equalsIgnoringAsciiCase(column, name); });
+    const auto found = std::find_if(columns.begin(), columns.end(), [&](const std::string& column) {
+      return text::equalsIgnoringAsciiCase(column, name);
+    });
     if (found == columns.end()) return std::nullopt;
     positions.push_back(static_cast<std::size_t>(found - columns.begin()));
   }
@@ -201,7 +240,8 @@ std::optional<ScannedValues> scanAccessTable(const database::access::AccessTable
   try {
     database::access::AccessRows rows(source);
     const auto positions = positionsOf(rows.columnNames(), kScanColumns);
-    if (!positions || !positionsOf(rows.columnNames(), kInitiativeColumns) || !rows.select(*positions))
+    if (!positions || !positionsOf(rows.columnNames(), kInitiativeColumns) ||
+        !rows.select(*positions))
       return std::nullopt;
     ScannedValues scanned;
     std::optional<database::WatchConsultation> consultation;
@@ -230,29 +270,33 @@ std::vector<const SeenValue*> allOf(const ExactValues& values) {
 }
 
 const SeenValue* firstMet(const ValueGroup& group) {
-  return *std::min_element(group.begin(), group.end(),
-                           [](const SeenValue* a, const SeenValue* b) { return a->first < b->first; });
+  return *std::min_element(group.begin(), group.end(), [](const SeenValue* a, const SeenValue* b) {
+    return a->first < b->first;
+  });
 }
 
 const SeenValue* lastMet(const ValueGroup& group) {
-  return *std::max_element(group.begin(), group.end(),
-                           [](const SeenValue* a, const SeenValue* b) { return a->last < b->last; });
+  return *std::max_element(group.begin(), group.end(), [](const SeenValue* a, const SeenValue* b) {
+    return a->last < b->last;
+  });
 }
 
 // SELECT DISTINCT without an order.
 std::vector<std::string> distinctInTableOrder(const database::jet::SpanishCollation& collation,
                                               const ExactValues& values, const char* sentinel) {
   std::vector<const SeenValue*> kept;
-  for (const ValueGroup& group : groupEqualValues(collation, allOf(values))) kept.push_back(firstMet(group));
-  std::sort(kept.begin(), kept.end(), [](const SeenValue* a, const SeenValue* b) { return a->first < b->first; });
+  for (const ValueGroup& group : groupEqualValues(collation, allOf(values)))
+    kept.push_back(firstMet(group));
+  std::sort(kept.begin(), kept.end(),
+            [](const SeenValue* a, const SeenValue* b) { return a->first < b->first; });
   std::vector<std::string> entries{sentinel};
   for (const SeenValue* value : kept) entries.push_back(value->text);
   return entries;
 }
 
 // SELECT DISTINCT ... ORDER BY the same column.
-std::vector<std::string> distinctSorted(const database::jet::SpanishCollation& collation, const ExactValues& values,
-                                        const char* sentinel) {
+std::vector<std::string> distinctSorted(const database::jet::SpanishCollation& collation,
+                                        const ExactValues& values, const char* sentinel) {
   std::vector<std::string> entries{sentinel};
   for (const ValueGroup& group : groupEqualValues(collation, allOf(values)))
     entries.push_back(firstMet(group)->text);
@@ -260,31 +304,36 @@ std::vector<std::string> distinctSorted(const database::jet::SpanishCollation& c
 }
 
 // The union of the columns' values other than Null, '' and 'No aplica'.
-std::vector<std::string> unionWithoutEmpty(const database::jet::SpanishCollation& collation, const ExactValues& values,
-                                           const char* sentinel) {
+std::vector<std::string> unionWithoutEmpty(const database::jet::SpanishCollation& collation,
+                                           const ExactValues& values, const char* sentinel) {
   std::vector<const SeenValue*> offered;
   for (const SeenValue& value : values.values()) {
     const bool excluded = value.storageClass == StorageClass::Null ||
                           (value.storageClass == StorageClass::Text &&
-                           (collation.compare(value.text, "") == 0 || collation.compare(value.text, "No aplica") == 0));
+                           (collation.compare(value.text, "") == 0 ||
+                            collation.compare(value.text, "No aplica") == 0));
     if (!excluded) offered.push_back(&value);
   }
   std::vector<std::string> entries{sentinel};
-  for (const ValueGroup& group : groupEqualValues(collation, offered)) entries.push_back(lastMet(group)->text);
+  for (const ValueGroup& group : groupEqualValues(collation, offered))
+    entries.push_back(lastMet(group)->text);
   return entries;
 }
 
 bool hasIndex(StoreOperation& operation) {
-  database::Recordset& records = operation.query("SELECT count(*) FROM pragma_index_list('iniciativas')");
+  database::Recordset& records =
+      operation.query("SELECT count(*) FROM pragma_index_list('iniciativas')");
   const bool indexed = records.getInt64(0) != 0;
   records.close();
   return indexed;
 }
 
-CriteriaLists listsFrom(const ScannedValues& scanned, const database::jet::SpanishCollation& collation) {
+CriteriaLists listsFrom(const ScannedValues& scanned,
+                        const database::jet::SpanishCollation& collation) {
   CriteriaLists lists;
   lists.legislaturas = {kAllLegislatures};
-  for (const SeenValue& value : scanned.legislatures.values()) lists.legislaturas.push_back(value.text);
+  for (const SeenValue& value : scanned.legislatures.values())
+    lists.legislaturas.push_back(value.text);
   lists.temasGenerales = distinctSorted(collation, scanned.generalTopics, kAllGeneralTopics);
   lists.partidos = unionWithoutEmpty(collation, scanned.parties, kAllParties);
   lists.instancias = distinctInTableOrder(collation, scanned.bodies, kAllBodies);
@@ -293,11 +342,14 @@ CriteriaLists listsFrom(const ScannedValues& scanned, const database::jet::Spani
 }
 
 // The lists read from the table: by their queries when the table has an index, else in one pass.
-CriteriaLists readCriteriaLists(StoreOperation& operation, const database::jet::SpanishCollation& collation) {
+CriteriaLists readCriteriaLists(StoreOperation& operation,
+                                const database::jet::SpanishCollation& collation) {
   CriteriaLists lists;
   if (hasIndex(operation)) {
-    lists.legislaturas = walkIntoList(operation, kLegislaturesQuery, kAllLegislatures, "legislatura");
-    lists.temasGenerales = walkIntoList(operation, kGeneralTopicsQuery, kAllGeneralTopics, "tema_general");
+    lists.legislaturas =
+        walkIntoList(operation, kLegislaturesQuery, kAllLegislatures, "legislatura");
+    lists.temasGenerales =
+        walkIntoList(operation, kGeneralTopicsQuery, kAllGeneralTopics, "tema_general");
     lists.partidos = walkIntoList(operation, kPartiesQuery, kAllParties, "partido_1");
     lists.instancias = walkIntoList(operation, kBodiesQuery, kAllBodies, "presentada_por");
     lists.legislaciones = walkIntoList(operation, kLawsQuery, kAllLaws, "normatividad_modificar");
@@ -309,7 +361,8 @@ CriteriaLists readCriteriaLists(StoreOperation& operation, const database::jet::
 // The table an Access file's lists come from (a split database's link followed); nothing for
 // any other file, or an Access file that cannot be read (its opening then says why).
 std::optional<database::access::AccessTableSource> accessTableOf(const std::string& dbPath) {
-  if (database::detectDatabaseFormat(dbPath) != database::DatabaseFormat::Access) return std::nullopt;
+  if (database::detectDatabaseFormat(dbPath) != database::DatabaseFormat::Access)
+    return std::nullopt;
   try {
     return database::access::locateAccessTable(dbPath, kTableName);
   } catch (const database::DatabaseError&) {
@@ -326,16 +379,19 @@ CriteriaLists fillCriteriaLists(const std::string& dbPath, database::QueryWatch*
   // without waiting for the copy that searches need.
   if (const auto access = accessTableOf(dbPath)) {
     return cache.cachedOrRead(access->path, [&] {
-      if (const auto scanned = scanAccessTable(*access, watch)) return listsFrom(*scanned, collation);
+      if (const auto scanned = scanAccessTable(*access, watch))
+        return listsFrom(*scanned, collation);
       StoreOperation operation(dbPath, watch);
       return readCriteriaLists(operation, collation);
     });
   }
   StoreOperation operation(dbPath, watch);
-  return cache.cachedOrRead(operation.connection().fileRead(), [&] { return readCriteriaLists(operation, collation); });
+  return cache.cachedOrRead(operation.connection().fileRead(),
+                            [&] { return readCriteriaLists(operation, collation); });
 }
 
-std::vector<std::string> fillSpecificTopics(const std::string& dbPath, std::string_view generalTopic,
+std::vector<std::string> fillSpecificTopics(const std::string& dbPath,
+                                            std::string_view generalTopic,
                                             database::QueryWatch* watch) {
   if (generalTopic.empty()) return {};
   StoreOperation operation(dbPath, watch);

@@ -18,11 +18,11 @@ std::string specificTopicsQuery(std::string_view generalTopic);
 
 // Each list holds its sentinel first, then one entry per row in the order of the query.
 struct CriteriaLists {
-  std::vector<std::string> legislaturas;     // legislaturaCbo
-  std::vector<std::string> temasGenerales;   // temaGralCbo
-  std::vector<std::string> partidos;         // partidoCbo
-  std::vector<std::string> instancias;       // instanciaCbo
-  std::vector<std::string> legislaciones;    // legislacionCbo
+  std::vector<std::string> legislaturas;    // legislaturaCbo
+  std::vector<std::string> temasGenerales;  // temaGralCbo
+  std::vector<std::string> partidos;        // partidoCbo
+  std::vector<std::string> instancias;      // instanciaCbo
+  std::vector<std::string> legislaciones;   // legislacionCbo
   friend bool operator==(const CriteriaLists&, const CriteriaLists&) = default;
 };
 
@@ -33,7 +33,8 @@ CriteriaLists fillCriteriaLists(const std::string& dbPath, database::QueryWatch*
 
 // The specific topics of a general topic, sentinel first. The empty topic gives an empty
 // list without touching the database. Throws database::DatabaseError.
-std::vector<std::string> fillSpecificTopics(const std::string& dbPath, std::string_view generalTopic,
+std::vector<std::string> fillSpecificTopics(const std::string& dbPath,
+                                            std::string_view generalTopic,
                                             database::QueryWatch* watch = nullptr);
 
 }  // namespace store

@@ -20,9 +20,14 @@ std::string otherKey(const database::StoredValue& value) {
     key.append(bytes, sizeof bytes);
   };
   switch (value.storageClass) {
-    case StorageClass::Integer: append(value.integer); break;
-    case StorageClass::Real: append(value.real); break;
-    default: key += value.text;
+    case StorageClass::Integer:
+      append(value.integer);
+      break;
+    case StorageClass::Real:
+      append(value.real);
+      break;
+    default:
+      key += value.text;
   }
   return key;
 }
@@ -33,8 +38,8 @@ void ExactValues::add(int column, const database::StoredValue& value, std::uint6
   std::size_t& previous = previous_[column];
   if (previous < values_.size()) {
     const SeenValue& before = values_[previous];
-    if (before.storageClass == value.storageClass && before.text == value.text && before.integer == value.integer &&
-        before.real == value.real) {
+    if (before.storageClass == value.storageClass && before.text == value.text &&
+        before.integer == value.integer && before.real == value.real) {
       values_[previous].see(position);
       return;
     }
@@ -50,18 +55,23 @@ void ExactValues::add(int column, const database::StoredValue& value, std::uint6
   }
   previous = values_.size();
   index.emplace(std::string(key), previous);
-  values_.push_back({value.storageClass, std::string(value.text), value.integer, value.real, position, position});
+  values_.push_back(
+      {value.storageClass, std::string(value.text), value.integer, value.real, position, position});
 }
 
 namespace {
 
 int classRank(StorageClass storageClass) {
   switch (storageClass) {
-    case StorageClass::Null: return 0;
+    case StorageClass::Null:
+      return 0;
     case StorageClass::Integer:
-    case StorageClass::Real: return 1;
-    case StorageClass::Text: return 2;
-    case StorageClass::Blob: break;
+    case StorageClass::Real:
+      return 1;
+    case StorageClass::Text:
+      return 2;
+    case StorageClass::Blob:
+      break;
   }
   return 3;
 }
@@ -83,7 +93,8 @@ int compareIntegerWithReal(std::int64_t integer, double real) {
 }
 
 int compareNumbers(const SeenValue& a, const SeenValue& b) {
-  const bool integerA = a.storageClass == StorageClass::Integer, integerB = b.storageClass == StorageClass::Integer;
+  const bool integerA = a.storageClass == StorageClass::Integer,
+             integerB = b.storageClass == StorageClass::Integer;
   if (integerA && integerB) return compareValues(a.integer, b.integer);
   if (integerA) return compareIntegerWithReal(a.integer, b.real);
   if (integerB) return -compareIntegerWithReal(b.integer, a.real);
@@ -92,14 +103,19 @@ int compareNumbers(const SeenValue& a, const SeenValue& b) {
 
 }  // namespace
 
-int compareAsTheEngine(const database::jet::SpanishCollation& collation, const SeenValue& a, const SeenValue& b) {
+int compareAsTheEngine(const database::jet::SpanishCollation& collation, const SeenValue& a,
+                       const SeenValue& b) {
   const int rankA = classRank(a.storageClass), rankB = classRank(b.storageClass);
   if (rankA != rankB) return rankA < rankB ? -1 : 1;
   switch (rankA) {
-    case 0: return 0;
-    case 1: return compareNumbers(a, b);
-    case 2: return collation.compare(a.text, b.text);
-    default: return a.text.compare(b.text);
+    case 0:
+      return 0;
+    case 1:
+      return compareNumbers(a, b);
+    case 2:
+      return collation.compare(a.text, b.text);
+    default:
+      return a.text.compare(b.text);
   }
 }
 

@@ -44,17 +44,21 @@ class ExactValues {
  private:
   struct Hash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
   };
   std::vector<SeenValue> values_;
   std::size_t previous_[kMaxColumns] = {};  // per column, the value its last row held
-  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> texts_;   // texts
-  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> others_;  // class, then number or bytes
+  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> texts_;  // texts
+  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>>
+      others_;  // class, then number or bytes
 };
 
 // How the engine orders two values of a column that compares text with `collation`: Null,
 // then numbers, then texts, then blobs.
-int compareAsTheEngine(const database::jet::SpanishCollation& collation, const SeenValue& a, const SeenValue& b);
+int compareAsTheEngine(const database::jet::SpanishCollation& collation, const SeenValue& a,
+                       const SeenValue& b);
 
 // Values that the engine holds equal (under `collation`), one group each, the groups in
 // ascending order; which member a list shows is the caller's rule.

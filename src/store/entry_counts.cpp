@@ -13,16 +13,35 @@ namespace store {
 
 namespace {
 
-enum List { kLegislatura, kTemaGeneral, kTemaEspecifico, kInstancia, kPartido, kLegislacion, kListCount };
+enum List {
+  kLegislatura,
+  kTemaGeneral,
+  kTemaEspecifico,
+  kInstancia,
+  kPartido,
+  kLegislacion,
+  kListCount
+};
 
 // The columns a list's entry is compared with, in the order the pass reads them after the
 // initiative's code; the legislature is told by the code as stored.
-constexpr const char* kComparedColumns[] = {
-    "codigo",
-    "tema_general", "tema_especifico", "presentada_por", "partido_1", "partido_2", "partido_3",
-    "partido_4", "partido_5", "normatividad_modificar", "LEY_SECUNDARIA_MODIFICAR1",
-    "LEY_SECUNDARIA_MODIFICAR2", "LEY_SECUNDARIA_MODIFICAR3", "LEY_SECUNDARIA_MODIFICAR4",
-    "LEY_SECUNDARIA_MODIFICAR5", "LEY_SECUNDARIA_MODIFICAR6", "LEY_SECUNDARIA_MODIFICAR7"};
+constexpr const char* kComparedColumns[] = {"codigo",
+                                            "tema_general",
+                                            "tema_especifico",
+                                            "presentada_por",
+                                            "partido_1",
+                                            "partido_2",
+                                            "partido_3",
+                                            "partido_4",
+                                            "partido_5",
+                                            "normatividad_modificar",
+                                            "LEY_SECUNDARIA_MODIFICAR1",
+                                            "LEY_SECUNDARIA_MODIFICAR2",
+                                            "LEY_SECUNDARIA_MODIFICAR3",
+                                            "LEY_SECUNDARIA_MODIFICAR4",
+                                            "LEY_SECUNDARIA_MODIFICAR5",
+                                            "LEY_SECUNDARIA_MODIFICAR6",
+                                            "LEY_SECUNDARIA_MODIFICAR7"};
 struct ColumnRange {
   int first, last;  // positions in the pass's result (0 is the initiative's key)
 };
@@ -30,7 +49,9 @@ constexpr ColumnRange kColumnsOf[kListCount] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, 
 
 struct TextHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
 };
 using Matches = std::vector<std::uint32_t>;  // indices of a list's compared values
 
@@ -48,7 +69,8 @@ struct ListInPass {
   std::uint32_t chosen() const { return static_cast<std::uint32_t>(values.size() - 1); }
 };
 
-ListInPass listInPass(const std::vector<std::string>& entries, const std::string& chosen, const char* sentinel) {
+ListInPass listInPass(const std::vector<std::string>& entries, const std::string& chosen,
+                      const char* sentinel) {
   ListInPass list;
   list.entryCount = entries.size();
   for (std::size_t e = 1; e < entries.size(); ++e) list.values.push_back(entries[e]);
@@ -58,8 +80,10 @@ ListInPass listInPass(const std::vector<std::string>& entries, const std::string
 }
 
 // Which values a stored text equals under the search's comparison of texts.
-const Matches& matchesOf(ListInPass& list, std::string_view stored, database::Connection& connection) {
-  if (const auto known = list.matchesOf.find(stored); known != list.matchesOf.end()) return known->second;
+const Matches& matchesOf(ListInPass& list, std::string_view stored,
+                         database::Connection& connection) {
+  if (const auto known = list.matchesOf.find(stored); known != list.matchesOf.end())
+    return known->second;
   Matches matches;
   if (!list.values.empty()) {
     std::string sql = "SELECT ";
@@ -69,7 +93,8 @@ const Matches& matchesOf(ListInPass& list, std::string_view stored, database::Co
     database::Recordset answer;
     answer.open(sql, connection);
     for (std::size_t v = 0; v < list.values.size(); ++v)
-      if (answer.getInt64(static_cast<int>(v)) == 1) matches.push_back(static_cast<std::uint32_t>(v));
+      if (answer.getInt64(static_cast<int>(v)) == 1)
+        matches.push_back(static_cast<std::uint32_t>(v));
   }
   return list.matchesOf.emplace(std::string(stored), std::move(matches)).first->second;
 }
@@ -109,8 +134,8 @@ void addOnce(Matches& matches, const Matches& more) {
 
 }  // namespace
 
-EntryCounts countEntries(const std::string& dbPath, const SearchPlan& plan, const ListEntries& entries,
-                         database::QueryWatch* watch) {
+EntryCounts countEntries(const std::string& dbPath, const SearchPlan& plan,
+                         const ListEntries& entries, database::QueryWatch* watch) {
   if (!plan.accepted()) return {};
   const SearchCriteria& criteria = plan.criteria();
   ListInPass lists[kListCount] = {
@@ -125,9 +150,10 @@ EntryCounts countEntries(const std::string& dbPath, const SearchPlan& plan, cons
   std::string sql = std::string("SELECT ") + kInitiativeKey;
   for (const char* column : kComparedColumns) sql += std::string(", ") + column;
   // The records that the free texts and the dates keep; the lists are weighed in the pass.
-  sql += " FROM " + plan.source() +
-         plan.filterWithout({Criterion::Legislatura, Criterion::TemaGeneral, Criterion::TemaEspecifico,
-                             Criterion::Instancia, Criterion::Partido, Criterion::Legislacion});
+  sql +=
+      " FROM " + plan.source() +
+      plan.filterWithout({Criterion::Legislatura, Criterion::TemaGeneral, Criterion::TemaEspecifico,
+                          Criterion::Instancia, Criterion::Partido, Criterion::Legislacion});
 
   // Each (list, entry) counts an initiative once: a record of an initiative counted just
   // before is skipped at once, the rest is sorted out at the end.
@@ -155,8 +181,10 @@ EntryCounts countEntries(const std::string& dbPath, const SearchPlan& plan, cons
   for (; !found.eof(); found.moveNext()) {
     const std::string_view code = found.value(0).text;
     if (initiativeOfCode.empty() || code != previousCode) {
-      initiative = initiativeOfCode.try_emplace(std::string(code), static_cast<std::uint32_t>(initiativeOfCode.size()))
-                       .first->second;
+      initiative =
+          initiativeOfCode
+              .try_emplace(std::string(code), static_cast<std::uint32_t>(initiativeOfCode.size()))
+              .first->second;
       previousCode = code;
     }
     int failing = 0;
@@ -167,15 +195,16 @@ EntryCounts countEntries(const std::string& dbPath, const SearchPlan& plan, cons
       for (int column = kColumnsOf[l].first; column <= kColumnsOf[l].last; ++column) {
         const database::Recordset::Value stored = found.value(column);
         if (stored.storageClass == database::StorageClass::Null) continue;  // NULL equals nothing
-        const std::string_view compared = l == kLegislatura ? lastCharacters(stored.text, codeEnding) : stored.text;
+        const std::string_view compared =
+            l == kLegislatura ? lastCharacters(stored.text, codeEnding) : stored.text;
         if (!previousMatches[column] || compared != previousText[column]) {
           previousMatches[column] = &matchesOf(list, compared, operation.connection());
           previousText[column] = compared;
         }
         addOnce(matches[l], *previousMatches[column]);
       }
-      passes[l] = !list.restricted ||
-                  std::find(matches[l].begin(), matches[l].end(), list.chosen()) != matches[l].end();
+      passes[l] = !list.restricted || std::find(matches[l].begin(), matches[l].end(),
+                                                list.chosen()) != matches[l].end();
       if (!passes[l]) ++failing;
     }
     for (int l = 0; l < kListCount; ++l) {
@@ -194,7 +223,8 @@ EntryCounts countEntries(const std::string& dbPath, const SearchPlan& plan, cons
     return std::vector<long long>(perKey.begin() + static_cast<long>(firstKey[l]),
                                   perKey.begin() + static_cast<long>(firstKey[l + 1]));
   };
-  return {of(kLegislatura), of(kTemaGeneral), of(kTemaEspecifico), of(kInstancia), of(kPartido), of(kLegislacion)};
+  return {of(kLegislatura), of(kTemaGeneral), of(kTemaEspecifico),
+          of(kInstancia),   of(kPartido),     of(kLegislacion)};
 }
 
 }  // namespace store

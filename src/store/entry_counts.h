@@ -30,7 +30,7 @@ struct EntryCounts {
 // and the other lists as in the plan's criteria: a record matches an entry exactly as the
 // search's own comparison decides. Dates that stop a search give no counts (empty vectors).
 // Throws database::DatabaseError (QueryCancelled when `watch` stops it).
-EntryCounts countEntries(const std::string& dbPath, const SearchPlan& plan, const ListEntries& entries,
-                         database::QueryWatch* watch = nullptr);
+EntryCounts countEntries(const std::string& dbPath, const SearchPlan& plan,
+                         const ListEntries& entries, database::QueryWatch* watch = nullptr);
 
 }  // namespace store

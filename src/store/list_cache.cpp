@@ -5,8 +5,8 @@
 #include <array>
 #include <charconv>
 
-#include "files/file_identity.h"
 #include "files/cached_files.h"
+#include "files/file_identity.h"
 
 namespace store {
 
@@ -79,10 +79,12 @@ ListCache::ListCache(std::optional<files::CachedFiles> cache, std::string collat
                      std::chrono::milliseconds settle)
     : cache_(std::move(cache)), collationVersion_(std::move(collationVersion)), settle_(settle) {}
 
-ListCache::ListCache(const std::string& folder, std::string collationVersion, std::chrono::milliseconds settle)
+ListCache::ListCache(const std::string& folder, std::string collationVersion,
+                     std::chrono::milliseconds settle)
     : ListCache(files::CachedFiles::in(folder), std::move(collationVersion), settle) {}
 
-std::optional<ListCache::Entry> ListCache::entryFor(const std::string& file, const std::string& state) const {
+std::optional<ListCache::Entry> ListCache::entryFor(const std::string& file,
+                                                    const std::string& state) const {
   if (!cache_) return std::nullopt;
   auto source = files::cacheSourceOf(file, state);
   if (!source) return std::nullopt;
@@ -101,14 +103,16 @@ std::optional<std::string> ListCache::stateFor(const std::string& file) const {
   return *state + "|" + collationVersion_;
 }
 
-std::optional<CriteriaLists> ListCache::load(const std::string& file, const std::string& state) const {
+std::optional<CriteriaLists> ListCache::load(const std::string& file,
+                                             const std::string& state) const {
   const auto entry = entryFor(file, state);
   if (!entry) return std::nullopt;
   const auto content = cache_->read(entry->name, entry->source, kMaxEntryBytes);
   if (!content) return std::nullopt;
   const std::string& text = *content;
   EntryReader reader(text);
-  if (!reader.literal(kEntryHeader) || reader.text() != file || reader.text() != state) return std::nullopt;
+  if (!reader.literal(kEntryHeader) || reader.text() != file || reader.text() != state)
+    return std::nullopt;
   CriteriaLists lists;
   for (std::vector<std::string>* list : listsOf(lists)) {
     const std::size_t entries = reader.number();
@@ -118,7 +122,8 @@ std::optional<CriteriaLists> ListCache::load(const std::string& file, const std:
   return lists;
 }
 
-void ListCache::save(const std::string& file, const std::string& state, const CriteriaLists& lists) const {
+void ListCache::save(const std::string& file, const std::string& state,
+                     const CriteriaLists& lists) const {
   if (stateFor(file) != state) return;  // changed while it was read
   std::string out(kEntryHeader);
   appendText(out, file);
@@ -138,7 +143,8 @@ void ListCache::save(const std::string& file, const std::string& state, const Cr
   }
 }
 
-CriteriaLists ListCache::cachedOrRead(const std::string& file, const std::function<CriteriaLists()>& read) const {
+CriteriaLists ListCache::cachedOrRead(const std::string& file,
+                                      const std::function<CriteriaLists()>& read) const {
   const auto state = stateFor(file);
   if (state) {
     if (auto cached = load(file, *state)) return std::move(*cached);

@@ -37,7 +37,8 @@ class ListCache {
   void save(const std::string& file, const std::string& state, const CriteriaLists& lists) const;
 
   // The lists cached for `file` as it is now; otherwise those `read` gives, cached for next time.
-  CriteriaLists cachedOrRead(const std::string& file, const std::function<CriteriaLists()>& read) const;
+  CriteriaLists cachedOrRead(const std::string& file,
+                             const std::function<CriteriaLists()>& read) const;
 
  private:
   struct Entry {

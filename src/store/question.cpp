@@ -27,7 +27,9 @@ constexpr std::size_t kShortestStart = 4;
 constexpr int kFirstYear = 1900, kLastYear = 2099;
 
 std::optional<int> yearOf(std::string_view word) {
-  if (word.size() != 4 || !std::all_of(word.begin(), word.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+  if (word.size() != 4 || !std::all_of(word.begin(), word.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+      }))
     return std::nullopt;
   const int year = std::stoi(std::string(word));
   return year >= kFirstYear && year <= kLastYear ? std::optional<int>(year) : std::nullopt;
@@ -44,8 +46,10 @@ std::optional<std::pair<int, int>> yearsOf(std::string_view word) {
 }
 
 bool isUpperCase(std::string_view word) {
-  return std::any_of(word.begin(), word.end(), [](char c) { return std::isupper(static_cast<unsigned char>(c)); }) &&
-         std::none_of(word.begin(), word.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+  return std::any_of(word.begin(), word.end(),
+                     [](char c) { return std::isupper(static_cast<unsigned char>(c)); }) &&
+         std::none_of(word.begin(), word.end(),
+                      [](char c) { return std::islower(static_cast<unsigned char>(c)); });
 }
 
 struct Entry {
@@ -115,7 +119,9 @@ class Reader {
     return statuses;
   }
 
-  static bool plain(const KeywordTerm& term) { return !term.phrase && !term.prefix && !term.excluded; }
+  static bool plain(const KeywordTerm& term) {
+    return !term.phrase && !term.prefix && !term.excluded;
+  }
 
  private:
   void add(Kind kind, const std::vector<std::string>& values) {
@@ -129,12 +135,14 @@ class Reader {
   // alone in its list; 0 when they do not.
   std::size_t matchedWords(const Entry& entry, const std::vector<std::string>& words) const {
     std::size_t same = 0;
-    while (same < words.size() && same < entry.words.size() && words[same] == entry.words[same]) ++same;
+    while (same < words.size() && same < entry.words.size() && words[same] == entry.words[same])
+      ++same;
     if (same == entry.words.size()) return same;
     if (same < kShortestStart) return 0;
     for (const Entry& other : entries_)
       if (&other != &entry && other.kind == entry.kind && other.words.size() >= same &&
-          std::equal(entry.words.begin(), entry.words.begin() + static_cast<long>(same), other.words.begin()))
+          std::equal(entry.words.begin(), entry.words.begin() + static_cast<long>(same),
+                     other.words.begin()))
         return 0;
     return same;
   }
@@ -158,12 +166,13 @@ std::string asTyped(const KeywordTerm& term) {
   return (term.excluded ? "-" : "") + text + (term.prefix ? "*" : "");
 }
 
-void addValue(std::vector<UnderstoodCriterion>& criteria, Kind kind, std::vector<std::string> values,
-              std::string typed) {
+void addValue(std::vector<UnderstoodCriterion>& criteria, Kind kind,
+              std::vector<std::string> values, std::string typed) {
   for (UnderstoodCriterion& criterion : criteria) {
     if (criterion.kind != kind || kind == Kind::Anios) continue;
     for (std::string& value : values)
-      if (std::find(criterion.values.begin(), criterion.values.end(), value) == criterion.values.end())
+      if (std::find(criterion.values.begin(), criterion.values.end(), value) ==
+          criterion.values.end())
         criterion.values.push_back(std::move(value));
     criterion.typed += " " + typed;
     return;
@@ -174,7 +183,8 @@ void addValue(std::vector<UnderstoodCriterion>& criteria, Kind kind, std::vector
 }  // namespace
 
 std::string UnderstoodCriterion::label() const {
-  static const char* const kNames[] = {"Legislatura", "Partido", "Presentada por", "Legislación", "Estado", "Año"};
+  static const char* const kNames[] = {"Legislatura", "Partido", "Presentada por",
+                                       "Legislación", "Estado",  "Año"};
   if (kind == Kind::Anios)
     return values.front() == values.back() ? "Año " + values.front()
                                            : "Años " + values.front() + " a " + values.back();
@@ -183,7 +193,8 @@ std::string UnderstoodCriterion::label() const {
   return label;
 }
 
-UnderstoodQuestion understandQuestion(std::string_view typed, const QuestionVocabulary& vocabulary) {
+UnderstoodQuestion understandQuestion(std::string_view typed,
+                                      const QuestionVocabulary& vocabulary) {
   const std::vector<KeywordTerm> terms = readKeywords(typed);
   const Reader reader(vocabulary);
   UnderstoodQuestion understood;
@@ -192,14 +203,18 @@ UnderstoodQuestion understandQuestion(std::string_view typed, const QuestionVoca
     const KeywordTerm& term = terms[k];
     if (Reader::plain(term)) {
       if (const auto years = yearsOf(term.text); years && !yearsTaken) {
-        understood.criteria.push_back({Kind::Anios, {std::to_string(years->first), std::to_string(years->second)}, term.text});
+        understood.criteria.push_back(
+            {Kind::Anios,
+             {std::to_string(years->first), std::to_string(years->second)},
+             term.text});
         yearsTaken = true;
         ++k;
         continue;
       }
       if (const Match match = reader.longestAt(terms, k); match.entry) {
         std::string named;
-        for (std::size_t m = k; m < k + match.words; ++m) named += (named.empty() ? "" : " ") + terms[m].text;
+        for (std::size_t m = k; m < k + match.words; ++m)
+          named += (named.empty() ? "" : " ") + terms[m].text;
         addValue(understood.criteria, match.entry->kind, {match.entry->value}, named);
         k += match.words;
         continue;
@@ -221,27 +236,35 @@ QuestionVocabulary readQuestionVocabulary(const std::string& dbPath, database::Q
   const auto withoutSentinel = [](const std::vector<std::string>& entries) {
     return entries.empty() ? entries : std::vector<std::string>(entries.begin() + 1, entries.end());
   };
-  QuestionVocabulary vocabulary{withoutSentinel(lists.legislaturas), withoutSentinel(lists.partidos),
-                                withoutSentinel(lists.instancias), withoutSentinel(lists.legislaciones), {}, {}};
+  QuestionVocabulary vocabulary{withoutSentinel(lists.legislaturas),
+                                withoutSentinel(lists.partidos),
+                                withoutSentinel(lists.instancias),
+                                withoutSentinel(lists.legislaciones),
+                                {},
+                                {}};
   prepareBroadSearch(dbPath, watch);
   StoreOperation operation(dbPath, watch);
   // The statuses and the index's stems, which the index keeps (the query on its table provides it).
-  operation.query(std::string("SELECT count(*) FROM ") + database::fulltext::kKeywordTable + " WHERE rowid = 0");
-  for (database::Recordset& statuses = operation.query(std::string("SELECT estado FROM ") + database::fulltext::kStatusesTable);
+  operation.query(std::string("SELECT count(*) FROM ") + database::fulltext::kKeywordTable +
+                  " WHERE rowid = 0");
+  for (database::Recordset& statuses =
+           operation.query(std::string("SELECT estado FROM ") + database::fulltext::kStatusesTable);
        !statuses.eof(); statuses.moveNext())
     vocabulary.estados.push_back(statuses.field(0));
-  for (database::Recordset& stems = operation.query(std::string("SELECT term FROM ") + database::fulltext::kVocabularyTable);
+  for (database::Recordset& stems =
+           operation.query(std::string("SELECT term FROM ") + database::fulltext::kVocabularyTable);
        !stems.eof(); stems.moveNext())
     vocabulary.indexStems.push_back(stems.field(0));
   // The one-word entries that the texts use as words.
-  for (const auto* entries : {&vocabulary.legislaturas, &vocabulary.partidos, &vocabulary.instancias,
-                              &vocabulary.legislaciones}) {
+  for (const auto* entries : {&vocabulary.legislaturas, &vocabulary.partidos,
+                              &vocabulary.instancias, &vocabulary.legislaciones}) {
     for (const std::string& entry : *entries) {
       const std::vector<std::string> words = text::foldedWords(entry);
       if (words.size() != 1) continue;
       database::Recordset& found = operation.query(
-          std::string("SELECT count(*) FROM (SELECT 1 FROM ") + database::fulltext::kKeywordTable + " WHERE " +
-          database::fulltext::kKeywordTable + " MATCH '\"" + sqlLiteralText(words.front()) + "\"' LIMIT 1)");
+          std::string("SELECT count(*) FROM (SELECT 1 FROM ") + database::fulltext::kKeywordTable +
+          " WHERE " + database::fulltext::kKeywordTable + " MATCH '\"" +
+          sqlLiteralText(words.front()) + "\"' LIMIT 1)");
       if (found.getInt64(0) > 0) vocabulary.commonWords.push_back(words.front());
     }
   }

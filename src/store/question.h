@@ -27,7 +27,8 @@ struct QuestionVocabulary {
 // Reads the vocabulary of a database: its lists (from the cache when it holds them), its
 // statuses and, through the broad search's index, which one-word entries its texts use. Throws
 // database::DatabaseError (QueryCancelled when `watch` stops it).
-QuestionVocabulary readQuestionVocabulary(const std::string& dbPath, database::QueryWatch* watch = nullptr);
+QuestionVocabulary readQuestionVocabulary(const std::string& dbPath,
+                                          database::QueryWatch* watch = nullptr);
 
 // One criterion that the question named.
 struct UnderstoodCriterion {

@@ -20,7 +20,8 @@ namespace {
 std::string numberedRecords(const std::string& source = kTableName) {
   // The broad search's view carries the number already.
   if (source == broadSearchSource())
-    return std::string("(SELECT ") + database::fulltext::kRowColumn + " AS list_record, * FROM " + source + ") AS " + source;
+    return std::string("(SELECT ") + database::fulltext::kRowColumn + " AS list_record, * FROM " +
+           source + ") AS " + source;
   std::string view = "(SELECT rowid AS list_record";
   for (const char* column : kInitiativeColumns)
     view += std::string(", ") + column + " COLLATE NOCASE AS " + column;
@@ -35,14 +36,10 @@ std::int64_t recordNumber(const database::Recordset& found, int column) {
 
 // The records' sort keys of each column.
 const char* const kOrderKeys[kResultColumnCount][3] = {
-    {"folio", nullptr, nullptr},
-    {kInitiativeKey, nullptr, nullptr},
-    {"legislatura", nullptr, nullptr},
-    {"titulo_iniciativa", nullptr, nullptr},
-    {"partido_1", nullptr, nullptr},
-    {"anio_presento", "mes_presento", "dia_presento"},
-    {"status", nullptr, nullptr},
-    {"tema_general", "tema_especifico", nullptr},
+    {"folio", nullptr, nullptr},       {kInitiativeKey, nullptr, nullptr},
+    {"legislatura", nullptr, nullptr}, {"titulo_iniciativa", nullptr, nullptr},
+    {"partido_1", nullptr, nullptr},   {"anio_presento", "mes_presento", "dia_presento"},
+    {"status", nullptr, nullptr},      {"tema_general", "tema_especifico", nullptr},
 };
 
 // Appends `value` to a list shown in one cell unless it is empty or already there.
@@ -59,11 +56,22 @@ std::string joined(const std::vector<std::string>& values, const char* separator
 
 // Columns of the page query, by position.
 enum PageColumn {
-  kRecord, kFolio, kCodigo, kLegislatura, kTemaGeneral, kTemaEspecifico, kTitulo, kPartido1,
-  kDia = kPartido1 + 5, kMes, kAnio, kStatus
+  kRecord,
+  kFolio,
+  kCodigo,
+  kLegislatura,
+  kTemaGeneral,
+  kTemaEspecifico,
+  kTitulo,
+  kPartido1,
+  kDia = kPartido1 + 5,
+  kMes,
+  kAnio,
+  kStatus
 };
 constexpr const char* kPageColumns =
-    "SELECT list_record, folio, codigo, legislatura, tema_general, tema_especifico, titulo_iniciativa, "
+    "SELECT list_record, folio, codigo, legislatura, tema_general, tema_especifico, "
+    "titulo_iniciativa, "
     "partido_1, partido_2, partido_3, partido_4, partido_5, dia_presento, mes_presento, "
     "anio_presento, status FROM ";
 
@@ -81,7 +89,9 @@ struct RecordsRead {
     if (records.empty() || code != previousCode) {
       previousCode = code;
       previousInitiative =
-          initiativeOfCode.try_emplace(previousCode, static_cast<std::uint32_t>(initiativeOfCode.size())).first->second;
+          initiativeOfCode
+              .try_emplace(previousCode, static_cast<std::uint32_t>(initiativeOfCode.size()))
+              .first->second;
     }
     initiativeOfRecord.push_back(previousInitiative);
     records.push_back(record);
@@ -97,7 +107,8 @@ struct RecordsRead {
 // record, which is its least folio when no folio is shared by two initiatives. Numbers (and
 // Null, first) are compared here; a folio stored as text, or shared, needs the database's
 // sort: nothing is returned then.
-std::optional<std::vector<std::uint32_t>> initiativesByFolio(database::Recordset& found, RecordsRead& read) {
+std::optional<std::vector<std::uint32_t>> initiativesByFolio(database::Recordset& found,
+                                                             RecordsRead& read) {
   using Folio = std::pair<int, double>;  // Null before numbers, as the database orders them
   std::vector<Folio> leastFolio;
   std::unordered_map<double, std::uint32_t> initiativeOfFolio;
@@ -107,7 +118,8 @@ std::optional<std::vector<std::uint32_t>> initiativesByFolio(database::Recordset
     const std::uint32_t initiative = read.add(found.value(1).text, recordNumber(found, 0));
     const database::Recordset::Value folio = found.value(2);
     Folio key{0, 0};
-    if (folio.storageClass == database::StorageClass::Integer || folio.storageClass == database::StorageClass::Real) {
+    if (folio.storageClass == database::StorageClass::Integer ||
+        folio.storageClass == database::StorageClass::Real) {
       key.first = 1;
       key.second = found.getDouble(2);
       const auto [owner, added] = initiativeOfFolio.try_emplace(key.second, initiative);
@@ -124,7 +136,8 @@ std::optional<std::vector<std::uint32_t>> initiativesByFolio(database::Recordset
   }
   std::vector<std::uint32_t> order(leastFolio.size());
   for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return leastFolio[a] < leastFolio[b]; });
+  std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return leastFolio[a] < leastFolio[b]; });
   return order;
 }
 
@@ -139,21 +152,24 @@ std::string resultOrderBy(const ListOrder& order) {
   return orderBy + kRecordOrderKeys;
 }
 
-ResultIndex ResultIndex::read(const std::string& dbPath, const SearchPlan& plan, const std::optional<ListOrder>& order,
-                              database::QueryWatch* watch) {
+ResultIndex ResultIndex::read(const std::string& dbPath, const SearchPlan& plan,
+                              const std::optional<ListOrder>& order, database::QueryWatch* watch) {
   StoreOperation operation(dbPath, watch);
-  const std::string records = std::string("SELECT list_record, ") + kInitiativeKey + ", folio FROM " +
-                              numberedRecords(plan.source()) + plan.filter();
+  const std::string records = std::string("SELECT list_record, ") + kInitiativeKey +
+                              ", folio FROM " + numberedRecords(plan.source()) + plan.filter();
   RecordsRead read;
   std::optional<std::vector<std::uint32_t>> byFolio;  // initiatives in the search's order
-  const Ranking* ranking = !order && plan.order() == SearchOrder::Relevance && plan.ranking() ? &*plan.ranking() : nullptr;
+  const Ranking* ranking = !order && plan.order() == SearchOrder::Relevance && plan.ranking()
+                               ? &*plan.ranking()
+                               : nullptr;
   if (!order && !ranking) byFolio = initiativesByFolio(operation.query(records), read);
   if (byFolio) return grouped(read.records, read.initiativeOfRecord, *byFolio);
   // Sorted by the database: each initiative takes the place of its first record in that order.
   read = RecordsRead{};
   database::Recordset& found =
       ranking ? operation.query(ranking->with + "SELECT list_record, " + kInitiativeKey + " FROM " +
-                                numberedRecords(plan.source()) + ranking->join + plan.filter() + ranking->orderBy)
+                                numberedRecords(plan.source()) + ranking->join + plan.filter() +
+                                ranking->orderBy)
               : operation.query(records + (order ? resultOrderBy(*order) : recordOrderBy()));
   for (; !found.eof(); found.moveNext()) read.add(found.value(1).text, recordNumber(found, 0));
   std::vector<std::uint32_t> asTheyCame(read.initiativeOfCode.size());
@@ -161,15 +177,17 @@ ResultIndex ResultIndex::read(const std::string& dbPath, const SearchPlan& plan,
   return grouped(read.records, read.initiativeOfRecord, asTheyCame);
 }
 
-ResultIndex ResultIndex::readFirst(const std::string& dbPath, const SearchPlan& plan, std::size_t count,
-                                   database::QueryWatch* watch) {
+ResultIndex ResultIndex::readFirst(const std::string& dbPath, const SearchPlan& plan,
+                                   std::size_t count, database::QueryWatch* watch) {
   StoreOperation operation(dbPath, watch);
-  database::Recordset& found = operation.query(std::string("SELECT list_record, ") + kInitiativeKey + " FROM " +
-                                               numberedRecords(plan.source()) + plan.filter());
+  database::Recordset& found =
+      operation.query(std::string("SELECT list_record, ") + kInitiativeKey + " FROM " +
+                      numberedRecords(plan.source()) + plan.filter());
   RecordsRead read;
   for (; !found.eof(); found.moveNext()) {
     const std::string_view code = found.value(1).text;
-    if (read.initiativeOfCode.size() == count && !read.initiativeOfCode.contains(std::string(code))) break;
+    if (read.initiativeOfCode.size() == count && !read.initiativeOfCode.contains(std::string(code)))
+      break;
     read.add(code, recordNumber(found, 0));
   }
   std::vector<std::uint32_t> order(read.initiativeOfCode.size());
@@ -194,10 +212,12 @@ ResultIndex ResultIndex::grouped(const std::vector<std::int64_t>& records,
 }
 
 std::span<const std::int64_t> ResultIndex::recordsOf(std::size_t row) const {
-  return std::span<const std::int64_t>(recordIds_).subspan(starts_[row], starts_[row + 1] - starts_[row]);
+  return std::span<const std::int64_t>(recordIds_)
+      .subspan(starts_[row], starts_[row + 1] - starts_[row]);
 }
 
-std::vector<InitiativeRow> ResultReader::read(const ResultIndex& index, std::size_t first, std::size_t count) {
+std::vector<InitiativeRow> ResultReader::read(const ResultIndex& index, std::size_t first,
+                                              std::size_t count) {
   const std::lock_guard one(reading_);
   std::vector<InitiativeRow> rows;
   if (first >= index.initiatives()) return rows;
@@ -213,8 +233,9 @@ std::vector<InitiativeRow> ResultReader::read(const ResultIndex& index, std::siz
   // workbook's first row of it.
   rows.resize(end - first);
   std::vector<std::vector<std::string>> parties(rows.size()), topics(rows.size());
-  database::Recordset& page = operation_.query(std::string(kPageColumns) + numberedRecords() +
-                                               " WHERE list_record IN (" + wanted + ")" + recordOrderBy());
+  database::Recordset& page =
+      operation_.query(std::string(kPageColumns) + numberedRecords() + " WHERE list_record IN (" +
+                       wanted + ")" + recordOrderBy());
   std::vector<std::string> values;
   for (; !page.eof(); page.moveNext()) {
     values.clear();
@@ -233,8 +254,9 @@ std::vector<InitiativeRow> ResultReader::read(const ResultIndex& index, std::siz
     }
     for (int party = kPartido1; party < kPartido1 + 5; ++party)
       if (!namesNoParty(values[party])) addOnce(parties[row], values[party]);
-    addOnce(topics[row], values[kTemaEspecifico].empty() ? values[kTemaGeneral]
-                                                         : values[kTemaGeneral] + ": " + values[kTemaEspecifico]);
+    addOnce(topics[row], values[kTemaEspecifico].empty()
+                             ? values[kTemaGeneral]
+                             : values[kTemaGeneral] + ": " + values[kTemaEspecifico]);
   }
   for (std::size_t row = 0; row < rows.size(); ++row) {
     rows[row].partidos = joined(parties[row], ", ");
@@ -247,10 +269,13 @@ std::vector<InitiativeRow> ResultReader::read(const ResultIndex& index, std::siz
 // A row's fragment comes from the first of its records' texts, the title before the synopsis
 // and the topics, that holds a word looked for (the words of an initiative may lie in any of
 // its records).
-void ResultReader::readFragments(const ResultIndex& index, std::size_t first, std::vector<InitiativeRow>& rows) {
-  static constexpr const char* kTexts[] = {"titulo_iniciativa", "contenido_tematico", "tema_especifico", "tema_general"};
+void ResultReader::readFragments(const ResultIndex& index, std::size_t first,
+                                 std::vector<InitiativeRow>& rows) {
+  static constexpr const char* kTexts[] = {"titulo_iniciativa", "contenido_tematico",
+                                           "tema_especifico", "tema_general"};
   std::string select = "SELECT list_record";
-  for (const char* column : kTexts) select += ", " + excerptExpression(column, *plan_->broadKeyword());
+  for (const char* column : kTexts)
+    select += ", " + excerptExpression(column, *plan_->broadKeyword());
   std::string wanted;
   std::unordered_map<std::int64_t, std::size_t> rowOfRecord;
   for (std::size_t row = 0; row < rows.size(); ++row)
@@ -258,8 +283,9 @@ void ResultReader::readFragments(const ResultIndex& index, std::size_t first, st
       wanted += (wanted.empty() ? "" : ",") + std::to_string(record);
       rowOfRecord.emplace(record, row);
     }
-  database::Recordset& found = operation_.query(select + " FROM " + numberedRecords() + " WHERE list_record IN (" +
-                                                wanted + ")" + recordOrderBy());
+  database::Recordset& found =
+      operation_.query(select + " FROM " + numberedRecords() + " WHERE list_record IN (" + wanted +
+                       ")" + recordOrderBy());
   const auto marked = [](const std::string& text) { return text.find("«") != std::string::npos; };
   for (; !found.eof(); found.moveNext()) {
     const auto row = rowOfRecord.find(recordNumber(found, 0));
@@ -267,7 +293,8 @@ void ResultReader::readFragments(const ResultIndex& index, std::size_t first, st
     std::string fragment;
     for (int text = 1; text <= 4 && !marked(fragment); ++text)
       if (fragment.empty() || marked(found.field(text))) fragment = found.field(text);
-    if (rows[row->second].fragmento.empty() || marked(fragment)) rows[row->second].fragmento = fragment;
+    if (rows[row->second].fragmento.empty() || marked(fragment))
+      rows[row->second].fragmento = fragment;
   }
 }
 
@@ -276,7 +303,8 @@ std::string presentationDate(std::string_view day, std::string_view month, std::
   month = text::trimmedBlanks(month);
   year = text::trimmedBlanks(year);
   if (day.empty() || month.empty() || year.empty()) return {};
-  return std::string(day) + "/" + (month.size() == 1 ? "0" : "") + std::string(month) + "/" + std::string(year);
+  return std::string(day) + "/" + (month.size() == 1 ? "0" : "") + std::string(month) + "/" +
+         std::string(year);
 }
 
 }  // namespace store

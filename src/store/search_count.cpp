@@ -14,10 +14,12 @@ long long countIn(const database::Recordset& result, int column) {
 
 }  // namespace
 
-SearchCount countSearchResults(const std::string& dbPath, const SearchPlan& plan, database::QueryWatch* watch) {
+SearchCount countSearchResults(const std::string& dbPath, const SearchPlan& plan,
+                               database::QueryWatch* watch) {
   StoreOperation operation(dbPath, watch);
-  database::Recordset& result = operation.query(std::string("SELECT count_distinct(") + kInitiativeKey +
-                                                "), count(*) FROM " + plan.source() + plan.filter());
+  database::Recordset& result =
+      operation.query(std::string("SELECT count_distinct(") + kInitiativeKey + "), count(*) FROM " +
+                      plan.source() + plan.filter());
   SearchCount count{countIn(result, 0), countIn(result, 1)};
   if (!plan.almostAllTest().empty())
     count.almostAll = operation.query("SELECT " + plan.almostAllTest()).getInt64(0) != 0;

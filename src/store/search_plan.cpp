@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
-#include "text/dates.h"
-#include "text/text.h"
 #include "store/broad_search.h"
 #include "store/store.h"
+#include "text/dates.h"
+#include "text/text.h"
 
 namespace store {
 
@@ -26,8 +26,8 @@ std::string_view withoutLeadingBlanks(std::string_view text) {
   return first == std::string_view::npos ? std::string_view{} : text.substr(first);
 }
 
-// An accepted date text split at its two slashes and joined again with a blank on each side of them:
-// "5/03/2010" and "5 / 03 / 2010" both become "5 / 03 / 2010". Blanks before and after the
+// An accepted date text split at its two slashes and joined again with a blank on each side of
+// them: "5/03/2010" and "5 / 03 / 2010" both become "5 / 03 / 2010". Blanks before and after the
 // whole text are kept.
 std::string spacedDate(std::string_view text) {
   const auto first = text.find('/');
@@ -76,40 +76,55 @@ std::string keywordTests(const std::string& x) {
 std::string understoodCondition(const UnderstoodCriterion& criterion) {
   using Kind = UnderstoodCriterion::Kind;
   std::string alternatives;
-  const auto any = [&](const std::string& test) { alternatives += (alternatives.empty() ? "" : " OR ") + test; };
+  const auto any = [&](const std::string& test) {
+    alternatives += (alternatives.empty() ? "" : " OR ") + test;
+  };
   for (const std::string& value : criterion.values) {
     const std::string x = sqlLiteralText(value);
     switch (criterion.kind) {
-      case Kind::Legislatura: any("codigo like '%" + x + "'"); break;
+      case Kind::Legislatura:
+        any("codigo like '%" + x + "'");
+        break;
       case Kind::Partido:
         for (int p = 1; p <= 5; ++p) any("partido_" + std::to_string(p) + " = '" + x + "'");
         break;
-      case Kind::Instancia: any("presentada_por = '" + x + "'"); break;
-      case Kind::Legislacion: any(lawAlternatives(x).substr(1) + "'"); break;
-      case Kind::Estado: any("trim(status) = '" + x + "'"); break;
-      case Kind::Anios: break;
+      case Kind::Instancia:
+        any("presentada_por = '" + x + "'");
+        break;
+      case Kind::Legislacion:
+        any(lawAlternatives(x).substr(1) + "'");
+        break;
+      case Kind::Estado:
+        any("trim(status) = '" + x + "'");
+        break;
+      case Kind::Anios:
+        break;
     }
   }
   if (criterion.kind == Kind::Anios)
-    alternatives = "CAST(anio_presento AS INTEGER) BETWEEN " + std::to_string(std::stoi(criterion.values.front())) +
-                   " AND " + std::to_string(std::stoi(criterion.values.back()));
+    alternatives = "CAST(anio_presento AS INTEGER) BETWEEN " +
+                   std::to_string(std::stoi(criterion.values.front())) + " AND " +
+                   std::to_string(std::stoi(criterion.values.back()));
   return "(" + alternatives + ")";
 }
 
 }  // namespace
 
-SearchPlan::SearchPlan(const SearchCriteria& c, SearchOrder order, const QuestionVocabulary* vocabulary)
+SearchPlan::SearchPlan(const SearchCriteria& c, SearchOrder order,
+                       const QuestionVocabulary* vocabulary)
     : criteria_(c), order_(order) {
   const auto add = [this](Criterion criterion, std::string opening, std::string following) {
     parts_.push_back({criterion, std::move(opening), std::move(following)});
   };
   if (c.legislatura != kAllLegislatures) {
     const std::string x = sqlLiteralText(text::trimBlanks(c.legislatura));
-    add(Criterion::Legislatura, " WHERE codigo like '%" + x + "'", " WHERE codigo like '%" + x + "'");
+    add(Criterion::Legislatura, " WHERE codigo like '%" + x + "'",
+        " WHERE codigo like '%" + x + "'");
   }
   if (c.temaGeneral != kAllGeneralTopics) {
     const std::string x = sqlLiteralText(c.temaGeneral);
-    add(Criterion::TemaGeneral, " WHERE tema_general = '" + x + "'", " AND tema_general = '" + x + "'");
+    add(Criterion::TemaGeneral, " WHERE tema_general = '" + x + "'",
+        " AND tema_general = '" + x + "'");
   }
   if (c.temaEspecifico != kAllSpecificTopics) {
     const std::string x = sqlLiteralText(c.temaEspecifico);
@@ -118,24 +133,29 @@ SearchPlan::SearchPlan(const SearchCriteria& c, SearchOrder order, const Questio
   }
   if (c.instancia != kAllBodies) {
     const std::string x = sqlLiteralText(c.instancia);
-    add(Criterion::Instancia, " WHERE presentada_por = '" + x + "'", " AND presentada_por = '" + x + "'");
+    add(Criterion::Instancia, " WHERE presentada_por = '" + x + "'",
+        " AND presentada_por = '" + x + "'");
   }
   if (c.partido != kAllParties) {
     const std::string x = sqlLiteralText(c.partido);
-    add(Criterion::Partido, " WHERE (" + partyAlternatives(x) + "') ", " AND (" + partyAlternatives(x) + "')");
+    add(Criterion::Partido, " WHERE (" + partyAlternatives(x) + "') ",
+        " AND (" + partyAlternatives(x) + "')");
   }
   if (c.legislacion != kAllLaws) {
     const std::string x = sqlLiteralText(c.legislacion);
-    add(Criterion::Legislacion, " WHERE (" + lawAlternatives(x) + "') ", " AND (" + lawAlternatives(x) + "') ");
+    add(Criterion::Legislacion, " WHERE (" + lawAlternatives(x) + "') ",
+        " AND (" + lawAlternatives(x) + "') ");
   }
   understood_.words = c.palabra;
-  if (c.amplia && !c.palabra.empty() && vocabulary) understood_ = understandQuestion(c.palabra, *vocabulary);
+  if (c.amplia && !c.palabra.empty() && vocabulary)
+    understood_ = understandQuestion(c.palabra, *vocabulary);
   // A question that was all criteria needs no words; one that holds none (a lone «*») is
   // searched as typed.
   const bool allCriteria = understood_.words.empty() && !understood_.criteria.empty();
   if (c.amplia && !c.palabra.empty() && !allCriteria) {
-    broadKeyword_ = readBroadQuestion(understood_.words.empty() ? c.palabra : understood_.words,
-                                      Synonyms::ofProgram(), vocabulary ? &vocabulary->indexStems : nullptr);
+    broadKeyword_ =
+        readBroadQuestion(understood_.words.empty() ? c.palabra : understood_.words,
+                          Synonyms::ofProgram(), vocabulary ? &vocabulary->indexStems : nullptr);
     // Placed once every other condition is known: the most words held is counted among the
     // records they keep.
     add(Criterion::Palabra, {}, {});
@@ -158,8 +178,9 @@ SearchPlan::SearchPlan(const SearchCriteria& c, SearchOrder order, const Questio
     const std::string_view start = c.desde.empty() ? kOpenStartDate : std::string_view(c.desde);
     const std::string_view end = c.hasta.empty() ? kOpenEndDate : std::string_view(c.hasta);
     if (rangeAccepted(start, end, *this)) {
-      const std::string range = "(cdate(dia_presento&'/'&mes_presento&'/'& anio_presento)BETWEEN cdate('" +
-                                spacedDate(start) + "' ) AND cdate('" + spacedDate(end) + "' ))";
+      const std::string range =
+          "(cdate(dia_presento&'/'&mes_presento&'/'& anio_presento)BETWEEN cdate('" +
+          spacedDate(start) + "' ) AND cdate('" + spacedDate(end) + "' ))";
       add(Criterion::Fechas, "WHERE " + range, " AND " + range);
     }
   }
@@ -176,7 +197,8 @@ SearchPlan::SearchPlan(const SearchCriteria& c, SearchOrder order, const Questio
     }
     const std::string condition = broadKeywordCondition(*broadKeyword_, mostHeld);
     for (FilterPart& part : parts_)
-      if (part.criterion == Criterion::Palabra) part = {Criterion::Palabra, "WHERE " + condition + " ", " AND " + condition + " "};
+      if (part.criterion == Criterion::Palabra)
+        part = {Criterion::Palabra, "WHERE " + condition + " ", " AND " + condition + " "};
   }
 }
 
@@ -195,7 +217,8 @@ std::string SearchPlan::filterWithout(const std::vector<Criterion>& left) const 
 std::string SearchPlan::explanation() const {
   if (!criteria_.amplia || criteria_.palabra.empty()) return {};
   std::string line = "Entendido: ";
-  for (const UnderstoodCriterion& criterion : understood_.criteria) line += criterion.label() + " · ";
+  for (const UnderstoodCriterion& criterion : understood_.criteria)
+    line += criterion.label() + " · ";
   line = understood_.words.empty() ? line.substr(0, line.size() - std::string(" · ").size())
                                    : line + "palabras: " + understood_.words;
   const std::string corrections = correctionsText();
@@ -207,8 +230,10 @@ std::string SearchPlan::correctionsText() const {
   std::string text;
   for (const FullTextQuery::Correction& correction : broadKeyword_->query.corrections) {
     std::string meant;
-    for (const std::string& stem : correction.stems) meant += (meant.empty() ? "«" : "», «") + stem + "…";
-    text += (text.empty() ? "También se buscó " : "; ") + meant + "» por «" + correction.typed + "»";
+    for (const std::string& stem : correction.stems)
+      meant += (meant.empty() ? "«" : "», «") + stem + "…";
+    text +=
+        (text.empty() ? "También se buscó " : "; ") + meant + "» por «" + correction.typed + "»";
   }
   return text;
 }
@@ -221,7 +246,8 @@ std::string SearchPlan::sql() const {
   const std::string filtered = filter();
   const std::string where = filtered.empty() ? " " : filtered;
   if (ranking_ && order_ == SearchOrder::Relevance)
-    return ranking_->with + "SELECT " + source_ + ".* FROM " + source_ + ranking_->join + where + ranking_->orderBy;
+    return ranking_->with + "SELECT " + source_ + ".* FROM " + source_ + ranking_->join + where +
+           ranking_->orderBy;
   return "SELECT * FROM " + source_ + where + recordOrderBy();
 }
 

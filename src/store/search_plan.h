@@ -22,7 +22,16 @@ inline std::string recordOrderBy() { return std::string(" ORDER BY ") + kRecordO
 // The criteria in the order their conditions join the WHERE part.
 // Entendido: a criterion that a broad keyword named in words (see question.h).
 enum class Criterion {
-  Legislatura, TemaGeneral, TemaEspecifico, Instancia, Partido, Legislacion, Palabra, Nombre, Fechas, Entendido
+  Legislatura,
+  TemaGeneral,
+  TemaEspecifico,
+  Instancia,
+  Partido,
+  Legislacion,
+  Palabra,
+  Nombre,
+  Fechas,
+  Entendido
 };
 
 // One active criterion's condition as the search writes it: `opening` when it opens the WHERE

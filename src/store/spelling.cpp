@@ -12,7 +12,8 @@ namespace store {
 namespace {
 
 std::u32string characters(std::string_view utf8) {
-  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
   std::u32string out;
   for (int32_t at = 0; at < text.length();) {
     const UChar32 c = text.char32At(at);
@@ -65,14 +66,17 @@ std::vector<std::string> correctionsOf(std::string_view word, const std::string&
     std::size_t least = limit + 1;
     for (std::size_t end = letters32.size() > limit ? letters32.size() - limit : 0;
          end <= std::min(letters, letters32.size() + limit); ++end)
-      least = std::min(least, editDistance(std::u32string_view(folded).substr(0, end), letters32, limit));
+      least = std::min(least,
+                       editDistance(std::u32string_view(folded).substr(0, end), letters32, limit));
     if (least <= limit) nearStart.emplace_back(least, candidate);
   }
   if (near.empty()) near = std::move(nearStart);
   // Only the closest: a stem one edit away hides those two edits away.
-  std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(near.begin(), near.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::string> corrections;
-  for (std::size_t k = 0; k < near.size() && k < kMaxCorrections && near[k].first == near.front().first; ++k)
+  for (std::size_t k = 0;
+       k < near.size() && k < kMaxCorrections && near[k].first == near.front().first; ++k)
     corrections.push_back(near[k].second);
   return corrections;
 }

@@ -8,7 +8,8 @@ std::string databasePathIn(const std::string& programFolder) {
   return programFolder + "/" + kDatabaseFileName;
 }
 
-StoreOperation::StoreOperation(const std::string& dbPath, database::QueryWatch* watch) : dbPath_(dbPath) {
+StoreOperation::StoreOperation(const std::string& dbPath, database::QueryWatch* watch)
+    : dbPath_(dbPath) {
   dbConnection_.setQueryWatch(watch);
   dbConnection_.open(dbPath_, kTableName);
   const auto columns = dbConnection_.tableColumns(kTableName);
@@ -18,12 +19,14 @@ StoreOperation::StoreOperation(const std::string& dbPath, database::QueryWatch* 
   std::string missing;
   for (const char* wanted : kInitiativeColumns) {
     bool found = false;
-    for (const auto& column : columns) found = found || text::equalsIgnoringAsciiCase(column, wanted);
+    for (const auto& column : columns)
+      found = found || text::equalsIgnoringAsciiCase(column, wanted);
     if (!found) missing += (missing.empty() ? "" : ", ") + std::string(wanted);
   }
   if (!missing.empty())
-    throw database::DatabaseError("A la tabla «" + std::string(kTableName) + "» de la base de datos «" +
-                                  dbPath_ + "» le faltan columnas: " + missing + ".");
+    throw database::DatabaseError("A la tabla «" + std::string(kTableName) +
+                                  "» de la base de datos «" + dbPath_ +
+                                  "» le faltan columnas: " + missing + ".");
 }
 
 StoreOperation::~StoreOperation() {

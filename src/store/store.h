@@ -13,14 +13,37 @@ inline constexpr const char* kDatabaseFileName = "Propuestario.mdb";
 inline constexpr const char* kTableName = "iniciativas";
 
 // The 31 columns the system reads from the table.
-inline constexpr const char* kInitiativeColumns[] = {
-    "folio", "codigo", "legislatura", "tema_general", "tema_especifico", "titulo_iniciativa",
-    "presentada_por", "nombre_presento", "legislatura_estatal", "partido_1", "partido_2",
-    "partido_3", "partido_4", "partido_5", "dia_presento", "mes_presento", "anio_presento",
-    "status", "comision_asignada", "contenido_tematico", "normatividad_modificar",
-    "ley_secundaria_modificar1", "ley_secundaria_modificar2", "ley_secundaria_modificar3",
-    "ley_secundaria_modificar4", "ley_secundaria_modificar5", "ley_secundaria_modificar6",
-    "ley_secundaria_modificar7", "observaciones", "fecha1", "fecha2"};
+inline constexpr const char* kInitiativeColumns[] = {"folio",
+                                                     "codigo",
+                                                     "legislatura",
+                                                     "tema_general",
+                                                     "tema_especifico",
+                                                     "titulo_iniciativa",
+                                                     "presentada_por",
+                                                     "nombre_presento",
+                                                     "legislatura_estatal",
+                                                     "partido_1",
+                                                     "partido_2",
+                                                     "partido_3",
+                                                     "partido_4",
+                                                     "partido_5",
+                                                     "dia_presento",
+                                                     "mes_presento",
+                                                     "anio_presento",
+                                                     "status",
+                                                     "comision_asignada",
+                                                     "contenido_tematico",
+                                                     "normatividad_modificar",
+                                                     "ley_secundaria_modificar1",
+                                                     "ley_secundaria_modificar2",
+                                                     "ley_secundaria_modificar3",
+                                                     "ley_secundaria_modificar4",
+                                                     "ley_secundaria_modificar5",
+                                                     "ley_secundaria_modificar6",
+                                                     "ley_secundaria_modificar7",
+                                                     "observaciones",
+                                                     "fecha1",
+                                                     "fecha2"};
 
 // The database path for a program folder: the folder, a separator and "Propuestario.mdb".
 std::string databasePathIn(const std::string& programFolder);

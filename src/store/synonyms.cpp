@@ -39,8 +39,10 @@ Synonyms Synonyms::read(std::istream& lines) {
       }
       from = end + 1;
     }
-    if (members.size() > 1) synonyms.groups_.push_back(std::move(members));
-    else if (members.size() == 1) synonyms.byStems_.erase(joined(database::fulltext::spanishStems(members[0])));
+    if (members.size() > 1)
+      synonyms.groups_.push_back(std::move(members));
+    else if (members.size() == 1)
+      synonyms.byStems_.erase(joined(database::fulltext::spanishStems(members[0])));
   }
   return synonyms;
 }

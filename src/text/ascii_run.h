@@ -19,7 +19,8 @@ inline std::size_t plainAsciiRun(std::string_view text, std::size_t from) {
     std::memcpy(&w, text.data() + i, 8);
     // Below 0x20 (for bytes under 0x80, the only ones left once the high bits are clear).
     const std::uint64_t control = (w - 0x20 * kOnes) & ~w & kHighs;
-    if ((w & kHighs) | control | hasZeroByte(w ^ ('"' * kOnes)) | hasZeroByte(w ^ ('_' * kOnes))) break;
+    if ((w & kHighs) | control | hasZeroByte(w ^ ('"' * kOnes)) | hasZeroByte(w ^ ('_' * kOnes)))
+      break;
   }
   while (i < text.size()) {
     const auto c = static_cast<unsigned char>(text[i]);

@@ -140,14 +140,17 @@ std::optional<CivilDate> plainDayMonthYear(std::string_view text) {
   const std::size_t daySlash = text[1] == '/' ? 1 : 2;
   const std::size_t monthSlash = size - 5;
   const std::size_t monthDigits = monthSlash - daySlash - 1;
-  if (text[daySlash] != '/' || text[monthSlash] != '/' || monthDigits < 1 || monthDigits > 2) return std::nullopt;
-  const int day = digits(0, daySlash), month = digits(daySlash + 1, monthDigits), year = digits(monthSlash + 1, 4);
+  if (text[daySlash] != '/' || text[monthSlash] != '/' || monthDigits < 1 || monthDigits > 2)
+    return std::nullopt;
+  const int day = digits(0, daySlash), month = digits(daySlash + 1, monthDigits),
+            year = digits(monthSlash + 1, 4);
   if (day < 0 || month < 0 || year < 0) return std::nullopt;
   return CivilDate{year, month, day};
 }
 
 std::optional<CivilDate> parseDayFirstDate(std::string_view text) {
-  if (const auto plain = plainDayMonthYear(text)) return validOrNothing(plain->year, plain->month, plain->day);
+  if (const auto plain = plainDayMonthYear(text))
+    return validOrNothing(plain->year, plain->month, plain->day);
   // A date read from a date-and-time column may carry its time of day ("5/03/2010 14:30:00"),
   // which the date ignores once it is a valid time.
   Scanner scan(text);
@@ -165,12 +168,19 @@ std::string formatDayMonthYear(const CivilDate& date) {
 }
 
 std::string formatIso(const CivilDate& date) {
-  if (date.year >= 0 && date.year <= 9999 && date.month >= 0 && date.month <= 99 && date.day >= 0 && date.day <= 99) {
+  if (date.year >= 0 && date.year <= 9999 && date.month >= 0 && date.month <= 99 && date.day >= 0 &&
+      date.day <= 99) {
     // What the format below writes for such a date, without the formatting machinery.
-    const char iso[10] = {static_cast<char>('0' + date.year / 1000), static_cast<char>('0' + date.year / 100 % 10),
-                          static_cast<char>('0' + date.year / 10 % 10), static_cast<char>('0' + date.year % 10),
-                          '-', static_cast<char>('0' + date.month / 10), static_cast<char>('0' + date.month % 10),
-                          '-', static_cast<char>('0' + date.day / 10), static_cast<char>('0' + date.day % 10)};
+    const char iso[10] = {static_cast<char>('0' + date.year / 1000),
+                          static_cast<char>('0' + date.year / 100 % 10),
+                          static_cast<char>('0' + date.year / 10 % 10),
+                          static_cast<char>('0' + date.year % 10),
+                          '-',
+                          static_cast<char>('0' + date.month / 10),
+                          static_cast<char>('0' + date.month % 10),
+                          '-',
+                          static_cast<char>('0' + date.day / 10),
+                          static_cast<char>('0' + date.day % 10)};
     return std::string(iso, sizeof iso);
   }
   char buffer[32];

@@ -9,7 +9,8 @@ namespace text {
 std::string folded(std::string_view utf8) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* decomposition = icu::Normalizer2::getNFDInstance(status);
-  icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+  icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
   text.foldCase();
   if (U_SUCCESS(status)) text = decomposition->normalize(text, status);
   icu::UnicodeString withoutMarks;
@@ -35,8 +36,10 @@ std::vector<std::string> foldedWords(std::string_view utf8) {
   };
   for (int32_t at = 0; at < text.length();) {
     const UChar32 c = text.char32At(at);
-    if (u_isalnum(c)) word.append(c);
-    else flush();
+    if (u_isalnum(c))
+      word.append(c);
+    else
+      flush();
     at += U16_LENGTH(c);
   }
   flush();

@@ -32,7 +32,8 @@ bool startsReaderEscape(std::string_view text, std::size_t i) {
 }  // namespace
 
 bool storableAsIs(std::string_view text) {
-  for (std::size_t i = text::plainAsciiRun(text, 0); i < text.size(); i += text::plainAsciiRun(text, i)) {
+  for (std::size_t i = text::plainAsciiRun(text, 0); i < text.size();
+       i += text::plainAsciiRun(text, i)) {
     const char c = text[i];
     if (static_cast<unsigned char>(c) < 0x80) {
       if (c == '\0' || (c == '_' && startsReaderEscape(text, i))) return false;
@@ -50,7 +51,8 @@ namespace {
 
 // The repaired form of `text`: what the file cannot hold replaced or dropped, at most
 // `maxCharacters` characters, "_xHHHH" sequences escaped when `escapeReaderSequences`.
-StoredCellText repaired(std::string_view text, std::size_t maxCharacters, bool escapeReaderSequences) {
+StoredCellText repaired(std::string_view text, std::size_t maxCharacters,
+                        bool escapeReaderSequences) {
   StoredCellText stored;
   stored.text.reserve(text.size());
   std::size_t characters = 0;
@@ -109,7 +111,8 @@ const char* escapedControlCharacters(const char* storedText, std::string& storag
   };
   const std::string_view text(storedText);
   std::size_t first = text::plainAsciiRun(text, 0);
-  while (first < text.size() && !isEscaped(text[first])) first += 1 + text::plainAsciiRun(text, first + 1);
+  while (first < text.size() && !isEscaped(text[first]))
+    first += 1 + text::plainAsciiRun(text, first + 1);
   if (first >= text.size()) return storedText;
   auto c = text.begin() + static_cast<std::ptrdiff_t>(first);
   storage.assign(text.begin(), c);

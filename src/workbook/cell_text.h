@@ -15,9 +15,9 @@ namespace workbook {
 bool storableAsIs(std::string_view text);
 
 struct StoredCellText {
-  std::string text;      // what to hand the workbook library
-  bool cut = false;      // characters past `maxCharacters` were dropped
-  bool replaced = false; // invalid UTF-8, U+FFFE or U+FFFF became U+FFFD, or NUL was dropped
+  std::string text;       // what to hand the workbook library
+  bool cut = false;       // characters past `maxCharacters` were dropped
+  bool replaced = false;  // invalid UTF-8, U+FFFE or U+FFFF became U+FFFD, or NUL was dropped
 };
 
 // The stored form of `text` for a cell that shows at most `maxCharacters` characters, counted
@@ -32,8 +32,8 @@ StoredCellText wellFormedText(std::string_view text);
 
 // A stored text with its control characters other than tab and line feed written as "_xHHHH_"
 // escapes, a carriage return too (a reader would turn a bare one into a line feed): the
-// library does this for a plain cell text, not for the result of a formula. `storedText` itself when it has none (the common case, not copied);
-// otherwise the escaped text, kept in `storage`.
+// library does this for a plain cell text, not for the result of a formula. `storedText` itself
+// when it has none (the common case, not copied); otherwise the escaped text, kept in `storage`.
 const char* escapedControlCharacters(const char* storedText, std::string& storage);
 
 }  // namespace workbook

@@ -18,7 +18,8 @@ std::string fileUrl(std::string_view absolutePath) {
   url.reserve(url.size() + absolutePath.size() * 3);
   for (std::size_t i = 0; i < absolutePath.size();) {
     std::size_t kept = i;
-    while (kept < absolutePath.size() && keptAsIs(static_cast<unsigned char>(absolutePath[kept]))) ++kept;
+    while (kept < absolutePath.size() && keptAsIs(static_cast<unsigned char>(absolutePath[kept])))
+      ++kept;
     url.append(absolutePath, i, kept - i);  // a run at a time: most of a path is kept as it is
     if (kept == absolutePath.size()) break;
     const auto c = static_cast<unsigned char>(absolutePath[kept]);

@@ -27,7 +27,8 @@ bool fitsCharacters(std::string_view utf8, std::size_t maxCharacters) {
 // a reader could take for an escape, and short enough.
 bool fitsOneLiteral(std::string_view text) {
   if (text.empty() || text.size() > 4 * kMaxLiteralCharacters) return false;
-  for (std::size_t i = text::plainAsciiRun(text, 0); i < text.size(); i += 1 + text::plainAsciiRun(text, i + 1)) {
+  for (std::size_t i = text::plainAsciiRun(text, 0); i < text.size();
+       i += 1 + text::plainAsciiRun(text, i + 1)) {
     const char c = text[i];
     const bool escapeStart = c == '_' && i + 1 < text.size() && text[i + 1] == 'x';
     if (static_cast<unsigned char>(c) < 0x20 || c == '"' || escapeStart) return false;
@@ -65,14 +66,18 @@ void appendStringExpression(std::string& expression, std::string_view text) {
       continue;
     }
     std::size_t length = 1;
-    while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
+    while (i + length < text.size() &&
+           (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
       ++length;
     const std::string_view character = text.substr(i, length);
     const std::size_t units = (character == "\"" || lead >= 0xF0) ? 2 : 1;
-    if (literalUnits + units > kMaxLiteralCharacters || (character == "x" && literal.ends_with('_')))
+    if (literalUnits + units > kMaxLiteralCharacters ||
+        (character == "x" && literal.ends_with('_')))
       closeLiteral();
-    if (character == "\"") literal += "\"\"";
-    else literal += character;
+    if (character == "\"")
+      literal += "\"\"";
+    else
+      literal += character;
     literalUnits += units;
     i += length;
   }

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "workbook/cell_text.h"
-#include "workbook/link_formula.h"
 #include "files/output_file.h"
 #include "files/quiet_stderr.h"
+#include "workbook/cell_text.h"
+#include "workbook/link_formula.h"
 
 namespace workbook {
 
@@ -22,7 +22,8 @@ struct Workbook::Impl {
     if (!workbook) return;
     // Abandoned: nothing is written. The library closes the sheet's work file (every row so
     // far, gigabytes for a large result) only when it writes the workbook; let go of it now.
-    if (sheet && sheet->optimize_tmpfile) std::fclose(std::exchange(sheet->optimize_tmpfile, nullptr));
+    if (sheet && sheet->optimize_tmpfile)
+      std::fclose(std::exchange(sheet->optimize_tmpfile, nullptr));
     lxw_workbook_free(workbook);
   }
 
@@ -30,7 +31,7 @@ struct Workbook::Impl {
   files::StandardErrorSilenced silenced;
   files::OutputFile output;
   lxw_workbook* workbook = nullptr;
-  lxw_worksheet* sheet = nullptr;        // the sheet being written
+  lxw_worksheet* sheet = nullptr;  // the sheet being written
   std::vector<lxw_worksheet*> sheets;
   std::vector<std::string> sheetNames;
   DocumentProperties properties;
@@ -52,20 +53,24 @@ Workbook::Workbook(const std::string& path, const std::string& database,
   // Building the sheet in memory first is no faster, and its memory grows with every row.
   options.constant_memory = LXW_TRUE;
   impl_->workbook = workbook_new_opt(impl_->output.temporaryPath().c_str(), &options);
-  if (!impl_->workbook) throw WorkbookError("No se pudo crear el libro " + impl_->quotedPath() + ".");
+  if (!impl_->workbook)
+    throw WorkbookError("No se pudo crear el libro " + impl_->quotedPath() + ".");
   useSheet(addSheet(firstSheet));
 }
 
 Workbook::SheetId Workbook::addSheet(const std::string& name) {
   lxw_worksheet* sheet = workbook_add_worksheet(impl_->workbook, name.c_str());
   if (!sheet)
-    throw WorkbookError("No se pudo crear la hoja «" + name + "» del libro " + impl_->quotedPath() + ".");
+    throw WorkbookError("No se pudo crear la hoja «" + name + "» del libro " + impl_->quotedPath() +
+                        ".");
   impl_->sheets.push_back(sheet);
   impl_->sheetNames.push_back(name);
   return static_cast<SheetId>(impl_->sheets.size() - 1);
 }
 
-void Workbook::useSheet(SheetId sheet) { impl_->sheet = impl_->sheets.at(static_cast<std::size_t>(sheet)); }
+void Workbook::useSheet(SheetId sheet) {
+  impl_->sheet = impl_->sheets.at(static_cast<std::size_t>(sheet));
+}
 
 Workbook::~Workbook() = default;
 
@@ -79,14 +84,24 @@ Workbook::StyleId Workbook::addStyle(const CellStyle& style) {
     format_set_bg_color(f, static_cast<lxw_color_t>(*style.fillRgb));
   }
   switch (style.horizontal) {
-    case CellStyle::Horizontal::Left: format_set_align(f, LXW_ALIGN_LEFT); break;
-    case CellStyle::Horizontal::Center: format_set_align(f, LXW_ALIGN_CENTER); break;
-    case CellStyle::Horizontal::General: break;
+    case CellStyle::Horizontal::Left:
+      format_set_align(f, LXW_ALIGN_LEFT);
+      break;
+    case CellStyle::Horizontal::Center:
+      format_set_align(f, LXW_ALIGN_CENTER);
+      break;
+    case CellStyle::Horizontal::General:
+      break;
   }
   switch (style.vertical) {
-    case CellStyle::Vertical::Top: format_set_align(f, LXW_ALIGN_VERTICAL_TOP); break;
-    case CellStyle::Vertical::Center: format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
-    case CellStyle::Vertical::Bottom: break;
+    case CellStyle::Vertical::Top:
+      format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+      break;
+    case CellStyle::Vertical::Center:
+      format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+      break;
+    case CellStyle::Vertical::Bottom:
+      break;
   }
   if (style.wrap) format_set_text_wrap(f);
   if (style.textFormat) format_set_num_format(f, "@");
@@ -152,10 +167,10 @@ Workbook::LinkOutcome Workbook::writeLink(int row, int column, const std::string
   // the link; a link of the cell's own otherwise.
   if (const auto formula = hyperlinkFormula(url, formulaText)) {
     std::string escapedStorage;
-    if (worksheet_write_formula_str(impl_->sheet, static_cast<lxw_row_t>(row),
-                                    static_cast<lxw_col_t>(column), formula->c_str(),
-                                    impl_->format(style),
-                                    escapedControlCharacters(shown, escapedStorage)) != LXW_NO_ERROR)
+    if (worksheet_write_formula_str(
+            impl_->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+            formula->c_str(), impl_->format(style),
+            escapedControlCharacters(shown, escapedStorage)) != LXW_NO_ERROR)
       return LinkOutcome::Refused;
     impl_->repairedCells += repaired;
     return LinkOutcome::Written;
@@ -170,8 +185,10 @@ Workbook::LinkOutcome Workbook::writeLink(int row, int column, const std::string
       impl_->cutCells += cut;
       impl_->repairedCells += repaired;
       return LinkOutcome::Written;
-    case LXW_ERROR_WORKSHEET_MAX_NUMBER_URLS_EXCEEDED: return LinkOutcome::TooManyLinks;
-    default: return LinkOutcome::Refused;
+    case LXW_ERROR_WORKSHEET_MAX_NUMBER_URLS_EXCEEDED:
+      return LinkOutcome::TooManyLinks;
+    default:
+      return LinkOutcome::Refused;
   }
 }
 
@@ -198,20 +215,26 @@ void Workbook::setPrintSetup(const PrintSetup& setup) {
   if (setup.pagesWide > 0)
     worksheet_fit_to_pages(sheet, static_cast<uint16_t>(setup.pagesWide),
                            static_cast<uint16_t>(std::clamp(setup.pagesHigh, 0, 65535)));
-  if (setup.repeatedRows > 0) worksheet_repeat_rows(sheet, 0, static_cast<lxw_row_t>(setup.repeatedRows - 1));
+  if (setup.repeatedRows > 0)
+    worksheet_repeat_rows(sheet, 0, static_cast<lxw_row_t>(setup.repeatedRows - 1));
   if (!setup.footer.empty()) worksheet_set_footer(sheet, setup.footer.c_str());
   if (setup.paper > 0) worksheet_set_paper(sheet, static_cast<uint8_t>(setup.paper));
-  if (setup.sideMargins >= 0) worksheet_set_margins(sheet, setup.sideMargins, setup.sideMargins, -1, -1);
+  if (setup.sideMargins >= 0)
+    worksheet_set_margins(sheet, setup.sideMargins, setup.sideMargins, -1, -1);
 }
 
 namespace {
 
 uint8_t chartType(ChartSpec::Kind kind) {
   switch (kind) {
-    case ChartSpec::Kind::StackedColumn: return LXW_CHART_COLUMN_STACKED;
-    case ChartSpec::Kind::Bar: return LXW_CHART_BAR;
-    case ChartSpec::Kind::Line: return LXW_CHART_LINE;
-    case ChartSpec::Kind::Column: break;
+    case ChartSpec::Kind::StackedColumn:
+      return LXW_CHART_COLUMN_STACKED;
+    case ChartSpec::Kind::Bar:
+      return LXW_CHART_BAR;
+    case ChartSpec::Kind::Line:
+      return LXW_CHART_LINE;
+    case ChartSpec::Kind::Column:
+      break;
   }
   return LXW_CHART_COLUMN;
 }
@@ -219,19 +242,18 @@ uint8_t chartType(ChartSpec::Kind kind) {
 }  // namespace
 
 void Workbook::insertChart(const ChartSpec& spec) {
-  const std::string& sheetName =
-      impl_->sheetNames[static_cast<std::size_t>(std::find(impl_->sheets.begin(), impl_->sheets.end(), impl_->sheet) -
-                                                 impl_->sheets.begin())];
+  const std::string& sheetName = impl_->sheetNames[static_cast<std::size_t>(
+      std::find(impl_->sheets.begin(), impl_->sheets.end(), impl_->sheet) - impl_->sheets.begin())];
   lxw_chart* chart = workbook_add_chart(impl_->workbook, chartType(spec.kind));
   if (!chart) throw WorkbookError("No se pudo crear el gráfico «" + spec.title + "».");
   chart_title_set_name(chart, spec.title.c_str());
   const CellRange& categories = spec.categories;
   for (const ChartSpec::Series& one : spec.series) {
     lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
-    chart_series_set_categories(series, sheetName.c_str(), static_cast<lxw_row_t>(categories.firstRow),
-                                static_cast<lxw_col_t>(categories.firstColumn),
-                                static_cast<lxw_row_t>(categories.lastRow),
-                                static_cast<lxw_col_t>(categories.lastColumn));
+    chart_series_set_categories(
+        series, sheetName.c_str(), static_cast<lxw_row_t>(categories.firstRow),
+        static_cast<lxw_col_t>(categories.firstColumn), static_cast<lxw_row_t>(categories.lastRow),
+        static_cast<lxw_col_t>(categories.lastColumn));
     chart_series_set_values(series, sheetName.c_str(), static_cast<lxw_row_t>(one.values.firstRow),
                             static_cast<lxw_col_t>(one.values.firstColumn),
                             static_cast<lxw_row_t>(one.values.lastRow),
@@ -243,7 +265,8 @@ void Workbook::insertChart(const ChartSpec& spec) {
   const bool bars = spec.kind == ChartSpec::Kind::Bar;
   lxw_chart_axis* categoryAxis = bars ? chart->y_axis : chart->x_axis;
   lxw_chart_axis* valueAxis = bars ? chart->x_axis : chart->y_axis;
-  if (!spec.categoryAxisTitle.empty()) chart_axis_set_name(categoryAxis, spec.categoryAxisTitle.c_str());
+  if (!spec.categoryAxisTitle.empty())
+    chart_axis_set_name(categoryAxis, spec.categoryAxisTitle.c_str());
   if (!spec.valueAxisTitle.empty()) chart_axis_set_name(valueAxis, spec.valueAxisTitle.c_str());
   chart_axis_set_min(valueAxis, 0);
   if (spec.categoriesTopDown) {
@@ -258,7 +281,8 @@ void Workbook::insertChart(const ChartSpec& spec) {
   options.x_scale = spec.widthPixels / 480.0;  // the library's charts are 480 x 288 pixels
   options.y_scale = spec.heightPixels / 288.0;
   if (worksheet_insert_chart_opt(impl_->sheet, static_cast<lxw_row_t>(spec.row),
-                                 static_cast<lxw_col_t>(spec.column), chart, &options) != LXW_NO_ERROR)
+                                 static_cast<lxw_col_t>(spec.column), chart,
+                                 &options) != LXW_NO_ERROR)
     throw WorkbookError("No se pudo insertar el gráfico «" + spec.title + "».");
 }
 
@@ -280,15 +304,25 @@ namespace {
 // it left one behind, says more (a full disk, a missing permission).
 std::string closeErrorCause(lxw_error error, int systemError, const std::string& folder) {
   switch (systemError) {
-    case ENOSPC: case EDQUOT: case EFBIG: case EIO: case EACCES: case EPERM: case EROFS: case ENOENT:
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EIO:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOENT:
       return files::fileErrorCause(systemError, folder);
-    default: break;
+    default:
+      break;
   }
   switch (error) {
-    case LXW_ERROR_MEMORY_MALLOC_FAILED: return "no hay memoria suficiente";
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+      return "no hay memoria suficiente";
     case LXW_ERROR_CREATING_TMPFILE:
       return "no se pudo crear un archivo de trabajo en la carpeta temporal del sistema";
-    default: return "error número " + std::to_string(static_cast<int>(error)) + " al componer el libro";
+    default:
+      return "error número " + std::to_string(static_cast<int>(error)) + " al componer el libro";
   }
 }
 

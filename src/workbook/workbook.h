@@ -60,7 +60,7 @@ struct ChartSpec {
   std::vector<Series> series;
   bool legend = false;
   bool categoriesTopDown = false;  // a bar chart's first category on top
-  int row = 0;  // top left cell
+  int row = 0;                     // top left cell
   int column = 0;
   int widthPixels = 640;
   int heightPixels = 320;
@@ -69,12 +69,12 @@ struct ChartSpec {
 // How a sheet prints.
 struct PrintSetup {
   bool landscape = false;
-  int pagesWide = 0;       // fit to this many pages across (0: no fitting)
-  int pagesHigh = 0;       // and at most this many down (0: as many as needed)
-  int repeatedRows = 0;    // this many rows from the top repeat on every page
-  std::string footer;      // header and footer codes such as "&P"
-  int paper = 0;           // 1 Letter, 9 A4; 0 the printer's default
-  double sideMargins = -1; // left and right margins in inches (negative: the usual 0.7)
+  int pagesWide = 0;        // fit to this many pages across (0: no fitting)
+  int pagesHigh = 0;        // and at most this many down (0: as many as needed)
+  int repeatedRows = 0;     // this many rows from the top repeat on every page
+  std::string footer;       // header and footer codes such as "&P"
+  int paper = 0;            // 1 Letter, 9 A4; 0 the printer's default
+  double sideMargins = -1;  // left and right margins in inches (negative: the usual 0.7)
 };
 
 // What the file says of itself (File > Properties).

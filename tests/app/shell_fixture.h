@@ -36,7 +36,8 @@ struct ShellFixture {
     return names;
   }
 
-  template <typename T = QWidget> static T* window(const QString& name) {
+  template <typename T = QWidget>
+  static T* window(const QString& name) {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (widget->isVisible() && widget->objectName() == name) return qobject_cast<T*>(widget);
     return nullptr;

@@ -26,10 +26,11 @@ class EntryScreenTest : public QObject {
     QVERIFY(splash->windowTitle().isEmpty());
     const Qt::WindowFlags flags = splash->windowFlags();
     QVERIFY(flags & Qt::CustomizeWindowHint);
-    QVERIFY(!(flags & (Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                       Qt::WindowCloseButtonHint)));
+    QVERIFY(!(flags & (Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)));
 
-    QCOMPARE(splash->findChild<QLabel*>("titleLabel")->text(), QString("Iniciativas de reforma electoral federal"));
+    QCOMPARE(splash->findChild<QLabel*>("titleLabel")->text(),
+             QString("Iniciativas de reforma electoral federal"));
     QCOMPARE(splash->findChild<QLabel*>("subtitleLabel")->text(),
              QString("      (legislaturas LVII, LVIII, LIX, LX y LXI)"));
     auto* logo = splash->findChild<QLabel*>("logo");

@@ -13,8 +13,10 @@
 namespace {
 
 const char* const kDescription =
-    "La base de datos de iniciativas de reforma electoral federal sistematiza y clasifica las iniciativas "
-    "de ley presentadas ante el Congreso de la Unión durante las legislaturas LVII, LVIII, LIX, LX y LXI.";
+    "La base de datos de iniciativas de reforma electoral federal sistematiza y clasifica las "
+    "iniciativas "
+    "de ley presentadas ante el Congreso de la Unión durante las legislaturas LVII, LVIII, LIX, LX "
+    "y LXI.";
 
 QStringList entries(QListWidget* list) {
   QStringList texts;
@@ -89,7 +91,8 @@ class MainMenuTest : public QObject {
       QVERIFY(list->isVisible());
       QCOMPARE(entries(list), (QStringList{"Presentación", "Glosario", "Tipología de variables"}));
       QVERIFY(list->selectedItems().isEmpty());
-      QCOMPARE(list->pos(), QPoint(moreInformation->x() + 7, moreInformation->y() + moreInformation->height()));
+      QCOMPARE(list->pos(),
+               QPoint(moreInformation->x() + 7, moreInformation->y() + moreInformation->height()));
     }
     QVERIFY(shell.opener.paths.empty());
   }
@@ -102,9 +105,9 @@ class MainMenuTest : public QObject {
     QListWidget* list = unfold(form);
     clickEntry(list, 1);
     clickEntry(list, 2);
-    const std::vector<std::string> expected = {folder + "/Base_iniciativas_electorales_LVII_LX_VFE.xls",
-                                               folder + "/Glosario de términos.pdf",
-                                               folder + "/Tipología de Variables.pdf"};
+    const std::vector<std::string> expected = {
+        folder + "/Base_iniciativas_electorales_LVII_LX_VFE.xls",
+        folder + "/Glosario de términos.pdf", folder + "/Tipología de Variables.pdf"};
     QCOMPARE(shell.opener.paths, expected);
     QCOMPARE(list->selectedItems().front()->text(), QString("Tipología de variables"));
   }
@@ -117,8 +120,8 @@ class MainMenuTest : public QObject {
     const std::string folder = shell.context.programFolder;
     QListWidget* list = unfold(form);
     list->setFocus();
-    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Down, Qt::Key_End, Qt::Key_Home,
-                        Qt::Key_Down, Qt::Key_Down})
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Down, Qt::Key_End,
+                        Qt::Key_Home, Qt::Key_Down, Qt::Key_Down})
       QTest::keyClick(list, key);
     QVERIFY(shell.opener.paths.empty());
     QVERIFY(!QApplication::activeModalWidget());
@@ -169,14 +172,19 @@ class MainMenuTest : public QObject {
       const QString text = seen[2];
       for (const char* sentence :
            {"PRESENTACIÓN", kDescription,
-            "Periodo comprendido por la Base de Datos: Entre el 14 de octubre de 1997 y el 30 de abril de 2011.",
-            "La base contiene 789 iniciativas de reforma en materia electoral, presentadas durante el periodo,  "
+            "Periodo comprendido por la Base de Datos: Entre el 14 de octubre de 1997 y el 30 de "
+            "abril de 2011.",
+            "La base contiene 789 iniciativas de reforma en materia electoral, presentadas durante "
+            "el periodo,  "
             "organizadas en 2278 registros temáticos.",
             "Obtención de la Base de Datos",
-            "La información para la construcción de la base de datos se tomó de las gacetas de la Cámara de "
+            "La información para la construcción de la base de datos se tomó de las gacetas de la "
+            "Cámara de "
             "Diputados y del Senado, así como del diario de debates del Senado.",
-            "También se consultó el Sistema de Información Legislativa de la Secretaría de Gobernación, "
-            "únicamente para obtener el estado de las iniciativas presentadas ante la Cámara de Senadores."})
+            "También se consultó el Sistema de Información Legislativa de la Secretaría de "
+            "Gobernación, "
+            "únicamente para obtener el estado de las iniciativas presentadas ante la Cámara de "
+            "Senadores."})
         QVERIFY2(text.contains(QString::fromUtf8(sentence)), sentence);
       QCOMPARE(ShellFixture::openWindows(), QStringList{"MainMenu"});
       QVERIFY(list->isVisible());
@@ -186,7 +194,8 @@ class MainMenuTest : public QObject {
     QVERIFY(shell.opener.paths.empty());
     // With the presentation closed, the same click as above reaches the menu again.
     QWidget* salir = form->findChild<QWidget*>("exitButton");
-    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, salir->mapTo(form, salir->rect().center()));
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {},
+                      salir->mapTo(form, salir->rect().center()));
     QVERIFY(ShellFixture::openWindows().isEmpty());
   }
 
@@ -273,21 +282,29 @@ class MainMenuTest : public QObject {
   void waysOutLeaveNoWindow_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("button");  // empty: the close box
-    QTest::newRow("menu exit") << "MainMenu" << "exitButton";
-    QTest::newRow("menu close box") << "MainMenu" << "";
-    QTest::newRow("search exit") << "SearchWindow" << "exitButton";
-    QTest::newRow("search close box") << "SearchWindow" << "";
+    QTest::newRow("menu exit") << "MainMenu"
+                               << "exitButton";
+    QTest::newRow("menu close box") << "MainMenu"
+                                    << "";
+    QTest::newRow("search exit") << "SearchWindow"
+                                 << "exitButton";
+    QTest::newRow("search close box") << "SearchWindow"
+                                      << "";
   }
 
   void waysOutLeaveNoWindow() {
     QFETCH(QString, window);
     QFETCH(QString, button);
     ShellFixture shell;
-    if (window == "MainMenu") shell.navigator.showMainMenu();
-    else shell.navigator.showSearchWindow();
+    if (window == "MainMenu")
+      shell.navigator.showMainMenu();
+    else
+      shell.navigator.showSearchWindow();
     QWidget* form = ShellFixture::window(window);
-    if (button.isEmpty()) form->close();
-    else QTest::mouseClick(form->findChild<QWidget*>(button), Qt::LeftButton);
+    if (button.isEmpty())
+      form->close();
+    else
+      QTest::mouseClick(form->findChild<QWidget*>(button), Qt::LeftButton);
     QVERIFY(ShellFixture::openWindows().isEmpty());
   }
 };

@@ -33,8 +33,8 @@ struct LoopOutcome {
 
 LoopOutcome runInEventLoop(const std::function<void()>& step) {
   int closedSignals = 0;
-  QMetaObject::Connection watch = QObject::connect(qApp, &QGuiApplication::lastWindowClosed,
-                                                   [&] { ++closedSignals; });
+  QMetaObject::Connection watch =
+      QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [&] { ++closedSignals; });
   QTimer::singleShot(0, step);
   QTimer stop;
   stop.setSingleShot(true);
@@ -57,8 +57,10 @@ class ProgramEndTest : public QObject {
     QTest::addColumn<int>("path");
     QTest::addColumn<bool>("ends");
     QTest::addColumn<QStringList>("windowsAfter");
-    QTest::newRow("entry: enter button (menu shown, then entry closed)") << 0 << false << QStringList{"MainMenu"};
-    QTest::newRow("entry: key (entry closed, then search shown)") << 1 << false << QStringList{"SearchWindow"};
+    QTest::newRow("entry: enter button (menu shown, then entry closed)")
+        << 0 << false << QStringList{"MainMenu"};
+    QTest::newRow("entry: key (entry closed, then search shown)")
+        << 1 << false << QStringList{"SearchWindow"};
     QTest::newRow("entry: frame click") << 2 << false << QStringList{"SearchWindow"};
     QTest::newRow("entry: exit button") << 3 << true << QStringList{};
     QTest::newRow("menu: search") << 4 << false << QStringList{"SearchWindow"};
@@ -76,33 +78,60 @@ class ProgramEndTest : public QObject {
     QFETCH(QStringList, windowsAfter);
     ShellFixture shell;
     // Where the step starts from, reached outside the event loop.
-    if (path <= 3) shell.navigator.showEntryScreen();
-    else if (path <= 6 || path == 10) shell.navigator.showMainMenu();
-    else shell.navigator.showSearchWindow();
-    if (path == 10) QTest::mouseClick(ShellFixture::window("MainMenu")->findChild<QWidget*>("moreInformationButton"), Qt::LeftButton);
+    if (path <= 3)
+      shell.navigator.showEntryScreen();
+    else if (path <= 6 || path == 10)
+      shell.navigator.showMainMenu();
+    else
+      shell.navigator.showSearchWindow();
+    if (path == 10)
+      QTest::mouseClick(
+          ShellFixture::window("MainMenu")->findChild<QWidget*>("moreInformationButton"),
+          Qt::LeftButton);
 
     const LoopOutcome outcome = runInEventLoop([path] {
       switch (path) {
-        case 0: click("EntryScreen", "enterButton"); break;
-        case 1: QTest::keyClick(ShellFixture::window("EntryScreen"), Qt::Key_X); break;
-        case 2:
-          QTest::mouseClick(ShellFixture::window("EntryScreen")->findChild<QWidget*>("frame"), Qt::LeftButton, {},
-                            QPoint(20, 240));
+        case 0:
+          click("EntryScreen", "enterButton");
           break;
-        case 3: click("EntryScreen", "exitButton"); break;
-        case 4: click("MainMenu", "searchButton"); break;
-        case 5: click("MainMenu", "exitButton"); break;
-        case 6: ShellFixture::window("MainMenu")->close(); break;
-        case 7: click("SearchWindow", "backButton"); break;
-        case 8: click("SearchWindow", "exitButton"); break;
-        case 9: ShellFixture::window("SearchWindow")->close(); break;
+        case 1:
+          QTest::keyClick(ShellFixture::window("EntryScreen"), Qt::Key_X);
+          break;
+        case 2:
+          QTest::mouseClick(ShellFixture::window("EntryScreen")->findChild<QWidget*>("frame"),
+                            Qt::LeftButton, {}, QPoint(20, 240));
+          break;
+        case 3:
+          click("EntryScreen", "exitButton");
+          break;
+        case 4:
+          click("MainMenu", "searchButton");
+          break;
+        case 5:
+          click("MainMenu", "exitButton");
+          break;
+        case 6:
+          ShellFixture::window("MainMenu")->close();
+          break;
+        case 7:
+          click("SearchWindow", "backButton");
+          break;
+        case 8:
+          click("SearchWindow", "exitButton");
+          break;
+        case 9:
+          ShellFixture::window("SearchWindow")->close();
+          break;
         case 10: {
           QTimer::singleShot(0, [] {
             QWidget* presentation = QApplication::activeModalWidget();
-            if (presentation) QTest::mouseClick(presentation->findChild<QWidget*>("closeButton"), Qt::LeftButton);
+            if (presentation)
+              QTest::mouseClick(presentation->findChild<QWidget*>("closeButton"), Qt::LeftButton);
           });
-          auto* list = ShellFixture::window("MainMenu")->findChild<QListWidget*>("moreInformationList");
-          QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+          auto* list =
+              ShellFixture::window("MainMenu")->findChild<QListWidget*>("moreInformationList");
+          QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                            list->visualItemRect(list->item(0)).center());
           break;
         }
       }

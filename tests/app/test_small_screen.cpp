@@ -61,7 +61,8 @@ class SmallScreenTest : public QObject {
       verifyEveryButtonReachable(presentation);
       presentation->close();
     });
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
     ShellFixture::closeAll();
 
     shell.navigator.showSearchWindow();

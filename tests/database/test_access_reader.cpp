@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,8 +12,8 @@
 #include <tuple>
 #include <vector>
 
-#include "export/export.h"
 #include "database/database.h"
+#include "export/export.h"
 #include "store/choice_lists.h"
 #include "store/store.h"
 #include "support/temp_database.h"
@@ -27,7 +27,7 @@ using testing_support::TempFolder;
 namespace {
 
 const std::string kAccessFolder = std::string(PROPUESTARIO_TESTDATA) + "/access";
-const std::string kNorthwind = kAccessFolder + "/nwind.mdb";      // Jet 3
+const std::string kNorthwind = kAccessFolder + "/nwind.mdb";            // Jet 3
 const std::string kDateTest = kAccessFolder + "/DateTestDatabase.mdb";  // Jet 4
 
 class AccessFileTest : public ::testing::Test {
@@ -36,11 +36,11 @@ class AccessFileTest : public ::testing::Test {
     if (std::filesystem::exists(kNorthwind) && std::filesystem::exists(kDateTest)) return;
     // On a machine outside the project's workplace the files may be missing; CI must have them.
     const char* ci = std::getenv("CI");
-    if (ci && std::string_view(ci) == "true") FAIL() << "CI=true y faltan los archivos de Access de prueba en " << kAccessFolder;
+    if (ci && std::string_view(ci) == "true")
+      FAIL() << "CI=true y faltan los archivos de Access de prueba en " << kAccessFolder;
     GTEST_SKIP() << "No están los archivos de Access de prueba en " << kAccessFolder;
   }
 };
-
 
 std::string single(Connection& connection, const std::string& sql) {
   Recordset records;
@@ -65,21 +65,29 @@ std::vector<char> bytesOf(const std::string& path) {
 }
 
 void writeBytes(const std::string& path, const std::vector<char>& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST_F(AccessFileTest, ReadsEveryTableOfBothFilesWithTheirRowCounts) {
   const std::map<std::string, std::map<std::string, long long>> expected = {
       {kNorthwind,
-       {{"Order Details", 2155}, {"Orders", 830}, {"Products", 77}, {"Shippers", 3},
-        {"Categories", 8}, {"Customers", 91}, {"Employees", 9}, {"Suppliers", 29},
+       {{"Order Details", 2155},
+        {"Orders", 830},
+        {"Products", 77},
+        {"Shippers", 3},
+        {"Categories", 8},
+        {"Customers", 91},
+        {"Employees", 9},
+        {"Suppliers", 29},
         {"Umsätze", 830}}},
       {kDateTest, {{"DateTest", 6}}}};
   for (const auto& [file, tables] : expected) {
     Connection connection;
     connection.open(file);
-    EXPECT_EQ(column(connection, "SELECT name FROM sqlite_master WHERE type = 'table'", "name").size(),
-              tables.size())
+    EXPECT_EQ(
+        column(connection, "SELECT name FROM sqlite_master WHERE type = 'table'", "name").size(),
+        tables.size())
         << file;
     for (const auto& [table, rows] : tables) {
       Recordset records;
@@ -118,36 +126,44 @@ TEST_F(AccessFileTest, NumbersReadAsAUserWritesThem) {
   EXPECT_EQ(single(connection, "SELECT UnitsInStock FROM Products WHERE ProductID = '1'"), "39");
   EXPECT_EQ(single(connection, "SELECT Discontinued FROM Products WHERE ProductID = '1'"), "Falso");
   EXPECT_EQ(single(connection, "SELECT Freight FROM Orders WHERE OrderID = '10330'"), "12.75");
-  EXPECT_EQ(single(connection,
-                   "SELECT UnitPrice FROM [Order Details] WHERE OrderID = '10248' AND ProductID = '42'"),
-            "9.8");
+  EXPECT_EQ(
+      single(connection,
+             "SELECT UnitPrice FROM [Order Details] WHERE OrderID = '10248' AND ProductID = '42'"),
+      "9.8");
 }
 
 TEST_F(AccessFileTest, DatesReadDayFirstIncludingBefore1900AndYear9999) {
   Connection connection;
   connection.open(kDateTest);
-  EXPECT_EQ(column(connection, "SELECT DateTimeCol FROM DateTest ORDER BY 0 + IDCol", "DateTimeCol"),
-            (std::vector<std::string>{"2/12/2021", "1/01/9999", "1/01/1898", "1/01/0632", "2/12/2021",
-                                      "2/12/2021"}));
+  EXPECT_EQ(
+      column(connection, "SELECT DateTimeCol FROM DateTest ORDER BY 0 + IDCol", "DateTimeCol"),
+      (std::vector<std::string>{"2/12/2021", "1/01/9999", "1/01/1898", "1/01/0632", "2/12/2021",
+                                "2/12/2021"}));
   EXPECT_EQ(single(connection, "SELECT DateCol FROM DateTest WHERE IDCol = '3'"), "1/01/1899");
-  EXPECT_EQ(single(connection, "SELECT cdate(DateTimeCol) FROM DateTest WHERE IDCol = '3'"), "1898-01-01");
-  EXPECT_EQ(single(connection, "SELECT count(*) FROM DateTest WHERE cdate(DateTimeCol) BETWEEN "
-                               "cdate('1/12/2021') AND cdate('31/12/2021')"),
+  EXPECT_EQ(single(connection, "SELECT cdate(DateTimeCol) FROM DateTest WHERE IDCol = '3'"),
+            "1898-01-01");
+  EXPECT_EQ(single(connection,
+                   "SELECT count(*) FROM DateTest WHERE cdate(DateTimeCol) BETWEEN "
+                   "cdate('1/12/2021') AND cdate('31/12/2021')"),
             "3");
   // Memo text keeps its stored line break (CR LF); the escaped text is the stored text.
-  EXPECT_EQ(single(connection, "SELECT LongTextCol FROM DateTest WHERE IDCol = '6'"), "New line\r\nin field");
+  EXPECT_EQ(single(connection, "SELECT LongTextCol FROM DateTest WHERE IDCol = '6'"),
+            "New line\r\nin field");
   EXPECT_EQ(single(connection, "SELECT ShortTextCol FROM DateTest WHERE IDCol = '5'"),
             "Escaped new line \\r\\n in field");
   // Employees' dates and a long memo come from the Jet 3 file.
   Connection northwind;
   northwind.open(kNorthwind);
-  EXPECT_EQ(single(northwind, "SELECT BirthDate FROM Employees WHERE EmployeeID = '1'"), "8/12/1948");
-  EXPECT_GT(single(northwind, "SELECT Len(Notes) FROM Employees WHERE EmployeeID = '1'").size(), 2u);
+  EXPECT_EQ(single(northwind, "SELECT BirthDate FROM Employees WHERE EmployeeID = '1'"),
+            "8/12/1948");
+  EXPECT_GT(single(northwind, "SELECT Len(Notes) FROM Employees WHERE EmployeeID = '1'").size(),
+            2u);
 }
 
 TEST_F(AccessFileTest, AFileWithoutTheInitiativesTableGivesTheMissingTableMessage) {
   for (const std::string& file : {kNorthwind, kDateTest}) {
-    const std::string expected = "La base de datos «" + file + "» no contiene la tabla «iniciativas».";
+    const std::string expected =
+        "La base de datos «" + file + "» no contiene la tabla «iniciativas».";
     try {
       store::fillCriteriaLists(file);
       ADD_FAILURE() << "sin error para " << file;
@@ -181,19 +197,24 @@ TEST_F(AccessFileTest, KeepsOneCopyPerFileAndNeverAStaleOne) {
   for (std::size_t page = 3; page < pages; ++page) {
     std::uint32_t table = 0;
     std::memcpy(&table, bytes.data() + page * 4096 + 4, 4);
-    if (bytes[page * 4096] == 1 && table > 2 && table < pages)  // a data page of a table but the catalog
-      bytes[page * 4096 + 12] = bytes[page * 4096 + 13] = 0;     // its row count
+    if (bytes[page * 4096] == 1 && table > 2 &&
+        table < pages)  // a data page of a table but the catalog
+      bytes[page * 4096 + 12] = bytes[page * 4096 + 13] = 0;  // its row count
   }
   writeBytes(path, bytes);
   const std::string refused = messageOfOpening(path, "DateTest");
-  EXPECT_NE(refused.find("La tabla «DateTest» de la base de datos «" + path + "» está dañada: se leyeron "),
-            std::string::npos) << refused;
+  EXPECT_NE(refused.find("La tabla «DateTest» de la base de datos «" + path +
+                         "» está dañada: se leyeron "),
+            std::string::npos)
+      << refused;
   EXPECT_NE(refused.find(" de 6 registros."), std::string::npos) << refused;
   // Whole again: read afresh, and its copy replaces the earlier one.
   std::filesystem::copy_file(kDateTest, path, std::filesystem::copy_options::overwrite_existing);
   EXPECT_EQ(messageOfOpening(path, "DateTest"), "");
   const std::string copies = folder.file("cache/propuestario");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(copies), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(copies),
+                          std::filesystem::directory_iterator()),
+            1);
   // Another file under the same name is read afresh; the copy is read-only, as the file is.
   std::filesystem::copy_file(kNorthwind, path, std::filesystem::copy_options::overwrite_existing);
   Connection connection;
@@ -251,8 +272,10 @@ TEST_F(AccessFileTest, BadFilesGiveAClearMessageNamingTheFile) {
     auto* at = reinterpret_cast<unsigned char*>(columnCount.data() + page * 4096);
     std::uint32_t table = 0;
     std::memcpy(&table, at + 4, 4);
-    if (at[0] != 1 || table <= 2 || table >= original.size() / 4096 || (at[12] | at[13]) == 0) continue;
-    const std::size_t start = (at[14] | at[15] << 8) & 0x1fff, nullMask = ((at[start] | at[start + 1] << 8) + 7) / 8;
+    if (at[0] != 1 || table <= 2 || table >= original.size() / 4096 || (at[12] | at[13]) == 0)
+      continue;
+    const std::size_t start = (at[14] | at[15] << 8) & 0x1fff,
+                      nullMask = ((at[start] | at[start + 1] << 8) + 7) / 8;
     at[4095 - nullMask - 1] = 0xff;
     at[4095 - nullMask] = 0x7f;
   }
@@ -263,7 +286,8 @@ TEST_F(AccessFileTest, BadFilesGiveAClearMessageNamingTheFile) {
     auto* at = reinterpret_cast<unsigned char*>(jet3ColumnCount.data() + page * 2048);
     std::uint32_t table = 0;
     std::memcpy(&table, at + 4, 4);
-    if (at[0] != 1 || table <= 2 || table >= jet3ColumnCount.size() / 2048 || (at[8] | at[9]) == 0) continue;
+    if (at[0] != 1 || table <= 2 || table >= jet3ColumnCount.size() / 2048 || (at[8] | at[9]) == 0)
+      continue;
     const std::size_t start = (at[10] | at[11] << 8) & 0x1fff, nullMask = (at[start] + 7) / 8;
     if (start < 2047 - nullMask) at[2047 - nullMask] = 0xff;
   }
@@ -297,8 +321,10 @@ TEST_F(AccessFileTest, DamagedPropertyBlocksDoNotStopTheReading) {
     auto bytes = bytesOf(file);
     const std::string_view view(bytes.data(), bytes.size());
     int blocks = 0;
-    for (auto at = view.find(signature); at != std::string_view::npos; at = view.find(signature, at + 4), ++blocks)
-      std::fill(bytes.begin() + static_cast<long>(at) + 4, bytes.begin() + static_cast<long>(at) + 8, '\0');
+    for (auto at = view.find(signature); at != std::string_view::npos;
+         at = view.find(signature, at + 4), ++blocks)
+      std::fill(bytes.begin() + static_cast<long>(at) + 4,
+                bytes.begin() + static_cast<long>(at) + 8, '\0');
     ASSERT_GT(blocks, 0) << file;
     const std::string path = folder.file(std::string(table) + ".mdb");
     writeBytes(path, bytes);
@@ -314,7 +340,8 @@ TEST_F(AccessFileTest, AnUnreadableFileIsReportedAsSuch) {
   std::filesystem::copy_file(kDateTest, path);
   ::chmod(path.c_str(), 0);
   if (::access(path.c_str(), R_OK) == 0) GTEST_SKIP() << "Este usuario lee cualquier archivo.";
-  EXPECT_EQ(messageOfOpening(path), "No se tiene permiso para leer la base de datos «" + path + "».");
+  EXPECT_EQ(messageOfOpening(path),
+            "No se tiene permiso para leer la base de datos «" + path + "».");
 }
 
 }  // namespace

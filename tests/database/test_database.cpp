@@ -18,7 +18,8 @@ namespace {
 class DialectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing_support::writeSqlDatabase(folder.file("d.db"),
+    testing_support::writeSqlDatabase(
+        folder.file("d.db"),
         "CREATE TABLE t (id INTEGER, name TEXT COLLATE NOCASE, code TEXT COLLATE NOCASE,"
         " d TEXT, m TEXT, y TEXT, n REAL);"
         "INSERT INTO t VALUES (1, 'Árbol', '443-LX', '5', '03', '2010', 5.0);"
@@ -36,7 +37,9 @@ class DialectTest : public ::testing::Test {
 TEST_F(DialectTest, EqualityAndDistinctIgnoreCaseButNotAccents) {
   EXPECT_EQ(column(connection, "SELECT id FROM t WHERE name = 'ÁRBOL' ORDER BY id", "id"),
             (std::vector<std::string>{"1", "2"}));
-  EXPECT_EQ(column(connection, "SELECT DISTINCT name FROM t WHERE name <> '' ORDER BY name", "name").size(), 2u);
+  EXPECT_EQ(column(connection, "SELECT DISTINCT name FROM t WHERE name <> '' ORDER BY name", "name")
+                .size(),
+            2u);
 }
 
 TEST_F(DialectTest, LikeFoldsAccentedCapitalsAndKeepsWildcards) {
@@ -56,18 +59,23 @@ TEST_F(DialectTest, LikeFoldsAccentedCapitalsAndKeepsWildcards) {
 
 TEST_F(DialectTest, LegislatureExpressionOfTheListQuery) {
   const auto values = column(connection,
-      "SELECT Right ((Mid([code],InStr([code],'-'))) , (Len((Mid([code], InStr([code], '-') ))))-1) AS legislatura FROM t ORDER BY id",
-      "LEGISLATURA");
+                             "SELECT Right ((Mid([code],InStr([code],'-'))) , (Len((Mid([code], "
+                             "InStr([code], '-') ))))-1) AS legislatura FROM t ORDER BY id",
+                             "LEGISLATURA");
   EXPECT_EQ(values, (std::vector<std::string>{"LX", "LXI", "", "LX "}));
 }
 
 TEST_F(DialectTest, CDateReadsDayFirstAndSkipsRowsThatDoNotConvert) {
+  EXPECT_EQ(
+      column(connection,
+             "SELECT id FROM t WHERE (cdate(d&'/'&m&'/'& y)BETWEEN cdate('1 / 01 / 2009' ) AND "
+             "cdate('31 / 12 / 2010' )) ORDER BY id",
+             "id"),
+      (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(column(connection,
-                   "SELECT id FROM t WHERE (cdate(d&'/'&m&'/'& y)BETWEEN cdate('1 / 01 / 2009' ) AND "
-                   "cdate('31 / 12 / 2010' )) ORDER BY id",
+                   "SELECT id FROM t WHERE cdate(d&'/'&m&'/'&y) BETWEEN cdate('5/03/2010') AND "
+                   "cdate('5/03/2010')",
                    "id"),
-            (std::vector<std::string>{"1", "2"}));
-  EXPECT_EQ(column(connection, "SELECT id FROM t WHERE cdate(d&'/'&m&'/'&y) BETWEEN cdate('5/03/2010') AND cdate('5/03/2010')", "id"),
             (std::vector<std::string>{"1"}));
   // A day of 30,000 blanks and a digit: read in one pass, whether or not a date follows.
   EXPECT_EQ(column(connection, "SELECT cdate(printf('%30001s', '5') & '/03/2010') AS f", "f"),
@@ -105,7 +113,8 @@ TEST_F(DialectTest, RecordSetWalkNullsNumbersAndNames) {
 TEST_F(DialectTest, QueriesNeverWriteAndBadQueriesGiveSpanishErrors) {
   Recordset records;
   EXPECT_THROW(records.open("DELETE FROM t", connection), DatabaseError);
-  EXPECT_EQ(column(connection, "SELECT count(*) AS c FROM t", "c"), (std::vector<std::string>{"4"}));
+  EXPECT_EQ(column(connection, "SELECT count(*) AS c FROM t", "c"),
+            (std::vector<std::string>{"4"}));
   try {
     records.open("SELECT * FROM t WHERE name = 'it's'", connection);
     FAIL() << "a broken literal must fail";
@@ -166,8 +175,10 @@ TEST(DatabaseOpening, NamesTheFileAndTheProblem) {
 
 TEST(DatabaseOpening, ReadOnlyFolderStillOpens) {
   TempFolder folder;
-  testing_support::writeSqlDatabase(folder.file("ro.mdb"), "CREATE TABLE t (a); INSERT INTO t VALUES (1);");
-  std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  testing_support::writeSqlDatabase(folder.file("ro.mdb"),
+                                    "CREATE TABLE t (a); INSERT INTO t VALUES (1);");
+  std::filesystem::permissions(
+      folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   Connection connection;
   EXPECT_NO_THROW(connection.open(folder.file("ro.mdb")));
   EXPECT_EQ(column(connection, "SELECT a FROM t", "a"), (std::vector<std::string>{"1"}));

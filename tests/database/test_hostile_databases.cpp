@@ -61,18 +61,25 @@ constexpr const char* kRows =
 
 TEST(JetTextComparison, HoldsWhateverTheFileDeclares) {
   const std::pair<const char*, std::string> files[] = {
-      {"declared NOCASE", "CREATE TABLE t (id INTEGER, name TEXT COLLATE NOCASE);"
-                          "INSERT INTO t VALUES (10, 'Árbol'), (2, 'árbol'), (3, 'arbol'), (1, 'Casa'), (20, 'CASA');"},
+      {"declared NOCASE",
+       "CREATE TABLE t (id INTEGER, name TEXT COLLATE NOCASE);"
+       "INSERT INTO t VALUES (10, 'Árbol'), (2, 'árbol'), (3, 'arbol'), (1, 'Casa'), (20, "
+       "'CASA');"},
       {"plain TEXT", kRows},
-      {"no declared types", "CREATE TABLE t (id, name);"
-                            "INSERT INTO t VALUES (10, 'Árbol'), (2, 'árbol'), (3, 'arbol'), (1, 'Casa'), (20, 'CASA');"},
-      {"a view of the file", std::string(kRows) + "ALTER TABLE t RENAME TO datos; CREATE VIEW t AS SELECT * FROM datos;"},
+      {"no declared types",
+       "CREATE TABLE t (id, name);"
+       "INSERT INTO t VALUES (10, 'Árbol'), (2, 'árbol'), (3, 'arbol'), (1, 'Casa'), (20, "
+       "'CASA');"},
+      {"a view of the file",
+       std::string(kRows) + "ALTER TABLE t RENAME TO datos; CREATE VIEW t AS SELECT * FROM datos;"},
   };
   const std::pair<const char*, Values> queries[] = {
       {"SELECT id FROM t WHERE name = 'ÁRBOL' ORDER BY id", {"2", "10"}},
       {"SELECT id FROM t WHERE name <> 'casa' AND name NOT IN ('ARBOL') ORDER BY id", {"2", "10"}},
       {"SELECT count(*) AS id FROM (SELECT DISTINCT name FROM t)", {"3"}},
-      {"SELECT count(*) AS id FROM (SELECT name FROM t WHERE id < 5 UNION SELECT name FROM t WHERE id > 5)", {"3"}},
+      {"SELECT count(*) AS id FROM (SELECT name FROM t WHERE id < 5 UNION SELECT name FROM t WHERE "
+       "id > 5)",
+       {"3"}},
       {"SELECT count(*) AS id FROM t GROUP BY name ORDER BY 1", {"1", "2", "2"}},
       {"SELECT id FROM t ORDER BY name, id", {"3", "2", "10", "1", "20"}},
       {"SELECT id FROM t ORDER BY id", {"1", "2", "3", "10", "20"}},  // numbers stay numbers
@@ -95,8 +102,8 @@ TEST(HostileFiles, ReadWithoutWritingOrNameTheCause) {
     const char* kind;
     // Builds d.db in the folder; what it returns stays open while the file is read.
     std::function<OtherProgram(const TempFolder&)> build;
-    Values rows;             // ids read when the file opens
-    const char* message;     // part of the message when it does not
+    Values rows;          // ids read when the file opens
+    const char* message;  // part of the message when it does not
     database::FailureCause cause = database::FailureCause::Other;  // and the kind of failure
   };
   const auto plain = [](const TempFolder& folder) { writeSqlDatabase(folder.file("d.db"), kRows); };
@@ -108,20 +115,25 @@ TEST(HostileFiles, ReadWithoutWritingOrNameTheCause) {
                                                          std::filesystem::perms::owner_exec);
          return OtherProgram();
        },
-       {"5"}, nullptr},
+       {"5"},
+       nullptr},
       {"WAL with another program's changes",
        [&](const TempFolder& folder) {
          writeSqlDatabase(folder.file("d.db"), std::string("PRAGMA journal_mode=WAL;") + kRows);
          return otherProgram(folder.file("d.db"),
                              "PRAGMA wal_autocheckpoint=0; INSERT INTO t VALUES (30, 'nuevo');");
        },
-       {"6"}, nullptr},
+       {"6"},
+       nullptr},
       {"locked by a writer",
        [&](const TempFolder& folder) {
          plain(folder);
-         return otherProgram(folder.file("d.db"), "BEGIN EXCLUSIVE; INSERT INTO t VALUES (30, 'x');");
+         return otherProgram(folder.file("d.db"),
+                             "BEGIN EXCLUSIVE; INSERT INTO t VALUES (30, 'x');");
        },
-       {}, "está en uso por otro programa; intente de nuevo.", database::FailureCause::InUse},
+       {},
+       "está en uso por otro programa; intente de nuevo.",
+       database::FailureCause::InUse},
       {"hot journal of a writer that stopped midway",
        [&](const TempFolder& folder) {
          plain(folder);
@@ -137,7 +149,9 @@ TEST(HostileFiles, ReadWithoutWritingOrNameTheCause) {
          std::filesystem::rename(folder.file("h.db-journal"), folder.file("d.db-journal"));
          return OtherProgram();
        },
-       {}, "tiene un cambio que otro programa dejó sin terminar", database::FailureCause::UnfinishedChange},
+       {},
+       "tiene un cambio que otro programa dejó sin terminar",
+       database::FailureCause::UnfinishedChange},
   };
   for (const Case& test : cases) {
     TempFolder folder;
@@ -166,9 +180,10 @@ TEST(QueryWatch, StopsAnEndlessQueryAndHearsThatItStillRuns) {
     void queryStillRunning() override { reported = true; }
   } watch;
   TempFolder folder;
-  writeSqlDatabase(folder.file("d.db"),
-                   "CREATE VIEW t AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
-                   "SELECT n AS id, 'nombre ' || n AS name FROM r;");
+  writeSqlDatabase(
+      folder.file("d.db"),
+      "CREATE VIEW t AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+      "SELECT n AS id, 'nombre ' || n AS name FROM r;");
   Connection connection;
   connection.setQueryWatch(&watch);
   connection.open(folder.file("d.db"));

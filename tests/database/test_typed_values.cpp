@@ -26,11 +26,12 @@ struct TypedCase {
 
 const TypedCase kCases[] = {
     // Past 2^53 a double loses the last digit; getInt64 must not.
-    {"9007199254740993", StorageClass::Integer, "9007199254740993", 9007199254740993, 9007199254740992.0},
-    {"-9223372036854775808", StorageClass::Integer, "-9223372036854775808", std::numeric_limits<std::int64_t>::min(),
-     -0x1p63},
-    {"9223372036854775807", StorageClass::Integer, "9223372036854775807", std::numeric_limits<std::int64_t>::max(),
-     0x1p63},
+    {"9007199254740993", StorageClass::Integer, "9007199254740993", 9007199254740993,
+     9007199254740992.0},
+    {"-9223372036854775808", StorageClass::Integer, "-9223372036854775808",
+     std::numeric_limits<std::int64_t>::min(), -0x1p63},
+    {"9223372036854775807", StorageClass::Integer, "9223372036854775807",
+     std::numeric_limits<std::int64_t>::max(), 0x1p63},
     {"-42", StorageClass::Integer, "-42", -42, -42.0},
     {"NULL", StorageClass::Null, "", std::nullopt, std::nullopt},
     {"2.5", StorageClass::Real, "2.5", std::nullopt, 2.5},
@@ -50,7 +51,8 @@ const TypedCase kCases[] = {
 
 TEST(TypedValues, EachValueReadsAsWhatTheDatabaseHolds) {
   TempFolder folder;
-  std::string sql = "CREATE TABLE v (k INTEGER, x);";  // x without affinity keeps each value as given
+  std::string sql =
+      "CREATE TABLE v (k INTEGER, x);";  // x without affinity keeps each value as given
   for (std::size_t k = 0; k < std::size(kCases); ++k)
     sql += "INSERT INTO v VALUES (" + std::to_string(k) + ", " + kCases[k].literal + ");";
   testing_support::writeSqlDatabase(folder.file("v.db"), sql);
@@ -77,7 +79,8 @@ TEST(TypedValues, EachValueReadsAsWhatTheDatabaseHolds) {
     const Recordset::Value value = records.value(1);
     EXPECT_EQ(value.storageClass, expected.storageClass);
     EXPECT_EQ(value.text, expected.text);
-    EXPECT_EQ(value.integer, expected.storageClass == StorageClass::Integer ? *expected.integer : 0);
+    EXPECT_EQ(value.integer,
+              expected.storageClass == StorageClass::Integer ? *expected.integer : 0);
     EXPECT_EQ(value.real, expected.storageClass == StorageClass::Real ? *expected.number : 0.0);
     records.moveNext();
   }
@@ -93,7 +96,8 @@ TEST(TypedValues, EachValueReadsAsWhatTheDatabaseHolds) {
 
 TEST(TypedValues, ARefusedValueIsNamedInSpanish) {
   TempFolder folder;
-  testing_support::writeSqlDatabase(folder.file("v.db"), "CREATE TABLE v (folio TEXT); INSERT INTO v VALUES ('12');");
+  testing_support::writeSqlDatabase(folder.file("v.db"),
+                                    "CREATE TABLE v (folio TEXT); INSERT INTO v VALUES ('12');");
   database::Connection connection;
   connection.open(folder.file("v.db"));
   Recordset records;
@@ -106,7 +110,10 @@ TEST(TypedValues, ARefusedValueIsNamedInSpanish) {
     }
     return std::string("(leído)");
   };
-  EXPECT_EQ(messageOf([&] { records.getInt64(0); }), "El valor de la columna «folio» no es un número entero.");
-  EXPECT_EQ(messageOf([&] { records.getDouble(0); }), "El valor de la columna «folio» no es un número.");
-  EXPECT_EQ(messageOf([&] { records.getInt64(5); }), "La columna pedida no está en el resultado de la consulta.");
+  EXPECT_EQ(messageOf([&] { records.getInt64(0); }),
+            "El valor de la columna «folio» no es un número entero.");
+  EXPECT_EQ(messageOf([&] { records.getDouble(0); }),
+            "El valor de la columna «folio» no es un número.");
+  EXPECT_EQ(messageOf([&] { records.getInt64(5); }),
+            "La columna pedida no está en el resultado de la consulta.");
 }

@@ -54,7 +54,8 @@ TEST(TypedCell, WellFormedNumbersBecomeNumbersEverythingElseStaysText) {
       {"1,234,567,890,123,456", text},
       {std::string(30000, '9'), text},
   };
-  for (const auto& row : rows) EXPECT_EQ(exporting::typedNumber(row.cell), row.number) << row.cell.substr(0, 40);
+  for (const auto& row : rows)
+    EXPECT_EQ(exporting::typedNumber(row.cell), row.number) << row.cell.substr(0, 40);
 }
 
 // A number the database holds goes into its cell as held; any other value as if typed.
@@ -69,7 +70,9 @@ TEST(TypedCell, HeldNumbersAreWrittenAsHeldAndTextsAsTyped) {
   } rows[] = {
       {{StorageClass::Integer, 2010}, "2010", 2010.0},
       {{StorageClass::Integer, -999999999999999}, "-999999999999999", -999999999999999.0},
-      {{StorageClass::Integer, 1000000000000000}, "1000000000000000", text},  // 16 digits: kept as text
+      {{StorageClass::Integer, 1000000000000000},
+       "1000000000000000",
+       text},  // 16 digits: kept as text
       {{StorageClass::Integer, -1000000000000000}, "-1000000000000000", text},
       {{StorageClass::Integer, 9007199254740993}, "9007199254740993", text},
       {{StorageClass::Real, 0, 0.1 + 0.2}, "0.3", 0.1 + 0.2},  // not the 0.3 its text reads as

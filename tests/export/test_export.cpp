@@ -30,7 +30,8 @@ const char* kAll = "SELECT * FROM iniciativas  ORDER BY folio, tema_general, tem
 TEST(Export, WritesEveryRecordAndReportsProgress) {
   TempFolder folder;
   std::vector<testing_support::Record> records;
-  for (int i = 0; i < 600; ++i) records.push_back({{"folio", std::to_string(i)}, {"codigo", "1-LX"}});
+  for (int i = 0; i < 600; ++i)
+    records.push_back({{"folio", std::to_string(i)}, {"codigo", "1-LX"}});
   testing_support::writeInitiativesDatabase(folder.file("db.mdb"), records);
   Recorder progress;
   const ExportResult result = exporting::exportSearchResults(
@@ -48,7 +49,8 @@ TEST(Export, EmptyResultWritesNothing) {
   TempFolder folder;
   testing_support::writeInitiativesDatabase(folder.file("db.mdb"), {{{"folio", "1"}}});
   const ExportResult result = exporting::exportSearchResults(
-      "SELECT * FROM iniciativas  WHERE codigo like '%LX' ORDER BY folio, tema_general, tema_especifico",
+      "SELECT * FROM iniciativas  WHERE codigo like '%LX' ORDER BY folio, tema_general, "
+      "tema_especifico",
       {folder.file("db.mdb"), folder.path(), folder.file("out.xlsx")});
   EXPECT_EQ(result.status, ExportResult::Status::NoRecords);
   EXPECT_EQ(result.message, "No se encontrarón registros con los criterios seleccionados");
@@ -64,12 +66,14 @@ TEST(Export, FailuresSayWhatWentWrongInsteadOfAnEmptyResult) {
 
   testing_support::writeInitiativesDatabase(folder.file("db.mdb"), {{{"folio", "1"}}});
   const auto badQuery = exporting::exportSearchResults(
-      "SELECT * FROM iniciativas WHERE x = 'a'b'", {folder.file("db.mdb"), folder.path(), folder.file("out.xlsx")});
+      "SELECT * FROM iniciativas WHERE x = 'a'b'",
+      {folder.file("db.mdb"), folder.path(), folder.file("out.xlsx")});
   EXPECT_EQ(badQuery.status, ExportResult::Status::Failed);
   EXPECT_FALSE(badQuery.message.empty());
 
   const std::string unwritable = folder.file("no/such/folder/out.xlsx");
-  const auto cannotWrite = exporting::exportSearchResults(kAll, {folder.file("db.mdb"), folder.path(), unwritable});
+  const auto cannotWrite =
+      exporting::exportSearchResults(kAll, {folder.file("db.mdb"), folder.path(), unwritable});
   EXPECT_EQ(cannotWrite.status, ExportResult::Status::Failed);
   EXPECT_NE(cannotWrite.message.find(unwritable), std::string::npos);
 }
@@ -85,7 +89,8 @@ TEST(ResultsFolder, EverySearchGetsItsOwnFile) {
   EXPECT_EQ(std::filesystem::path(second).extension(), ".xlsx");
 
   std::filesystem::create_directories(folder.file("ro"));
-  std::filesystem::permissions(folder.file("ro"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      folder.file("ro"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (geteuid() != 0) {
     EXPECT_THROW(exporting::reserveNewWorkbookPath(folder.file("ro")), std::runtime_error);
   }
@@ -101,11 +106,14 @@ TEST(Export, WritesWhileTheQueryRunsAndStopsWhenCancelled) {
   std::string columns;
   for (const char* name : store::kInitiativeColumns)
     columns += std::string(columns.empty() ? "" : ", ") + "n || '-LX' AS " + name;
-  testing_support::writeSqlDatabase(folder.file("db.mdb"),
-                                    "CREATE VIEW iniciativas AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL "
-                                    "SELECT n + 1 FROM r) SELECT " + columns + " FROM r;");
+  testing_support::writeSqlDatabase(
+      folder.file("db.mdb"),
+      "CREATE VIEW iniciativas AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL "
+      "SELECT n + 1 FROM r) SELECT " +
+          columns + " FROM r;");
   const ExportResult result = exporting::exportSearchResults(
-      "SELECT * FROM iniciativas", {folder.file("db.mdb"), folder.path(), folder.file("out.xlsx")}, &progress);
+      "SELECT * FROM iniciativas", {folder.file("db.mdb"), folder.path(), folder.file("out.xlsx")},
+      &progress);
   EXPECT_EQ(result.status, ExportResult::Status::Cancelled);
   EXPECT_EQ(result.message, exporting::kSearchCancelledMessage);
   EXPECT_GE(progress.last, 3000);

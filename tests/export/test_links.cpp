@@ -34,12 +34,12 @@ TEST(DocumentRule, ExtensionByCodeAndLegislature) {
     const char* extension;
   };
   const Case cases[] = {
-      {"443-LX", "LX", ".pdf"},     {"443-LX", "LXI", ".pdf"},    {"447-LX", "", ".pdf"},
-      {"497-LX", "LVII", ".pdf"},   {"778-LXI", "LXI", ".pdf"},   {"641-LXI", "LXI", ".docx"},
-      {"999-LXI", "LXI", ".docx"},  {"640-LXI", "LXI", ".doc"},   {"641-LX", "LX", ".doc"},
-      {"641-LXI", "LX", ".doc"},    {"641-LXI", "lxi", ".doc"},   {"641-LXI", "LXI ", ".doc"},
-      {"1234-LXI", "LXI", ".doc"},  {"LXI-700", "LXI", ".doc"},   {"", "LXI", ".doc"},
-      {"7a1-LXI", "LXI", ".doc"},   {"65-LXI", "LXI", ".doc"},    {"443-lx", "LX", ".doc"},
+      {"443-LX", "LX", ".pdf"},     {"443-LX", "LXI", ".pdf"},  {"447-LX", "", ".pdf"},
+      {"497-LX", "LVII", ".pdf"},   {"778-LXI", "LXI", ".pdf"}, {"641-LXI", "LXI", ".docx"},
+      {"999-LXI", "LXI", ".docx"},  {"640-LXI", "LXI", ".doc"}, {"641-LX", "LX", ".doc"},
+      {"641-LXI", "LX", ".doc"},    {"641-LXI", "lxi", ".doc"}, {"641-LXI", "LXI ", ".doc"},
+      {"1234-LXI", "LXI", ".doc"},  {"LXI-700", "LXI", ".doc"}, {"", "LXI", ".doc"},
+      {"7a1-LXI", "LXI", ".doc"},   {"65-LXI", "LXI", ".doc"},  {"443-lx", "LX", ".doc"},
       {"778-LXI ", "LXI", ".docx"},  // not one of the listed codes: judged by its number
   };
   for (const auto& c : cases)
@@ -55,7 +55,8 @@ TEST(DocumentRule, TargetLiesInTheProgramFolder) {
 TEST(LawRule, ThreeValuesNameNoLawInEveryLawColumn) {
   for (int column = kU; column <= kAB; ++column)
     for (const char* value : {"No aplica", "Ley Secundaria", "Decreto"})
-      EXPECT_EQ(law(column, value, "288", "1/01/2000", "1/01/2000"), std::nullopt) << column << value;
+      EXPECT_EQ(law(column, value, "288", "1/01/2000", "1/01/2000"), std::nullopt)
+          << column << value;
   // Comparisons are exact and case-sensitive.
   EXPECT_EQ(law(kU, "no aplica"), kFolder + "/no aplica.pdf");
   EXPECT_EQ(law(kW, "Decreto."), kFolder + "/Decreto..pdf");

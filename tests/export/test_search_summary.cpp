@@ -61,10 +61,16 @@ TEST(SearchSummary, CountsEachInitiativeOnceInEachRow) {
 }
 
 TEST(SearchSummary, LegislaturesByNumberAndYearsByValue) {
-  const SearchSummary s = summarize({{"1", "LXI"}, {"2", "LIX"}, {"3", "X"}, {"4", "LVII"}, {"5", "otra"},
-                                     {"6", "", "", "", "999"}, {"7", "LX", "", "", "2010"}, {"8", "IV", "", "", "abc"}});
-  EXPECT_EQ(s.legislatures,
-            (std::vector<std::string>{"IV", "X", "LVII", "LIX", "LX", "LXI", "otra", "(sin dato)"}));
+  const SearchSummary s = summarize({{"1", "LXI"},
+                                     {"2", "LIX"},
+                                     {"3", "X"},
+                                     {"4", "LVII"},
+                                     {"5", "otra"},
+                                     {"6", "", "", "", "999"},
+                                     {"7", "LX", "", "", "2010"},
+                                     {"8", "IV", "", "", "abc"}});
+  EXPECT_EQ(s.legislatures, (std::vector<std::string>{"IV", "X", "LVII", "LIX", "LX", "LXI", "otra",
+                                                      "(sin dato)"}));
   EXPECT_EQ(s.byYear.front().value, "999");
   EXPECT_EQ(s.byYear[1].value, "2010");
   EXPECT_EQ(s.byYear[2].value, "abc");
@@ -77,13 +83,19 @@ TEST(SearchSummary, ShuffledRecordsOfManyInitiatives) {
   std::vector<Rec> records;
   for (int copy = 0; copy < 3; ++copy)
     for (int k = 0; k < 5000; ++k)
-      records.push_back({std::to_string(k) + "-LX", k % 2 ? "LX" : "LXI", "Desechada", "Tema " + std::to_string(copy), "2009", {k % 3 ? "PRI" : "PAN"}});
+      records.push_back({std::to_string(k) + "-LX",
+                         k % 2 ? "LX" : "LXI",
+                         "Desechada",
+                         "Tema " + std::to_string(copy),
+                         "2009",
+                         {k % 3 ? "PRI" : "PAN"}});
   std::shuffle(records.begin(), records.end(), std::mt19937(7));
   const SearchSummary s = summarize(records);
   EXPECT_EQ(s.initiatives, 5000);
   EXPECT_EQ(s.records, 15000);
   EXPECT_EQ(s.byLegislature, (std::vector<long long>{2500, 2500}));
-  EXPECT_EQ(s.byGeneralTopic, (std::vector<CountRow>{{"Tema 0", 5000}, {"Tema 1", 5000}, {"Tema 2", 5000}}));
+  EXPECT_EQ(s.byGeneralTopic,
+            (std::vector<CountRow>{{"Tema 0", 5000}, {"Tema 1", 5000}, {"Tema 2", 5000}}));
   EXPECT_EQ(s.byParty, (std::vector<CountRow>{{"PRI", 3333}, {"PAN", 1667}}));
 }
 
@@ -127,10 +139,12 @@ TEST(SearchDescription, CommandLineNamesOnlyWhatRestricts) {
             "propuestario-cli buscar --base '/d/mi base.mdb' --legislatura=LX --tema-especifico= "
             "'--palabra=voto '\\''libre'\\''' --hasta=31/12/2006 --salida /r/libro.xlsx");
   EXPECT_EQ(exporting::criteriaSummary(criteria),
-            "Legislatura: LX; Tema específico: (vacío); Palabra(s) clave: voto 'libre'; Fecha final: 31/12/2006");
+            "Legislatura: LX; Tema específico: (vacío); Palabra(s) clave: voto 'libre'; Fecha "
+            "final: 31/12/2006");
   const auto lines = exporting::criteriaLines(criteria);
   ASSERT_EQ(lines.size(), 10U);
-  EXPECT_EQ(lines[1], (std::pair<std::string, std::string>{"Tema general", "Todos los temas generales"}));
+  EXPECT_EQ(lines[1],
+            (std::pair<std::string, std::string>{"Tema general", "Todos los temas generales"}));
   EXPECT_EQ(lines[8], (std::pair<std::string, std::string>{"Fecha inicial", "(vacío)"}));
 }
 
@@ -140,7 +154,9 @@ TEST(SearchDescription, ABroadSearchIsRepeatedAsOne) {
   EXPECT_EQ(exporting::commandLine(criteria, "/d/base.mdb", "/r/libro.xlsx"),
             "propuestario-cli buscar --base /d/base.mdb --salida /r/libro.xlsx");
   criteria.legislador = "pena";
-  EXPECT_EQ(exporting::commandLine(criteria, "/d/base.mdb", "/r/libro.xlsx"),
-            "propuestario-cli buscar --base /d/base.mdb --nombre=pena --amplia --salida /r/libro.xlsx");
-  EXPECT_EQ(exporting::criteriaSummary(criteria), "Nombre de quien la presentó: pena; búsqueda amplia");
+  EXPECT_EQ(
+      exporting::commandLine(criteria, "/d/base.mdb", "/r/libro.xlsx"),
+      "propuestario-cli buscar --base /d/base.mdb --nombre=pena --amplia --salida /r/libro.xlsx");
+  EXPECT_EQ(exporting::criteriaSummary(criteria),
+            "Nombre de quien la presentó: pena; búsqueda amplia");
 }

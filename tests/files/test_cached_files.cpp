@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
-#include <optional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
-#include "files/file_identity.h"
 #include "files/cached_files.h"
+#include "files/file_identity.h"
 #include "files/program_folder.h"
 #include "support/temp_database.h"
 
@@ -50,7 +50,8 @@ CacheSource settledSource(const std::string& path, const std::string& content = 
 }
 
 // Saves `content` as `name` through a writer, the way a large copy is cached.
-void saveWritten(const CachedFiles& cache, const std::string& name, const CacheSource& source, const std::string& content) {
+void saveWritten(const CachedFiles& cache, const std::string& name, const CacheSource& source,
+                 const std::string& content) {
   files::CachedFileWriter writer = cache.begin(name, source);
   write(writer.path(), content);
   ASSERT_TRUE(writer.complete());
@@ -77,17 +78,30 @@ TEST(CachedFiles, OnlyAFolderOfTheUsersAloneIsUsed) {
   TempFolder folder;
   const std::string cache = folder.file("cache");
   ASSERT_TRUE(CachedFiles::in(cache));
-  EXPECT_EQ(fs::status(cache).permissions() & fs::perms::all, fs::perms::owner_all) << "created 0700";
+  EXPECT_EQ(fs::status(cache).permissions() & fs::perms::all, fs::perms::owner_all)
+      << "created 0700";
   struct Case {
     const char* what;
     std::function<void(const std::string&)> make;
     bool used;
   };
   const std::vector<Case> cases{
-      {"readable by others, written by nobody else: narrowed", [](auto& p) { ::mkdir(p.c_str(), 0755); }, true},
-      {"writable by the group", [](auto& p) { ::mkdir(p.c_str(), 0770); ::chmod(p.c_str(), 0770); }, false},
-      {"writable by all", [](auto& p) { ::mkdir(p.c_str(), 0777); ::chmod(p.c_str(), 0777); }, false},
-      {"a link to a folder of the user's", [&](auto& p) { fs::create_directory_symlink(cache, p); }, false},
+      {"readable by others, written by nobody else: narrowed",
+       [](auto& p) { ::mkdir(p.c_str(), 0755); }, true},
+      {"writable by the group",
+       [](auto& p) {
+         ::mkdir(p.c_str(), 0770);
+         ::chmod(p.c_str(), 0770);
+       },
+       false},
+      {"writable by all",
+       [](auto& p) {
+         ::mkdir(p.c_str(), 0777);
+         ::chmod(p.c_str(), 0777);
+       },
+       false},
+      {"a link to a folder of the user's", [&](auto& p) { fs::create_directory_symlink(cache, p); },
+       false},
       {"a file", [](auto& p) { write(p, ""); }, false},
   };
   for (const Case& c : cases) {
@@ -97,7 +111,8 @@ TEST(CachedFiles, OnlyAFolderOfTheUsersAloneIsUsed) {
   }
   EXPECT_EQ(fs::status(folder.file("caso-0")).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_FALSE(CachedFiles::in("relativa/cache")) << "a relative path";
-  if (!isRoot()) GTEST_SKIP() << "Sin privilegios de administrador no se prueba una carpeta de otro usuario.";
+  if (!isRoot())
+    GTEST_SKIP() << "Sin privilegios de administrador no se prueba una carpeta de otro usuario.";
   const std::string foreign = folder.file("ajena");
   ::mkdir(foreign.c_str(), 0700);
   ASSERT_EQ(::chown(foreign.c_str(), kOtherUser, kOtherUser), 0);
@@ -130,14 +145,17 @@ TEST(CachedFiles, ACachedFileServesOnlyItsSourceIntactAndTheUsersOwn) {
     std::function<void()> spoil;
   };
   const std::vector<Case> cases{
-      {"content changed", [&] { std::fstream(copy, std::ios::in | std::ios::out | std::ios::binary).write("C", 1); }},
+      {"content changed",
+       [&] { std::fstream(copy, std::ios::in | std::ios::out | std::ios::binary).write("C", 1); }},
       {"writable by others", [&] { ::chmod(copy.c_str(), 0666); }},
-      {"a link", [&] {
+      {"a link",
+       [&] {
          fs::rename(copy, folder.file("fuera"));
          fs::create_symlink(folder.file("fuera"), copy);
        }},
       {"cut short", [&] { fs::resize_file(copy, fs::file_size(copy) - 1); }},
-      {"its check changed", [&] {
+      {"its check changed",
+       [&] {
          std::string whole = readAll(copy);
          whole[whole.find("v1")] = 'w';
          write(copy, whole);
@@ -149,10 +167,13 @@ TEST(CachedFiles, ACachedFileServesOnlyItsSourceIntactAndTheUsersOwn) {
     c.spoil();
     EXPECT_FALSE(cache.find("copia.sqlite", source)) << c.what;
   }
-  std::fstream(lists, std::ios::in | std::ios::out | std::ios::binary | std::ios::ate).seekp(-1, std::ios::end).write("S", 1);
+  std::fstream(lists, std::ios::in | std::ios::out | std::ios::binary | std::ios::ate)
+      .seekp(-1, std::ios::end)
+      .write("S", 1);
   EXPECT_FALSE(cache.read("listas.txt", source, 1000)) << "list content changed";
 
-  if (!isRoot()) GTEST_SKIP() << "Sin privilegios de administrador no se prueba un archivo de otro usuario.";
+  if (!isRoot())
+    GTEST_SKIP() << "Sin privilegios de administrador no se prueba un archivo de otro usuario.";
   cache.save("listas.txt", source, "listas");
   saveWritten(cache, "copia.sqlite", source, "copia de la tabla");
   ASSERT_EQ(::chown(lists.c_str(), kOtherUser, kOtherUser), 0);
@@ -202,9 +223,11 @@ TEST(CachedFiles, CleaningRemovesWhatCanServeNoMoreAndKeepsTheRecentlyUsedWithin
   TempFolder folder;
   auto cache = *CachedFiles::in(folder.file("cache"));
   const std::string dir = cache.folder();
-  const CacheSource a = settledSource(folder.file("a.mdb")), b = settledSource(folder.file("b.mdb")),
-                   c = settledSource(folder.file("c.mdb")), gone = settledSource(folder.file("borrada.mdb")),
-                   changed = settledSource(folder.file("cambiada.mdb"));
+  const CacheSource a = settledSource(folder.file("a.mdb")),
+                    b = settledSource(folder.file("b.mdb")),
+                    c = settledSource(folder.file("c.mdb")),
+                    gone = settledSource(folder.file("borrada.mdb")),
+                    changed = settledSource(folder.file("cambiada.mdb"));
   saveWritten(cache, "a.sqlite", a, std::string(1000, 'a'));
   saveWritten(cache, "b.sqlite", b, std::string(1000, 'b'));
   cache.save("c.txt", c, std::string(1000, 'c'));
@@ -248,19 +271,23 @@ TEST(CachedFiles, TheCacheFolderIsNeverASharedOne) {
   const EnvironmentVariable home("HOME", folder.path().c_str());
   {
     const EnvironmentVariable cache("XDG_CACHE_HOME", "relativa");
-    EXPECT_EQ(files::cacheFolder(), folder.file(".cache/propuestario")) << "a relative XDG_CACHE_HOME is ignored";
+    EXPECT_EQ(files::cacheFolder(), folder.file(".cache/propuestario"))
+        << "a relative XDG_CACHE_HOME is ignored";
   }
   const EnvironmentVariable cache("XDG_CACHE_HOME", nullptr);
   const EnvironmentVariable noHome("HOME", nullptr);
   {
     const EnvironmentVariable runtime("XDG_RUNTIME_DIR", folder.path().c_str());
-    EXPECT_EQ(files::cacheFolder(), folder.file("propuestario")) << "no home: the session's own folder";
+    EXPECT_EQ(files::cacheFolder(), folder.file("propuestario"))
+        << "no home: the session's own folder";
   }
   const EnvironmentVariable runtime("XDG_RUNTIME_DIR", nullptr);
   const EnvironmentVariable temporary("TMPDIR", folder.path().c_str());
   const std::string own = folder.file("propuestario-cache-" + std::to_string(::geteuid()));
   EXPECT_EQ(files::cacheFolder(), own) << "no home, no session folder: one of the user's own";
-  if (!isRoot()) GTEST_SKIP() << "Sin privilegios de administrador no se prueba una carpeta tomada por otro usuario.";
+  if (!isRoot())
+    GTEST_SKIP()
+        << "Sin privilegios de administrador no se prueba una carpeta tomada por otro usuario.";
   fs::remove(own);
   ::mkdir(own.c_str(), 0700);
   ASSERT_EQ(::chown(own.c_str(), kOtherUser, kOtherUser), 0);

@@ -16,7 +16,9 @@ using testing_support::TempFolder;
 
 namespace {
 
-void writeFile(const std::string& path, const std::string& content) { std::ofstream(path) << content; }
+void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream(path) << content;
+}
 
 std::string readFile(const std::string& path) {
   std::ostringstream content;

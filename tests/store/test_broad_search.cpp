@@ -32,18 +32,27 @@ TEST(KeywordReader, ReadsWhatUsersTypeAndNeverFails) {
   const std::vector<Case> cases = {
       {"voto  extranjero", {{"voto"}, {"extranjero"}}},
       {"\"voto de los\" mexicanos", {{"voto de los", true}, {"mexicanos"}}},
-      {"-reforma -\"del estado\"", {{"reforma", false, false, true}, {"del estado", true, false, true}}},
+      {"-reforma -\"del estado\"",
+       {{"reforma", false, false, true}, {"del estado", true, false, true}}},
       {"reelec* \"candida\"*", {{"reelec", false, true}, {"candida", true, true}}},
       {"\"sin cerrar", {{"\"sin"}, {"cerrar"}}},
       {"- * -* **", {{"-"}}},
       {"AND NEAR(a b) a:b ^x", {{"AND"}, {"NEAR(a"}, {"b)"}, {"a:b"}, {"^x"}}},
-      {"a\xff\xfe" "b \xc3", {{"a"}, {"b"}}},
-      {"a\xf5\x80\x80" "b \xed\xa0\x80" "c", {{"a"}, {"b"}, {"c"}}},
-      {"uno\tdos\x7f" "tres\x01", {{"uno"}, {"dos"}, {"tres"}}},
+      {"a\xff\xfe"
+       "b \xc3",
+       {{"a"}, {"b"}}},
+      {"a\xf5\x80\x80"
+       "b \xed\xa0\x80"
+       "c",
+       {{"a"}, {"b"}, {"c"}}},
+      {"uno\tdos\x7f"
+       "tres\x01",
+       {{"uno"}, {"dos"}, {"tres"}}},
       {"o'higgins 50%", {{"o'higgins"}, {"50%"}}},
   };
   for (const Case& c : cases) EXPECT_EQ(store::readKeywords(c.typed), c.terms) << c.typed;
-  EXPECT_EQ(store::readKeywords(std::string(10000, 'x') + " y").front().text.size(), store::kMaxTermBytes);
+  EXPECT_EQ(store::readKeywords(std::string(10000, 'x') + " y").front().text.size(),
+            store::kMaxTermBytes);
   std::string many;
   for (int k = 0; k < 100; ++k) many += "w" + std::to_string(k) + " ";
   EXPECT_EQ(store::readKeywords(many).size(), store::kMaxKeywordTerms);
@@ -62,7 +71,8 @@ TEST(FullTextQuery, QuotesEveryTermAndExpandsSynonymGroups) {
   };
   const std::vector<Case> cases = {
       {"Constitución reelec*", "\"Constitución\" AND \"reelec\" *", ""},
-      {"candidatos independientes", "(\"candidato\" OR \"candidatura\") AND \"independientes\"", ""},
+      {"candidatos independientes", "(\"candidato\" OR \"candidatura\") AND \"independientes\"",
+       ""},
       {"representacion proporcional", "(\"plurinominal\" OR \"representación proporcional\")", ""},
       {"-ife voto", "\"voto\"", "(\"IFE\" OR \"Instituto Federal Electoral\")"},
       {"\"a \"\"b\" AND : - *", "\"a \" AND \"b\" AND \"AND\"", ""},
@@ -82,17 +92,33 @@ TEST(BroadSearch, FindsTheSameWithAndWithoutTheIndex) {
   testing_support::TempFolder folder;
   const std::string db = folder.file("b.sqlite");
   testing_support::writeInitiativesDatabase(
-      db, {{{"folio", "1"}, {"codigo", "1-LX"}, {"titulo_iniciativa", "Reforma a la Constitución"},
+      db, {{{"folio", "1"},
+            {"codigo", "1-LX"},
+            {"titulo_iniciativa", "Reforma a la Constitución"},
             {"nombre_presento", "Peña Muñoz"}},
-           {{"folio", "2"}, {"codigo", "2-LX"}, {"contenido_tematico", "candidaturas independientes y reelección"}},
-           {{"folio", "3"}, {"codigo", "3-LX"}, {"tema_general", "Voto de los mexicanos en el extranjero"}},
-           {{"folio", "4"}, {"codigo", "4-LX"}, {"tema_especifico", "CONSTITUCIONES locales"},
+           {{"folio", "2"},
+            {"codigo", "2-LX"},
+            {"contenido_tematico", "candidaturas independientes y reelección"}},
+           {{"folio", "3"},
+            {"codigo", "3-LX"},
+            {"tema_general", "Voto de los mexicanos en el extranjero"}},
+           {{"folio", "4"},
+            {"codigo", "4-LX"},
+            {"tema_especifico", "CONSTITUCIONES locales"},
             {"nombre_presento", "Juan Pena"}},
            {{"folio", "5"}, {"codigo", "5-LX"}, {"contenido_tematico", "elección consecutiva"}}});
-  const std::vector<std::pair<std::string, long long>> keywords = {
-      {"constitucion", 2}, {"candidatura independiente", 1}, {"extranjero voto", 1}, {"\"voto de los\"", 1},
-      {"reelec* -independiente", 0}, {"lecci", 2}, {"-constitucion", 3}, {"\"", 0}, {"'%_", 0}, {"Constitución", 2}};
-  const std::vector<std::pair<std::string, long long>> names = {{"pena", 2}, {"munoz pena", 1}, {"Muñoz", 1}};
+  const std::vector<std::pair<std::string, long long>> keywords = {{"constitucion", 2},
+                                                                   {"candidatura independiente", 1},
+                                                                   {"extranjero voto", 1},
+                                                                   {"\"voto de los\"", 1},
+                                                                   {"reelec* -independiente", 0},
+                                                                   {"lecci", 2},
+                                                                   {"-constitucion", 3},
+                                                                   {"\"", 0},
+                                                                   {"'%_", 0},
+                                                                   {"Constitución", 2}};
+  const std::vector<std::pair<std::string, long long>> names = {
+      {"pena", 2}, {"munoz pena", 1}, {"Muñoz", 1}};
   const auto countAll = [&](bool amplia) {
     std::vector<long long> counts;
     for (const auto& [keyword, expected] : keywords) {
@@ -126,14 +152,21 @@ TEST(BroadSearch, FindsTheSameWithAndWithoutTheIndex) {
     // shows it.
     store::StoreOperation operation(db);
     // The cached index is attached (its tables are there), not just the texts read.
-    EXPECT_EQ(operation.query("SELECT count(*) FROM amplia.sqlite_master WHERE name = 'amplia_claves'").field(0), "1");
+    EXPECT_EQ(
+        operation.query("SELECT count(*) FROM amplia.sqlite_master WHERE name = 'amplia_claves'")
+            .field(0),
+        "1");
     database::Recordset& excerpt = operation.query(
-        "SELECT " + store::excerptExpression("titulo_iniciativa", store::readBroadQuestion("constitucion -reforma")) +
+        "SELECT " +
+        store::excerptExpression("titulo_iniciativa",
+                                 store::readBroadQuestion("constitucion -reforma")) +
         " FROM iniciativas_amplia WHERE folio = '1'");
     EXPECT_EQ(excerpt.field(0), "Reforma a la «Constitución»");
   }
-  if (cache) setenv("XDG_CACHE_HOME", kept.c_str(), 1);
-  else unsetenv("XDG_CACHE_HOME");
+  if (cache)
+    setenv("XDG_CACHE_HOME", kept.c_str(), 1);
+  else
+    unsetenv("XDG_CACHE_HOME");
 
   EXPECT_EQ(withIndex, withoutIndex);
   std::size_t at = 0;
@@ -183,7 +216,8 @@ TEST(Synonyms, ProgramThesaurusIsSoundAndLeavesCommonWordsAlone) {
       const auto [first, fresh] = lineOf.emplace(stems, line);
       EXPECT_TRUE(fresh) << "«" << member << "» ya está en: " << first->second;
     }
-    const std::vector<std::string>* read = synonyms.groupOf(database::fulltext::spanishStems(members.front()));
+    const std::vector<std::string>* read =
+        synonyms.groupOf(database::fulltext::spanishStems(members.front()));
     EXPECT_EQ(read ? *read : std::vector<std::string>(), members) << line;
   }
   EXPECT_GE(groups, 150u);
@@ -195,22 +229,75 @@ TEST(Synonyms, ProgramThesaurusIsSoundAndLeavesCommonWordsAlone) {
     const char* reason = nullptr;
   };
   const std::vector<CommonWord> words = {
-      {"de"}, {"la"}, {"el"}, {"los"}, {"y"}, {"en"}, {"que"}, {"por"}, {"para"}, {"con"}, {"se"}, {"ella"},
-      {"pan"}, {"paso"}, {"pesar"}, {"día"}, {"cae"}, {"rap"}, {"morena"}, {"sol"}, {"verde"}, {"nueva"},
-      {"alianza"}, {"alternativa"}, {"convergencia"}, {"movimiento"}, {"ciudadano"}, {"trabajo"}, {"acción"},
-      {"nacional"}, {"social"}, {"encuentro"}, {"tricolor"}, {"partido"}, {"ley"}, {"reforma"}, {"elección"},
-      {"diputado"}, {"senado"}, {"seno"}, {"banco"}, {"campaña"}, {"distrito"}, {"acarrea"}, {"fuero"},
-      {"juanita"}, {"promocional"}, {"sufragar"}, {"constitución"}, {"consulta"}, {"urna"}, {"casilla"},
-      {"estado"}, {"federal"}, {"congreso"}, {"paridad"},
+      {"de"},
+      {"la"},
+      {"el"},
+      {"los"},
+      {"y"},
+      {"en"},
+      {"que"},
+      {"por"},
+      {"para"},
+      {"con"},
+      {"se"},
+      {"ella"},
+      {"pan"},
+      {"paso"},
+      {"pesar"},
+      {"día"},
+      {"cae"},
+      {"rap"},
+      {"morena"},
+      {"sol"},
+      {"verde"},
+      {"nueva"},
+      {"alianza"},
+      {"alternativa"},
+      {"convergencia"},
+      {"movimiento"},
+      {"ciudadano"},
+      {"trabajo"},
+      {"acción"},
+      {"nacional"},
+      {"social"},
+      {"encuentro"},
+      {"tricolor"},
+      {"partido"},
+      {"ley"},
+      {"reforma"},
+      {"elección"},
+      {"diputado"},
+      {"senado"},
+      {"seno"},
+      {"banco"},
+      {"campaña"},
+      {"distrito"},
+      {"acarrea"},
+      {"fuero"},
+      {"juanita"},
+      {"promocional"},
+      {"sufragar"},
+      {"constitución"},
+      {"consulta"},
+      {"urna"},
+      {"casilla"},
+      {"estado"},
+      {"federal"},
+      {"congreso"},
+      {"paridad"},
       {"voto", "sufragio", "el voto del elector es su sufragio"},
       {"candidato", "candidatura", "la ley registra como candidaturas a las personas que postula"},
-      {"coalición", "alianza electoral", "la alianza de partidos para una elección es la coalición de la ley"},
-      {"reelección", "elección consecutiva", "la Constitución llama así a la reelección inmediata desde 2014"},
+      {"coalición", "alianza electoral",
+       "la alianza de partidos para una elección es la coalición de la ley"},
+      {"reelección", "elección consecutiva",
+       "la Constitución llama así a la reelección inmediata desde 2014"},
   };
   for (const CommonWord& common : words) {
-    const std::vector<std::string>* group = synonyms.groupOf(database::fulltext::spanishStems(common.word));
+    const std::vector<std::string>* group =
+        synonyms.groupOf(database::fulltext::spanishStems(common.word));
     if (!common.partner) {
-      EXPECT_EQ(group, nullptr) << "«" << common.word << "» es miembro de: " << (group ? group->front() : "");
+      EXPECT_EQ(group, nullptr) << "«" << common.word
+                                << "» es miembro de: " << (group ? group->front() : "");
     } else {
       EXPECT_TRUE(group && std::ranges::find(*group, std::string(common.partner)) != group->end())
           << common.word << ": " << common.reason;
@@ -225,8 +312,10 @@ TEST(BroadSearch, AStoppedIndexLeavesNothingBehind) {
   const std::string db = folder.file("b.sqlite");
   std::vector<testing_support::Record> records;
   for (int k = 0; k < 2000; ++k)  // enough rows for the watch to be asked while they are read
-    records.push_back({{"folio", std::to_string(k)}, {"codigo", std::to_string(k) + "-LX"},
-                       {"titulo_iniciativa", k % 4 ? "Voto en el extranjero" : "Reforma a la Constitución"}});
+    records.push_back(
+        {{"folio", std::to_string(k)},
+         {"codigo", std::to_string(k) + "-LX"},
+         {"titulo_iniciativa", k % 4 ? "Voto en el extranjero" : "Reforma a la Constitución"}});
   testing_support::writeInitiativesDatabase(db, records);
   store::SearchCriteria criteria;
   criteria.palabra = "constitucion";
@@ -247,19 +336,23 @@ TEST(BroadSearch, AStoppedIndexLeavesNothingBehind) {
     database::Recordset records;
     EXPECT_THROW(records.open(count, connection), database::QueryCancelled) << where;
     std::error_code absent;
-    EXPECT_TRUE(std::filesystem::is_empty(folder.file("cache/propuestario"), absent) || absent) << where;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.file("cache/propuestario"), absent) || absent)
+        << where;
     watch.stop = false;
-    EXPECT_EQ(testing_support::column(connection,
-                                      "SELECT count(*) AS tablas FROM temp.sqlite_master WHERE name IN "
-                                      "('amplia_claves', 'amplia_nombres')",
-                                      "tablas"),
-              std::vector<std::string>{"0"})
+    EXPECT_EQ(
+        testing_support::column(connection,
+                                "SELECT count(*) AS tablas FROM temp.sqlite_master WHERE name IN "
+                                "('amplia_claves', 'amplia_nombres')",
+                                "tablas"),
+        std::vector<std::string>{"0"})
         << where;
     records.open(count, connection);
     EXPECT_EQ(records.field(0), "500") << where;
   }
-  if (cache) setenv("XDG_CACHE_HOME", kept.c_str(), 1);
-  else unsetenv("XDG_CACHE_HOME");
+  if (cache)
+    setenv("XDG_CACHE_HOME", kept.c_str(), 1);
+  else
+    unsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace
@@ -270,24 +363,25 @@ TEST(BroadSearch, FindsInitiativesWhoseRecordsTogetherHoldTheWords) {
   testing_support::TempFolder folder;
   const std::string db = folder.file("i.sqlite");
   testing_support::writeInitiativesDatabase(
-      db, {{{"folio", "1"}, {"codigo", "1-LX"}, {"tema_general", "Financiamiento"}},
-           {{"folio", "1"}, {"codigo", "1-LX"}, {"tema_general", "Fiscalización"}},
-           {{"folio", "2"}, {"codigo", "2-LX"}, {"tema_general", "Financiamiento"}},
-           {{"folio", "2"}, {"codigo", "2-LX"}, {"tema_general", "Coaliciones"}},
-           {{"folio", "3"}, {"codigo", "3-LX"}, {"tema_general", "Fiscalización de los partidos"}}});
+      db,
+      {{{"folio", "1"}, {"codigo", "1-LX"}, {"tema_general", "Financiamiento"}},
+       {{"folio", "1"}, {"codigo", "1-LX"}, {"tema_general", "Fiscalización"}},
+       {{"folio", "2"}, {"codigo", "2-LX"}, {"tema_general", "Financiamiento"}},
+       {{"folio", "2"}, {"codigo", "2-LX"}, {"tema_general", "Coaliciones"}},
+       {{"folio", "3"}, {"codigo", "3-LX"}, {"tema_general", "Fiscalización de los partidos"}}});
   const struct {
     const char* typed;
     store::SearchCount count;
   } cases[] = {
-      {"financiamiento fiscalizacion", {1, 2}},          // spread over two topics of 1-LX
-      {"financiamiento -coaliciones", {1, 2}},           // the exclusion removes all of 2-LX
-      {"iniciativas sobre la fiscalización", {2, 3}},    // «iniciativas», «sobre», «la» say nothing
-      {"coaliciones financiamiento", {1, 2}},            // all the words: never padded
+      {"financiamiento fiscalizacion", {1, 2}},        // spread over two topics of 1-LX
+      {"financiamiento -coaliciones", {1, 2}},         // the exclusion removes all of 2-LX
+      {"iniciativas sobre la fiscalización", {2, 3}},  // «iniciativas», «sobre», «la» say nothing
+      {"coaliciones financiamiento", {1, 2}},          // all the words: never padded
       // No initiative holds every word: those that hold all but one.
-      {"\"la\" fiscalizacion", {2, 3, true}},            // quoted, a stopword is required
-      {"de la", {1, 1, true}},                           // stopwords only: searched as typed
+      {"\"la\" fiscalizacion", {2, 3, true}},  // quoted, a stopword is required
+      {"de la", {1, 1, true}},                 // stopwords only: searched as typed
       {"coaliciones financiamiento fiscalizacion", {2, 4, true}},
-      {"coaliciones zzzz yyyy", {0, 0, true}},           // one word of three is not almost all
+      {"coaliciones zzzz yyyy", {0, 0, true}},  // one word of three is not almost all
   };
   for (const auto& c : cases) {
     store::SearchCriteria criteria;

@@ -13,8 +13,12 @@ using Entries = std::vector<std::string>;
 namespace {
 
 Record initiative(std::string codigo, std::string general, std::string specific) {
-  return {{"codigo", codigo}, {"tema_general", general}, {"tema_especifico", specific},
-          {"presentada_por", "Diputado"}, {"partido_1", "No aplica"}, {"partido_2", ""},
+  return {{"codigo", codigo},
+          {"tema_general", general},
+          {"tema_especifico", specific},
+          {"presentada_por", "Diputado"},
+          {"partido_1", "No aplica"},
+          {"partido_2", ""},
           {"normatividad_modificar", "No aplica"}};
 }
 
@@ -69,17 +73,20 @@ TEST(ChoiceLists, SpecificTopicsOfOneGeneralTopic) {
   std::sort(specific.begin() + 1, specific.end());
   EXPECT_EQ(specific, (Entries{store::kAllSpecificTopics, "Sub 1", "Sub 2"}));
   EXPECT_EQ(store::fillSpecificTopics(db, "Tema A"), (Entries{store::kAllSpecificTopics}));
-  EXPECT_EQ(store::fillSpecificTopics(db, "L'opinión"), (Entries{store::kAllSpecificTopics, "Con comilla"}));
+  EXPECT_EQ(store::fillSpecificTopics(db, "L'opinión"),
+            (Entries{store::kAllSpecificTopics, "Con comilla"}));
   // The empty topic runs no query at all: even a missing database is not touched.
   EXPECT_TRUE(store::fillSpecificTopics(folder.file("missing.mdb"), "").empty());
   EXPECT_EQ(store::specificTopicsQuery("X"),
-            "SELECT DISTINCT tema_especifico as subtema FROM iniciativas WHERE tema_especifico <> '' AND tema_general='X'");
+            "SELECT DISTINCT tema_especifico as subtema FROM iniciativas WHERE tema_especifico <> "
+            "'' AND tema_general='X'");
 }
 
 TEST(ChoiceLists, WrongDatabasesGiveMessagesNamingTheProblem) {
   TempFolder folder;
   testing_support::writeSqlDatabase(folder.file("other.mdb"), "CREATE TABLE clientes (a TEXT)");
-  testing_support::writeSqlDatabase(folder.file("short.mdb"), "CREATE TABLE iniciativas (folio TEXT, codigo TEXT)");
+  testing_support::writeSqlDatabase(folder.file("short.mdb"),
+                                    "CREATE TABLE iniciativas (folio TEXT, codigo TEXT)");
   auto messageFor = [](const std::string& path) {
     try {
       store::fillCriteriaLists(path);
@@ -88,7 +95,8 @@ TEST(ChoiceLists, WrongDatabasesGiveMessagesNamingTheProblem) {
     }
     return std::string();
   };
-  EXPECT_NE(messageFor(folder.file("other.mdb")).find("no contiene la tabla «iniciativas»"), std::string::npos);
+  EXPECT_NE(messageFor(folder.file("other.mdb")).find("no contiene la tabla «iniciativas»"),
+            std::string::npos);
   const std::string shortMessage = messageFor(folder.file("short.mdb"));
   EXPECT_NE(shortMessage.find("le faltan columnas"), std::string::npos);
   EXPECT_NE(shortMessage.find("fecha2"), std::string::npos);
@@ -103,7 +111,8 @@ store::CriteriaLists listsByTheirQueries(const std::string& path) {
   connection.open(path);
   auto list = [&](const char* sql, const char* sentinel, const char* name) {
     Entries entries{sentinel};
-    for (const auto& value : testing_support::column(connection, sql, name)) entries.push_back(value);
+    for (const auto& value : testing_support::column(connection, sql, name))
+      entries.push_back(value);
     return entries;
   };
   return {list(store::kLegislaturesQuery, store::kAllLegislatures, "legislatura"),
@@ -118,14 +127,18 @@ store::CriteriaLists listsByTheirQueries(const std::string& path) {
 // The lists are gathered in one pass, not by their queries: they must still hold what the
 // queries return, spelling and order included, on data full of values that compare equal.
 TEST(ChoiceLists, OnePassGivesWhatTheQueriesGive) {
-  const std::vector<std::string> codes = {"'1-LX'", "'2-lx'", "'3-LXI'", "'4-LXİ'", "'5-L\tX'", "'sin guion'",
-                                          "NULL", "77", "-3", "2.5", "'8-'", "'ñ-LX'", "X'2D4C58'", "'9-LVII'"};
-  const std::vector<std::string> topics = {"'Tema A'", "'tema a'", "'TEMA A'", "'Tema Á'", "'tema á'", "'Otro'",
-                                           "''", "NULL", "'otro'", "'ábaco'", "'Abaco'", "5", "5.0", "'5'"};
-  const std::vector<std::string> parties = {"'PAN'", "'pan'", "'Pan'", "'No aplica'", "'no aplica'", "'NO APLICA'",
-                                            "''", "NULL", "'PRI'", "'prí'", "'Verde'", "char(8203)", "7", "'  '"};
-  const std::vector<std::string> laws = {"'Ley A'", "'ley a'", "'Ley Á'", "'No aplica'", "''", "'Decreto'",
-                                         "'decreto'", "NULL", "'Código'", "'código'", "X'41'", "'LEY A'"};
+  const std::vector<std::string> codes = {
+      "'1-LX'", "'2-lx'", "'3-LXI'", "'4-LXİ'", "'5-L\tX'", "'sin guion'", "NULL",
+      "77",     "-3",     "2.5",     "'8-'",    "'ñ-LX'",   "X'2D4C58'",   "'9-LVII'"};
+  const std::vector<std::string> topics = {
+      "'Tema A'", "'tema a'", "'TEMA A'", "'Tema Á'", "'tema á'", "'Otro'", "''",
+      "NULL",     "'otro'",   "'ábaco'",  "'Abaco'",  "5",        "5.0",    "'5'"};
+  const std::vector<std::string> parties = {
+      "'PAN'", "'pan'", "'Pan'", "'No aplica'", "'no aplica'", "'NO APLICA'", "''",
+      "NULL",  "'PRI'", "'prí'", "'Verde'",     "char(8203)",  "7",           "'  '"};
+  const std::vector<std::string> laws = {"'Ley A'",  "'ley a'",   "'Ley Á'",   "'No aplica'",
+                                         "''",       "'Decreto'", "'decreto'", "NULL",
+                                         "'Código'", "'código'",  "X'41'",     "'LEY A'"};
   std::string sql = "CREATE TABLE iniciativas (";
   for (std::size_t c = 0; c < std::size(store::kInitiativeColumns); ++c)
     sql += std::string(c ? ", " : "") + store::kInitiativeColumns[c];
@@ -136,10 +149,13 @@ TEST(ChoiceLists, OnePassGivesWhatTheQueriesGive) {
     return pool[(state >> 16) % pool.size()];
   };
   for (int row = 0; row < 3000; ++row) {
-    sql += "INSERT INTO iniciativas (codigo, tema_general, presentada_por, partido_1, partido_2, partido_3, "
-           "partido_4, partido_5, normatividad_modificar, ley_secundaria_modificar1, ley_secundaria_modificar4, "
-           "ley_secundaria_modificar7) VALUES (" +
-           pick(codes) + ", " + pick(topics) + ", " + pick(topics);
+    sql +=
+        "INSERT INTO iniciativas (codigo, tema_general, presentada_por, partido_1, partido_2, "
+        "partido_3, "
+        "partido_4, partido_5, normatividad_modificar, ley_secundaria_modificar1, "
+        "ley_secundaria_modificar4, "
+        "ley_secundaria_modificar7) VALUES (" +
+        pick(codes) + ", " + pick(topics) + ", " + pick(topics);
     for (int p = 0; p < 5; ++p) sql += ", " + pick(parties);
     for (int l = 0; l < 4; ++l) sql += ", " + pick(laws);
     sql += ");";
@@ -161,16 +177,30 @@ TEST(ChoiceLists, OnePassGivesWhatTheQueriesGive) {
 // values to the queries; equal ones (3 and 3.0) are the same value. A code of any number,
 // infinity included, has the legislature the query gives it.
 TEST(ChoiceLists, OnePassTellsNumbersApartAsTheQueriesDo) {
-  const std::vector<std::string> values = {"9007199254740993", "9007199254740992", "9007199254740992.0",
-                                           "0.1 + 0.2", "0.3", "'0.3'", "3", "3.0", "-9223372036854775808",
-                                           "-9.3e18", "1e300", "1e999", "-1e999", "9007199254740993"};
+  const std::vector<std::string> values = {"9007199254740993",
+                                           "9007199254740992",
+                                           "9007199254740992.0",
+                                           "0.1 + 0.2",
+                                           "0.3",
+                                           "'0.3'",
+                                           "3",
+                                           "3.0",
+                                           "-9223372036854775808",
+                                           "-9.3e18",
+                                           "1e300",
+                                           "1e999",
+                                           "-1e999",
+                                           "9007199254740993"};
   std::string sql = "CREATE TABLE iniciativas (";
   for (std::size_t c = 0; c < std::size(store::kInitiativeColumns); ++c)
     sql += std::string(c ? ", " : "") + store::kInitiativeColumns[c];
   sql += ");";
   for (const std::string& value : values)
-    sql += "INSERT INTO iniciativas (codigo, tema_general, presentada_por, partido_1, normatividad_modificar) VALUES "
-           "(" + value + ", " + value + ", " + value + ", " + value + ", " + value + ");";
+    sql +=
+        "INSERT INTO iniciativas (codigo, tema_general, presentada_por, partido_1, "
+        "normatividad_modificar) VALUES "
+        "(" +
+        value + ", " + value + ", " + value + ", " + value + ", " + value + ");";
   TempFolder folder;
   testing_support::writeSqlDatabase(folder.file("db.mdb"), sql);
 

@@ -75,7 +75,8 @@ TEST(JudgedQuestions, TheBroadSearchFindsWhatWasMeant) {
     store::SearchCriteria criteria;
     criteria.palabra = question.typed;
     criteria.amplia = true;
-    const auto plan = std::make_shared<const store::SearchPlan>(criteria, store::SearchOrder::Relevance, &vocabulary);
+    const auto plan = std::make_shared<const store::SearchPlan>(
+        criteria, store::SearchOrder::Relevance, &vocabulary);
     const store::ResultIndex index = store::ResultIndex::read(kSample, *plan);
     store::ResultReader reader(kSample, plan);
     const std::vector<store::InitiativeRow> rows = reader.read(index, 0, index.initiatives());
@@ -86,7 +87,8 @@ TEST(JudgedQuestions, TheBroadSearchFindsWhatWasMeant) {
       intendedFirst |= r < 5 && rows[r].codigo == question.intended;
     }
     const double recall = static_cast<double>(right) / static_cast<double>(question.answers.size());
-    const double precision = rows.empty() ? 0 : static_cast<double>(right) / static_cast<double>(rows.size());
+    const double precision =
+        rows.empty() ? 0 : static_cast<double>(right) / static_cast<double>(rows.size());
     for (Figures* figures : {&byKind[question.kind], &all}) {
       ++figures->questions;
       figures->intendedInFirstFive += intendedFirst;
@@ -94,17 +96,22 @@ TEST(JudgedQuestions, TheBroadSearchFindsWhatWasMeant) {
       figures->precision += precision;
     }
     std::string understood;
-    for (const auto& criterion : plan->understood().criteria) understood += " [" + criterion.label() + "]";
-    std::printf("%-10s %-62s%s %s encontradas %4zu, respuestas %3zu, acertadas %3zu\n", question.kind.c_str(),
-                question.typed.c_str(), understood.c_str(), intendedFirst ? "5 " : "--", rows.size(), question.answers.size(), right);
+    for (const auto& criterion : plan->understood().criteria)
+      understood += " [" + criterion.label() + "]";
+    std::printf("%-10s %-62s%s %s encontradas %4zu, respuestas %3zu, acertadas %3zu\n",
+                question.kind.c_str(), question.typed.c_str(), understood.c_str(),
+                intendedFirst ? "5 " : "--", rows.size(), question.answers.size(), right);
   }
   byKind["todas"] = all;
   for (auto& [kind, figures] : byKind) {
     figures.recall /= figures.questions;
     figures.precision /= figures.questions;
-    std::printf("%-10s preguntas %2d, la buscada entre las 5 primeras %.2f, exhaustividad %.2f, precisión %.2f\n",
-                kind.c_str(), figures.questions, static_cast<double>(figures.intendedInFirstFive) / figures.questions,
-                figures.recall, figures.precision);
+    std::printf(
+        "%-10s preguntas %2d, la buscada entre las 5 primeras %.2f, exhaustividad %.2f, precisión "
+        "%.2f\n",
+        kind.c_str(), figures.questions,
+        static_cast<double>(figures.intendedInFirstFive) / figures.questions, figures.recall,
+        figures.precision);
   }
   const Figures& total = byKind["todas"];
   EXPECT_GE(static_cast<double>(total.intendedInFirstFive) / total.questions, kFirstFiveFloor);

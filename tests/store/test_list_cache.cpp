@@ -42,7 +42,8 @@ TEST(ListCache, CachedListsServeOnlyTheFileStateTheyWereReadFrom) {
   EXPECT_EQ(cache.load(db, *state), kLists);
   EXPECT_EQ(cache.load(db, *cache.stateFor(db)), kLists);
 
-  EXPECT_FALSE(cache.load(db, *ListCache(folder.file("cache"), "v2", 0ms).stateFor(db))) << "another collation version";
+  EXPECT_FALSE(cache.load(db, *ListCache(folder.file("cache"), "v2", 0ms).stateFor(db)))
+      << "another collation version";
   write(db, "contenido y más");
   EXPECT_FALSE(cache.load(db, *cache.stateFor(db))) << "written to";
   cache.save(db, *cache.stateFor(db), kLists);

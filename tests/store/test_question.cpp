@@ -10,9 +10,11 @@ store::QuestionVocabulary vocabulary() {
   v.legislaturas = {"LVII", "LIX", "LX ", "LXI"};
   v.partidos = {"Alternativa", "Convergencia", "Nueva Alianza", "PAN", "PRD", "PT"};
   v.instancias = {"Diputado", "Ejecutivo Federal", "Congreso Estatal"};
-  v.legislaciones = {"Código Penal Federal", "Ley General del Sistema de Medios de Impugnación en Materia Electoral",
+  v.legislaciones = {"Código Penal Federal",
+                     "Ley General del Sistema de Medios de Impugnación en Materia Electoral",
                      "Ley General de Población", "Decreto"};
-  v.estados = {"Aprobada en cámara de origen", "Desechada", "Publicada en el Diario Oficial de la Federación",
+  v.estados = {"Aprobada en cámara de origen", "Desechada",
+               "Publicada en el Diario Oficial de la Federación",
                "Pendiente en comisiones de cámara de origen"};
   v.commonWords = {"convergencia", "pan", "diputado", "decreto"};
   return v;
@@ -32,21 +34,29 @@ TEST(Question, NamedCriteriaAreReadAndTheRestStaysWords) {
       {"reeleccion prd lix", {"Partido PRD", "Legislatura LIX"}, "reeleccion"},
       {"LX candidaturas", {"Legislatura LX"}, "candidaturas"},
       {"candidaturas 2007", {"Año 2007"}, "candidaturas"},
-      {"topes 2005-2007 2010", {"Años 2005 a 2007"}, "topes 2010"},    // one range of years
-      {"topes 2007-2005 1492", {}, "topes 2007-2005 1492"},            // no range, no year
+      {"topes 2005-2007 2010", {"Años 2005 a 2007"}, "topes 2010"},  // one range of years
+      {"topes 2007-2005 1492", {}, "topes 2007-2005 1492"},          // no range, no year
       {"ejecutivo federal voto", {"Presentada por Ejecutivo Federal"}, "voto"},
-      {"cuotas aprobadas", {"Estado Aprobada en cámara de origen o Publicada en el Diario Oficial de la Federación"},
+      {"cuotas aprobadas",
+       {"Estado Aprobada en cámara de origen o Publicada en el Diario Oficial de la Federación"},
        "cuotas"},
-      {"financiamiento publico", {}, "financiamiento publico"},        // «público» is no status
-      {"desechadas pendientes", {"Estado Desechada o Pendiente en comisiones de cámara de origen"}, ""},
+      {"financiamiento publico", {}, "financiamiento publico"},  // «público» is no status
+      {"desechadas pendientes",
+       {"Estado Desechada o Pendiente en comisiones de cámara de origen"},
+       ""},
       {"ley general del sistema de medios de impugnacion",
-       {"Legislación Ley General del Sistema de Medios de Impugnación en Materia Electoral"}, ""},
-      {"ley general de poblacion extranjero", {"Legislación Ley General de Población"}, "extranjero"},
-      {"ley general reeleccion", {}, "ley general reeleccion"},         // too short a start to name a law
+       {"Legislación Ley General del Sistema de Medios de Impugnación en Materia Electoral"},
+       ""},
+      {"ley general de poblacion extranjero",
+       {"Legislación Ley General de Población"},
+       "extranjero"},
+      {"ley general reeleccion", {}, "ley general reeleccion"},  // too short a start to name a law
       {"codigo penal federal PAN", {"Legislación Código Penal Federal", "Partido PAN"}, ""},
-      {"pan y convergencia", {}, "pan y convergencia"},                 // common words stay words
+      {"pan y convergencia", {}, "pan y convergencia"},  // common words stay words
       {"Convergencia nueva alianza", {"Partido Convergencia o Nueva Alianza"}, ""},
-      {"\"PT\" -PRD reelec* Diputado diputado", {"Presentada por Diputado"}, "\"PT\" -PRD reelec* diputado"},
+      {"\"PT\" -PRD reelec* Diputado diputado",
+       {"Presentada por Diputado"},
+       "\"PT\" -PRD reelec* diputado"},
       {"", {}, ""},
   };
   for (const auto& c : cases) {
@@ -67,13 +77,16 @@ TEST(Spelling, WordsTypedWithASlipMeetTheStemsOfTheIndex) {
   EXPECT_EQ(store::editDistance(U"precmapan", U"precampan", 2), 1u);  // a swap
   EXPECT_EQ(store::editDistance(U"abc", U"xyzabc", 1), 2u);           // past the limit: limit + 1
   EXPECT_EQ(store::editDistance(U"", U"ab", 5), 2u);
-  const std::vector<std::string> stems = {"casill", "coalicion", "comision", "debat", "distrit", "referendum", "vot"};
+  const std::vector<std::string> stems = {"casill",  "coalicion",  "comision", "debat",
+                                          "distrit", "referendum", "vot"};
   const struct {
     const char* word;
     const char* stem;
     std::vector<std::string> corrections;
   } cases[] = {
-      {"coalision", "coalision", {"coalicion"}},  // «comision», two edits away, hidden by the closer one
+      {"coalision",
+       "coalision",
+       {"coalicion"}},  // «comision», two edits away, hidden by the closer one
       {"casila", "casil", {"casill"}},
       {"refrendum", "refrendum", {"referendum"}},
       {"distritacoin", "distritacoin", {"distrit"}},  // the start of the word
@@ -82,5 +95,6 @@ TEST(Spelling, WordsTypedWithASlipMeetTheStemsOfTheIndex) {
       {"vto", "vto", {}},              // too short
       {"xyzxyzxyz", "xyzxyzxyz", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(store::correctionsOf(c.word, c.stem, stems), c.corrections) << c.word;
+  for (const auto& c : cases)
+    EXPECT_EQ(store::correctionsOf(c.word, c.stem, stems), c.corrections) << c.word;
 }

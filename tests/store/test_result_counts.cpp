@@ -23,7 +23,8 @@ void requireSample() {
   if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "No está la base de ejemplo " << kSample;
 }
 
-store::SearchCriteria criteria(std::initializer_list<std::pair<std::string store::SearchCriteria::*, std::string>> set) {
+store::SearchCriteria criteria(
+    std::initializer_list<std::pair<std::string store::SearchCriteria::*, std::string>> set) {
   store::SearchCriteria c;
   for (const auto& [field, value] : set) c.*field = value;
   return c;
@@ -79,14 +80,17 @@ TEST(SearchCount, InitiativesAndRecordsEqualTheSearchesOwnRecords) {
       const store::SearchPlan plan(searched);
       SCOPED_TRACE(plan.sql());
       const Grouped walked = walkSearch(plan.sql());
-      const store::SearchCount expected{static_cast<long long>(walked.codes.size()), walked.recordCount};
+      const store::SearchCount expected{static_cast<long long>(walked.codes.size()),
+                                        walked.recordCount};
       EXPECT_EQ(store::countSearchResults(kSample, plan), expected);
     }
   }
-  EXPECT_EQ(store::countSearchResults(kSample, store::SearchPlan({})), (store::SearchCount{789, 2278}));
+  EXPECT_EQ(store::countSearchResults(kSample, store::SearchPlan({})),
+            (store::SearchCount{789, 2278}));
   // A keyword that holds the order's words is counted like any other.
   const store::SearchPlan quoted(criteria({{&store::SearchCriteria::palabra, "x ORDER BY y"}}));
-  EXPECT_EQ(store::countSearchResults(kSample, quoted).records, walkSearch(quoted.sql()).recordCount);
+  EXPECT_EQ(store::countSearchResults(kSample, quoted).records,
+            walkSearch(quoted.sql()).recordCount);
 }
 
 TEST(ResultList, RowsAreTheSearchesRecordsGroupedByCode) {
@@ -101,7 +105,8 @@ TEST(ResultList, RowsAreTheSearchesRecordsGroupedByCode) {
     EXPECT_EQ(static_cast<long long>(index.records()), walked.recordCount);
     store::ResultReader reader(kSample, plan);
     std::vector<store::InitiativeRow> rows;
-    for (std::size_t first = 0; first < index.initiatives(); first += 97) {  // pages that end mid-way
+    for (std::size_t first = 0; first < index.initiatives();
+         first += 97) {  // pages that end mid-way
       auto page = reader.read(index, first, 97);
       rows.insert(rows.end(), page.begin(), page.end());
     }
@@ -118,7 +123,8 @@ TEST(ResultList, RowsAreTheSearchesRecordsGroupedByCode) {
     const store::ResultIndex first = store::ResultIndex::readFirst(kSample, *plan, 5);
     ASSERT_EQ(first.initiatives(), std::min<std::size_t>(5, walked.codes.size()));
     const auto firstRows = reader.read(first, 0, 5);
-    for (std::size_t r = 0; r < firstRows.size(); ++r) EXPECT_EQ(firstRows[r].codigo, walked.codes[r]);
+    for (std::size_t r = 0; r < firstRows.size(); ++r)
+      EXPECT_EQ(firstRows[r].codigo, walked.codes[r]);
   }
 }
 
@@ -136,7 +142,8 @@ TEST(ResultList, ABroadSearchListsWhatItFinds) {
   const auto rows = store::ResultReader(kSample, plan).read(index, 0, index.initiatives());
   ASSERT_EQ(rows.size(), walked.codes.size());
   for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(rows[r].codigo, walked.codes[r]);
-  EXPECT_EQ(store::countSearchResults(kSample, *plan).initiatives, static_cast<long long>(walked.codes.size()));
+  EXPECT_EQ(store::countSearchResults(kSample, *plan).initiatives,
+            static_cast<long long>(walked.codes.size()));
 }
 
 // Folios that the list cannot order by itself (shared by two initiatives, stored as text)
@@ -145,17 +152,21 @@ TEST(ResultList, AnyFoliosGiveTheSearchesOrder) {
   testing_support::TempFolder folder;
   std::string columns = "folio";
   for (const char* column : store::kInitiativeColumns)
-    if (std::string(column) != "folio") columns += std::string(", ") + column + " TEXT COLLATE NOCASE";
-  const std::string records[] = {
-      "(2, 'B-LX', 'Z')", "(1, 'A-LX', 'M')", "(2, 'C-LX', 'A')", "(1, 'A-LX', 'B')", "(3, 'D-LX', 'X')",
-      "(NULL, 'E-LX', 'Y')", "(0.5, 'F-LX', 'Q')", "(3, 'D-LX', 'A')", "('7', 'G-LX', 'A')"};
+    if (std::string(column) != "folio")
+      columns += std::string(", ") + column + " TEXT COLLATE NOCASE";
+  const std::string records[] = {"(2, 'B-LX', 'Z')",   "(1, 'A-LX', 'M')", "(2, 'C-LX', 'A')",
+                                 "(1, 'A-LX', 'B')",   "(3, 'D-LX', 'X')", "(NULL, 'E-LX', 'Y')",
+                                 "(0.5, 'F-LX', 'Q')", "(3, 'D-LX', 'A')", "('7', 'G-LX', 'A')"};
   const struct {
     const char* name;
     std::vector<std::size_t> kept;
-  } cases[] = {{"números", {0, 1, 3, 4, 5, 6, 7}}, {"compartido", {0, 1, 2, 3, 4, 5, 6, 7}}, {"texto", {0, 1, 8}}};
+  } cases[] = {{"números", {0, 1, 3, 4, 5, 6, 7}},
+               {"compartido", {0, 1, 2, 3, 4, 5, 6, 7}},
+               {"texto", {0, 1, 8}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string sql = "CREATE TABLE iniciativas (" + columns + "); INSERT INTO iniciativas (folio, codigo, tema_general) VALUES ";
+    std::string sql = "CREATE TABLE iniciativas (" + columns +
+                      "); INSERT INTO iniciativas (folio, codigo, tema_general) VALUES ";
     for (std::size_t k = 0; k < c.kept.size(); ++k) sql += (k ? ", " : "") + records[c.kept[k]];
     const std::string db = folder.file(std::string(c.name) + ".mdb");
     testing_support::writeSqlDatabase(db, sql);
@@ -180,7 +191,8 @@ TEST(ResultList, ARecordNumberThatIsNotAnIntegerIsRefused) {
   for (const char* column : store::kInitiativeColumns) columns += std::string(", ") + column;
   const std::string db = folder.file("db.mdb");
   testing_support::writeSqlDatabase(
-      db, "CREATE TABLE iniciativas (" + columns + "); INSERT INTO iniciativas (rowid, codigo) VALUES ('7', 'A-LX');");
+      db, "CREATE TABLE iniciativas (" + columns +
+              "); INSERT INTO iniciativas (rowid, codigo) VALUES ('7', 'A-LX');");
   try {
     store::ResultIndex::read(db, store::SearchPlan(store::SearchCriteria{}));
     FAIL() << "a text record number must be refused";
@@ -202,7 +214,8 @@ TEST(ResultList, SortedByDateTheRowsFollowTheirEarliestRecord) {
     return std::stoi(date.substr(second + 1)) * 10000 + std::stoi(date.substr(first + 1, 2)) * 100 +
            std::stoi(date.substr(0, first));
   };
-  for (std::size_t r = 1; r < rows.size(); ++r) EXPECT_GE(key(rows[r - 1].fecha), key(rows[r].fecha)) << r;
+  for (std::size_t r = 1; r < rows.size(); ++r)
+    EXPECT_GE(key(rows[r - 1].fecha), key(rows[r].fecha)) << r;
   EXPECT_EQ(store::presentationDate("5", "3", "2010"), "5/03/2010");
   EXPECT_EQ(store::presentationDate("5", "", "2010"), "");
 }
@@ -216,21 +229,27 @@ TEST(EntryCounts, EveryEntryCountsWhatTheSearchWithItFinds) {
   C broad = criteria({{&C::temaGeneral, "Partidos políticos"}, {&C::palabra, "registros"}});
   broad.amplia = true;
   for (const C& c : {criteria({{&C::temaGeneral, "Procesos electorales"}}),
-                     criteria({{&C::temaGeneral, "Partidos políticos"}, {&C::partido, "PRI"},
-                               {&C::palabra, "registro"}, {&C::legislatura, "LIX"}}),
-                     criteria({{&C::temaGeneral, "Candidaturas"}, {&C::temaEspecifico, "escrito a mano"},
+                     criteria({{&C::temaGeneral, "Partidos políticos"},
+                               {&C::partido, "PRI"},
+                               {&C::palabra, "registro"},
+                               {&C::legislatura, "LIX"}}),
+                     criteria({{&C::temaGeneral, "Candidaturas"},
+                               {&C::temaEspecifico, "escrito a mano"},
                                {&C::desde, "1/01/2003"}}),
                      broad}) {
     const store::ListEntries entries{lists, store::fillSpecificTopics(kSample, c.temaGeneral)};
     ASSERT_GT(entries.temasEspecificos.size(), 1u);
     const store::EntryCounts counts = store::countEntries(kSample, store::SearchPlan(c), entries);
     const std::pair<const std::vector<std::string>*, std::string C::*> listFields[] = {
-        {&entries.lists.legislaturas, &C::legislatura}, {&entries.lists.temasGenerales, &C::temaGeneral},
-        {&entries.temasEspecificos, &C::temaEspecifico}, {&entries.lists.instancias, &C::instancia},
-        {&entries.lists.partidos, &C::partido}, {&entries.lists.legislaciones, &C::legislacion}};
-    const std::vector<long long>* numbers[] = {&counts.legislaturas, &counts.temasGenerales,
+        {&entries.lists.legislaturas, &C::legislatura},
+        {&entries.lists.temasGenerales, &C::temaGeneral},
+        {&entries.temasEspecificos, &C::temaEspecifico},
+        {&entries.lists.instancias, &C::instancia},
+        {&entries.lists.partidos, &C::partido},
+        {&entries.lists.legislaciones, &C::legislacion}};
+    const std::vector<long long>* numbers[] = {&counts.legislaturas,     &counts.temasGenerales,
                                                &counts.temasEspecificos, &counts.instancias,
-                                               &counts.partidos, &counts.legislaciones};
+                                               &counts.partidos,         &counts.legislaciones};
     long long nonZero = 0;
     for (int l = 0; l < 6; ++l) {
       const auto& [values, field] = listFields[l];
@@ -240,13 +259,15 @@ TEST(EntryCounts, EveryEntryCountsWhatTheSearchWithItFinds) {
         chosen.*field = (*values)[e];
         const long long expected =
             store::countSearchResults(kSample, store::SearchPlan(chosen)).initiatives;
-        EXPECT_EQ((*numbers[l])[e], expected) << "lista " << l << " entrada «" << (*values)[e] << "»";
+        EXPECT_EQ((*numbers[l])[e], expected)
+            << "lista " << l << " entrada «" << (*values)[e] << "»";
         nonZero += expected > 0;
       }
     }
     EXPECT_GT(nonZero, 3);  // not a table of zeros
   }
   // Dates that stop a search give no numbers.
-  EXPECT_EQ(store::countEntries(kSample, store::SearchPlan(criteria({{&C::desde, "31/02/2010"}})), {lists, {"x"}}),
+  EXPECT_EQ(store::countEntries(kSample, store::SearchPlan(criteria({{&C::desde, "31/02/2010"}})),
+                                {lists, {"x"}}),
             store::EntryCounts{});
 }

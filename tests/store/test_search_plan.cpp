@@ -26,8 +26,7 @@ TEST(SearchQuery, EachCriterionAloneOpensTheWherePart) {
     return c;
   };
   const Row rows[] = {
-      {"nothing", {},
-       "SELECT * FROM iniciativas  ORDER BY folio, tema_general, tema_especifico"},
+      {"nothing", {}, "SELECT * FROM iniciativas  ORDER BY folio, tema_general, tema_especifico"},
       {"legislature", with([](auto& c) { c.legislatura = " LX "; }),
        "SELECT * FROM iniciativas  WHERE codigo like '%LX' ORDER BY folio, "
        "tema_general, tema_especifico"},
@@ -59,7 +58,10 @@ TEST(SearchQuery, EachCriterionAloneOpensTheWherePart) {
       {"name", with([](auto& c) { c.legislador = "Peña"; }),
        "SELECT * FROM iniciativas  WHERE (nombre_presento like '%Peña%')  ORDER BY "
        "folio, tema_general, tema_especifico"},
-      {"dates", with([](auto& c) { c.desde = "1/01/2009"; c.hasta = "31/12/2010"; }),
+      {"dates", with([](auto& c) {
+         c.desde = "1/01/2009";
+         c.hasta = "31/12/2010";
+       }),
        "SELECT * FROM iniciativas WHERE (cdate(dia_presento&'/'&mes_presento&'/'& "
        "anio_presento)BETWEEN cdate('1 / 01 / 2009' ) AND cdate('31 / 12 / 2010' )) "
        "ORDER BY folio, tema_general, tema_especifico"},
@@ -139,24 +141,33 @@ TEST(SearchQuery, DateRangeRules) {
   struct Row {
     const char* desde;
     const char* hasta;
-    std::string sql;  // for an accepted range
-    InvalidDate field;    // for a refused one
+    std::string sql;    // for an accepted range
+    InvalidDate field;  // for a refused one
     std::string message;
   };
   const Row rows[] = {
-      {"", "", "SELECT * FROM iniciativas  ORDER BY folio, tema_general, tema_especifico", InvalidDate::None, ""},
-      {"5/03/2010", "", "SELECT * FROM iniciativas WHERE (cdate(dia_presento&'/'&mes_presento&'/'& anio"
-        "_presento)BETWEEN cdate('5 / 03 / 2010' ) AND cdate('31 / 12 / 9999' )) ORDER "
-        "BY folio, tema_general, tema_especifico", InvalidDate::None, ""},
-      {"", "1/1/2009", "SELECT * FROM iniciativas WHERE (cdate(dia_presento&'/'&mes_presento&'/'& anio"
-        "_presento)BETWEEN cdate('1 / 01 / 0100' ) AND cdate('1 / 1 / 2009' )) ORDER "
-        "BY folio, tema_general, tema_especifico", InvalidDate::None, ""},
-      {"5/03/2010", "5/03/2010", "SELECT * FROM iniciativas WHERE (cdate(dia_presento&'/'&mes_presento&'/'& anio"
-        "_presento)BETWEEN cdate('5 / 03 / 2010' ) AND cdate('5 / 03 / 2010' )) ORDER "
-        "BY folio, tema_general, tema_especifico", InvalidDate::None, ""},
-      {"01 / 03 / 2009", " 2 /3/ 2009 ", "SELECT * FROM iniciativas WHERE (cdate(dia_presento&'/'&mes_presento&'/'& anio"
-        "_presento)BETWEEN cdate('01 / 03 / 2009' ) AND cdate(' 2 / 3 / 2009 ' )) "
-        "ORDER BY folio, tema_general, tema_especifico", InvalidDate::None, ""},
+      {"", "", "SELECT * FROM iniciativas  ORDER BY folio, tema_general, tema_especifico",
+       InvalidDate::None, ""},
+      {"5/03/2010", "",
+       "SELECT * FROM iniciativas WHERE (cdate(dia_presento&'/'&mes_presento&'/'& anio"
+       "_presento)BETWEEN cdate('5 / 03 / 2010' ) AND cdate('31 / 12 / 9999' )) ORDER "
+       "BY folio, tema_general, tema_especifico",
+       InvalidDate::None, ""},
+      {"", "1/1/2009",
+       "SELECT * FROM iniciativas WHERE (cdate(dia_presento&'/'&mes_presento&'/'& anio"
+       "_presento)BETWEEN cdate('1 / 01 / 0100' ) AND cdate('1 / 1 / 2009' )) ORDER "
+       "BY folio, tema_general, tema_especifico",
+       InvalidDate::None, ""},
+      {"5/03/2010", "5/03/2010",
+       "SELECT * FROM iniciativas WHERE (cdate(dia_presento&'/'&mes_presento&'/'& anio"
+       "_presento)BETWEEN cdate('5 / 03 / 2010' ) AND cdate('5 / 03 / 2010' )) ORDER "
+       "BY folio, tema_general, tema_especifico",
+       InvalidDate::None, ""},
+      {"01 / 03 / 2009", " 2 /3/ 2009 ",
+       "SELECT * FROM iniciativas WHERE (cdate(dia_presento&'/'&mes_presento&'/'& anio"
+       "_presento)BETWEEN cdate('01 / 03 / 2009' ) AND cdate(' 2 / 3 / 2009 ' )) "
+       "ORDER BY folio, tema_general, tema_especifico",
+       InvalidDate::None, ""},
       {"abc", "also bad", "", InvalidDate::Desde, invalid},
       {"", "31/02/2009", "", InvalidDate::Hasta, invalid},
       {"5/03/2010", "31/02/2010", "", InvalidDate::Hasta, invalid},
@@ -197,7 +208,8 @@ TEST(SearchPlan, ItsPartsRenderTheSameFilterAsTheCriteriaWithoutThem) {
   const Field fields[] = {
       {Criterion::Legislatura, &SearchCriteria::legislatura, "LX", store::kAllLegislatures},
       {Criterion::TemaGeneral, &SearchCriteria::temaGeneral, "Tema A", store::kAllGeneralTopics},
-      {Criterion::TemaEspecifico, &SearchCriteria::temaEspecifico, "Sub", store::kAllSpecificTopics},
+      {Criterion::TemaEspecifico, &SearchCriteria::temaEspecifico, "Sub",
+       store::kAllSpecificTopics},
       {Criterion::Instancia, &SearchCriteria::instancia, "Senador", store::kAllBodies},
       {Criterion::Partido, &SearchCriteria::partido, "O'Partido", store::kAllParties},
       {Criterion::Legislacion, &SearchCriteria::legislacion, "Decreto", store::kAllLaws},
@@ -214,21 +226,24 @@ TEST(SearchPlan, ItsPartsRenderTheSameFilterAsTheCriteriaWithoutThem) {
     if (amplia) all.palabra = "reelección";
     const store::SearchPlan plan(all);
     ASSERT_EQ(plan.parts().size(), std::size(fields));
-    EXPECT_EQ(plan.sql(), "SELECT * FROM " + plan.source() + plan.filter() + " ORDER BY " + store::kRecordOrderKeys);
+    EXPECT_EQ(plan.sql(), "SELECT * FROM " + plan.source() + plan.filter() + " ORDER BY " +
+                              store::kRecordOrderKeys);
     // Every pair of criteria left out, the first and the last among them.
     for (std::size_t a = 0; a < std::size(fields); ++a)
       for (std::size_t b = a; b < std::size(fields); ++b) {
         SearchCriteria fewer = all;
         fewer.*fields[a].member = fields[a].cleared;
         fewer.*fields[b].member = fields[b].cleared;
-        EXPECT_EQ(plan.filterWithout({fields[a].criterion, fields[b].criterion}), store::SearchPlan(fewer).filter())
+        EXPECT_EQ(plan.filterWithout({fields[a].criterion, fields[b].criterion}),
+                  store::SearchPlan(fewer).filter())
             << amplia << ' ' << a << ' ' << b;
       }
     SearchCriteria none;
     none.amplia = amplia;
-    EXPECT_EQ(plan.filterWithout({Criterion::Legislatura, Criterion::TemaGeneral, Criterion::TemaEspecifico,
-                                  Criterion::Instancia, Criterion::Partido, Criterion::Legislacion,
-                                  Criterion::Palabra, Criterion::Nombre, Criterion::Fechas}),
+    EXPECT_EQ(plan.filterWithout({Criterion::Legislatura, Criterion::TemaGeneral,
+                                  Criterion::TemaEspecifico, Criterion::Instancia,
+                                  Criterion::Partido, Criterion::Legislacion, Criterion::Palabra,
+                                  Criterion::Nombre, Criterion::Fechas}),
               "");
     EXPECT_EQ(store::SearchPlan(none).filter(), "");
   }

@@ -11,7 +11,8 @@
 namespace testing_support {
 
 TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "propuestario-test-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "propuestario-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -24,7 +25,8 @@ TempFolder::~TempFolder() {
 
 void writeSqlDatabase(const std::string& path, const std::string& sql) {
   sqlite3* db = nullptr;
-  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot create test db");
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
+    throw std::runtime_error("cannot create test db");
   char* error = nullptr;
   const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
   const std::string message = error ? error : "";
@@ -59,7 +61,8 @@ std::vector<std::string> column(database::Connection& connection, const std::str
   database::Recordset records;
   records.open(sql, connection);
   std::vector<std::string> values;
-  for (records.moveFirst(); !records.eof(); records.moveNext()) values.push_back(records.field(name));
+  for (records.moveFirst(); !records.eof(); records.moveNext())
+    values.push_back(records.field(name));
   return values;
 }
 

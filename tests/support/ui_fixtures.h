@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/common/document_opener.h"
 #include "ui/common/app_context.h"
+#include "ui/common/document_opener.h"
 #include "ui/messages/message_sink.h"
 #include "ui/search/search_window.h"
 

@@ -83,15 +83,19 @@ TEST(DateReading, PlainDayMonthYearReadsAsTheGeneralReaderDoes) {
   // every day and month of one or two digits, real or not, and years around the limits.
   auto digits = [](int value, int width) {
     std::string text = std::to_string(value);
-    return std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(text.size()))), '0') + text;
+    return std::string(static_cast<std::size_t>(std::max(0, width - static_cast<int>(text.size()))),
+                       '0') +
+           text;
   };
   int read = 0;
   for (int day = 0; day <= 32; ++day)
     for (int month = 0; month <= 13; ++month)
-      for (const char* year : {"0000", "0099", "0100", "1600", "1900", "2000", "2008", "2009", "2100", "9999"})
+      for (const char* year :
+           {"0000", "0099", "0100", "1600", "1900", "2000", "2008", "2009", "2100", "9999"})
         for (int dayWidth : {1, 2})
           for (int monthWidth : {1, 2}) {
-            const std::string plain = digits(day, dayWidth) + "/" + digits(month, monthWidth) + "/" + year;
+            const std::string plain =
+                digits(day, dayWidth) + "/" + digits(month, monthWidth) + "/" + year;
             const auto date = text::parseDayFirstDate(plain);
             EXPECT_EQ(date, text::parseDayFirstDate(" " + plain + " ")) << plain;
             read += date.has_value();

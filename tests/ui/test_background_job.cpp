@@ -14,16 +14,17 @@ namespace {
 TEST(BackgroundJob, AFailureIsDeliveredWithItsMessageAndAStoppedQueryWithNothing) {
   struct Case {
     const char* what;
-    std::function<void()> throwing;      // empty: the work returns its own delivery
+    std::function<void()> throwing;  // empty: the work returns its own delivery
     bool delivers;
-    std::optional<QString> failure;      // the message handed to the failure handler
+    std::optional<QString> failure;  // the message handed to the failure handler
   };
   const Case cases[] = {
       {"returns", {}, true, std::nullopt},
       {"stopped", [] { throw database::QueryCancelled(); }, false, std::nullopt},
       {"database", [] { throw database::DatabaseError("No se encontró la base «a.mdb»."); }, true,
        QStringLiteral("No se encontró la base «a.mdb».")},
-      {"other", [] { throw std::runtime_error("Sin memoria."); }, true, QStringLiteral("Sin memoria.")},
+      {"other", [] { throw std::runtime_error("Sin memoria."); }, true,
+       QStringLiteral("Sin memoria.")},
   };
   ui::StopFlag watch;
   for (const Case& c : cases) {

@@ -1,17 +1,17 @@
 #include <QAccessible>
 #include <QCalendarWidget>
-#include <QTableView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTest>
 #include <functional>
 
+#include "support/ui_fixtures.h"
 #include "ui/datepicker/calendar_day_names.h"
 #include "ui/datepicker/calendar_drop_down.h"
-#include "support/ui_fixtures.h"
 #include "ui_test_helpers.h"
 
 using ui::CalendarDropDown;
@@ -30,9 +30,7 @@ struct FieldWindow {
   }
 };
 
-CalendarDropDown::WorkAreaReading workArea(const QRect& pixels) {
-  return {true, pixels, 0};
-}
+CalendarDropDown::WorkAreaReading workArea(const QRect& pixels) { return {true, pixels, 0}; }
 
 QWidget* part(CalendarDropDown* calendar, const char* name) {
   return calendar->calendar()->findChild<QWidget*>(name);
@@ -127,12 +125,24 @@ class CalendarDropDownTest : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("written");
-    QTest::newRow("two months on by the arrow") << "" << "next next" << "14/05/2007";
-    QTest::newRow("a month back, Enter on the arrow") << "" << "prev enter-on-arrow" << "14/02/2007";
-    QTest::newRow("31st to a shorter month") << "31/01/2009" << "next" << "28/02/2009";
-    QTest::newRow("month menu") << "" << "menu" << "14/07/2007";
-    QTest::newRow("year editor") << "7/03/2009" << "year" << "7/03/2010";
-    QTest::newRow("blanks around the slashes") << "01 / 03 / 2009" << "" << "1/03/2009";
+    QTest::newRow("two months on by the arrow") << ""
+                                                << "next next"
+                                                << "14/05/2007";
+    QTest::newRow("a month back, Enter on the arrow") << ""
+                                                      << "prev enter-on-arrow"
+                                                      << "14/02/2007";
+    QTest::newRow("31st to a shorter month") << "31/01/2009"
+                                             << "next"
+                                             << "28/02/2009";
+    QTest::newRow("month menu") << ""
+                                << "menu"
+                                << "14/07/2007";
+    QTest::newRow("year editor") << "7/03/2009"
+                                 << "year"
+                                 << "7/03/2010";
+    QTest::newRow("blanks around the slashes") << "01 / 03 / 2009"
+                                               << ""
+                                               << "1/03/2009";
   }
   void enterWritesTheDateShownHoweverItWasReached() {
     QFETCH(QString, text);
@@ -146,7 +156,8 @@ class CalendarDropDownTest : public QObject {
       QWidget* enterTarget = ui_testing::calendarGrid(calendar)->parentWidget();
       for (const QString& step : how.split(' ', Qt::SkipEmptyParts)) {
         if (step == "next" || step == "prev") {
-          enterTarget = part(calendar, step == "next" ? "qt_calendar_nextmonth" : "qt_calendar_prevmonth");
+          enterTarget =
+              part(calendar, step == "next" ? "qt_calendar_nextmonth" : "qt_calendar_prevmonth");
           QTest::mouseClick(enterTarget, Qt::LeftButton);
         } else if (step == "menu") {
           withMonthMenu(calendar, [](QMenu* menu) {
@@ -160,8 +171,10 @@ class CalendarDropDownTest : public QObject {
           openAfterYearEnter = calendar->isVisible() && !year->isVisible();
         }
       }
-      if (how.contains("enter-on-arrow")) QTest::keyClick(enterTarget, Qt::Key_Return);
-      else ui_testing::pressKey(calendar, Qt::Key_Return);
+      if (how.contains("enter-on-arrow"))
+        QTest::keyClick(enterTarget, Qt::Key_Return);
+      else
+        ui_testing::pressKey(calendar, Qt::Key_Return);
     });
     QVERIFY(startCalendar.editDate(w.field));
     QCOMPARE(w.field->text(), written);
@@ -185,8 +198,8 @@ class CalendarDropDownTest : public QObject {
       QSpinBox* year = openYearEditor(calendar);
       QTest::keyClicks(year, "2011");
       QTest::keyClick(year, Qt::Key_Escape);
-      editorClosedAlone = !year->isVisible() && calendar->isVisible() &&
-                          calendar->calendar()->yearShown() == 2009;
+      editorClosedAlone =
+          !year->isVisible() && calendar->isVisible() && calendar->calendar()->yearShown() == 2009;
       QTest::mouseClick(w.window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
     });
     QVERIFY(!startCalendar.editDate(w.field));
@@ -208,9 +221,8 @@ class CalendarDropDownTest : public QObject {
     QFETCH(QString, written);
     FieldWindow w;
     CalendarDropDown startCalendar(CalendarDropDown::Role::StartDate, &w.window);
-    ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
-      ui_testing::clickDay(calendar, day);
-    });
+    ui_testing::whenCalendarOpens(
+        &w.window, [&](CalendarDropDown* calendar) { ui_testing::clickDay(calendar, day); });
     startCalendar.editDate(w.field);
     QCOMPARE(w.field->text(), written);
     QVERIFY(!startCalendar.isVisible());
@@ -260,7 +272,8 @@ class CalendarDropDownTest : public QObject {
     // A work area ending just under the field: pushed up to end at its bottom.
     CalendarDropDown pushed(CalendarDropDown::Role::StartDate, &w.window);
     const int bottom = fieldOrigin.y() + 160;  // 25 + 158 would pass it
-    pushed.setWorkAreaSource([bottom](const QWidget*) { return workArea(QRect(0, 0, 1000, bottom)); });
+    pushed.setWorkAreaSource(
+        [bottom](const QWidget*) { return workArea(QRect(0, 0, 1000, bottom)); });
     ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
       at = calendar->pos();
       ui_testing::pressKey(calendar, Qt::Key_Escape);
@@ -386,7 +399,8 @@ class CalendarDropDownTest : public QObject {
     w.field->setText("15/03/2007");
     CalendarDropDown endCalendar(CalendarDropDown::Role::EndDate, &w.window);
     QCOMPARE(endCalendar.windowTitle(), QString("Fecha final"));
-    QCOMPARE(CalendarDropDown(CalendarDropDown::Role::StartDate).accessibleName(), QString("Fecha inicial"));
+    QCOMPARE(CalendarDropDown(CalendarDropDown::Role::StartDate).accessibleName(),
+             QString("Fecha inicial"));
     QStringList heard, tabbedTo;
     ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
       auto* view = calendar->calendar()->findChild<QTableView*>();
@@ -407,9 +421,10 @@ class CalendarDropDownTest : public QObject {
       ui_testing::pressKey(calendar, Qt::Key_Return);
     });
     QVERIFY(endCalendar.editDate(w.field));
-    QCOMPARE(heard, (QStringList{"15 de marzo de 2007", "15 de abril de 2007", "15 de marzo de 2007",
-                                 "15 de febrero de 2007"}));
-    QCOMPARE(tabbedTo, (QStringList{"Mes anterior", "Elegir el mes", "Elegir el año", "Mes siguiente", "Días del mes"}));
+    QCOMPARE(heard, (QStringList{"15 de marzo de 2007", "15 de abril de 2007",
+                                 "15 de marzo de 2007", "15 de febrero de 2007"}));
+    QCOMPARE(tabbedTo, (QStringList{"Mes anterior", "Elegir el mes", "Elegir el año",
+                                    "Mes siguiente", "Días del mes"}));
     QCOMPARE(w.field->text(), QString("15/03/2007"));
   }
 

@@ -8,17 +8,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
 #include <filesystem>
 #include <fstream>
 
 #include "export/links.h"
-#include "store/search_count.h"
 #include "store/question.h"
+#include "store/search_count.h"
 #include "store/search_plan.h"
 #include "store/store.h"
 #include "support/temp_database.h"
@@ -37,10 +37,10 @@ namespace {
 
 // A cell's text once its page has arrived: pages are read off the window's thread.
 QString shownCell(const ui::ResultsModel* model, int row, int column) {
-  if (!QTest::qWaitFor([&] { return model->rowRead(row); }, 10000)) return QStringLiteral("(sin leer)");
+  if (!QTest::qWaitFor([&] { return model->rowRead(row); }, 10000))
+    return QStringLiteral("(sin leer)");
   return model->data(model->index(row, column)).toString();
 }
-
 
 const std::string kSample = PROPUESTARIO_SAMPLE_DB;
 
@@ -95,7 +95,8 @@ class ResultsListTest : public QObject {
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_));
     QTest::keyClick(form_, Qt::Key_V, Qt::AltModifier);  // "&Ver la lista"
-    QTRY_VERIFY(form_->findChild<ui::ResultsWindow*>("ResultsWindow"));  // an access key clicks a moment later
+    QTRY_VERIFY(form_->findChild<ui::ResultsWindow*>(
+        "ResultsWindow"));  // an access key clicks a moment later
     auto* window = form_->findChild<ui::ResultsWindow*>("ResultsWindow");
     QVERIFY(window->isVisible());
     QTRY_VERIFY(!window->reading());
@@ -163,7 +164,8 @@ class ResultsListTest : public QObject {
     QTest::keyClick(order, Qt::Key_Home);
     QTRY_VERIFY(!window->reading());
     for (int row = 0; row < model->rowCount(); ++row)
-      QCOMPARE(shownCell(model, row, 1).toStdString(), inSearchOrder[static_cast<std::size_t>(row)]);
+      QCOMPARE(shownCell(model, row, 1).toStdString(),
+               inSearchOrder[static_cast<std::size_t>(row)]);
   }
 
   // A broad keyword search lists its initiatives as the relevance-ordered search finds their
@@ -175,7 +177,8 @@ class ResultsListTest : public QObject {
     store::StoreOperation operation(kSample);
     const auto codesOf = [&](store::SearchOrder order) {
       std::vector<std::string> codes;
-      for (auto& found = operation.query(store::SearchPlan(criteria, order).sql()); !found.eof(); found.moveNext()) {
+      for (auto& found = operation.query(store::SearchPlan(criteria, order).sql()); !found.eof();
+           found.moveNext()) {
         const std::string code = text::trimBlanks(found.field("codigo"));
         if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
       }
@@ -193,7 +196,8 @@ class ResultsListTest : public QObject {
     QTRY_VERIFY(!window.reading());
     ui::ResultsModel* model = window.model();
     QCOMPARE(model->rowCount(), static_cast<int>(codes.size()));
-    QCOMPARE(model->headerData(ui::ResultsModel::kFragmentColumn, Qt::Horizontal).toString(), QString("Fragmento"));
+    QCOMPARE(model->headerData(ui::ResultsModel::kFragmentColumn, Qt::Horizontal).toString(),
+             QString("Fragmento"));
     const auto folded = [](QString text) {
       text = text.normalized(QString::NormalizationForm_D).toLower();
       text.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
@@ -250,7 +254,9 @@ class ResultsListTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(form_));
     QTest::mouseClick(form_->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
     QTRY_COMPARE(exported_.size(), std::size_t(1));
-    QCOMPARE(exported_[0], store::SearchPlan(form_->criteria(), store::SearchOrder::Relevance, &vocabulary).sql());
+    QCOMPARE(
+        exported_[0],
+        store::SearchPlan(form_->criteria(), store::SearchOrder::Relevance, &vocabulary).sql());
     QCOMPARE(exportedExplanations_[0], plan.explanation());
 
     // Tab from the keyword lands on the party's link, the one link: the next Tab leaves the line
@@ -277,7 +283,8 @@ class ResultsListTest : public QObject {
 
     // A line longer than its two lines ends with «…» where the criteria left out would be, and
     // shows whole in its tool tip.
-    keyword->setText(QString::fromUtf8("reelección COFIPE PRD PAN LIX 2005-2007 aprobadas Senador"));
+    keyword->setText(
+        QString::fromUtf8("reelección COFIPE PRD PAN LIX 2005-2007 aprobadas Senador"));
     const store::SearchPlan longer(form_->criteria(), store::SearchOrder::Usual, &vocabulary);
     QTRY_VERIFY(line->isVisible());
     QVERIFY2(shown().endsWith(QString::fromUtf8(" · …")), qPrintable(shown()));
@@ -312,12 +319,14 @@ class ResultsListTest : public QObject {
   // Every entry of every list shows what the count finds with that entry chosen; the search
   // reads the entry's own text.
   void everyEntryShowsWhatItsSearchWouldFind() {
-    chooseEntry(form_->findChild<QComboBox*>("temaGralCbo"), QString::fromUtf8("Procesos electorales"));
+    chooseEntry(form_->findChild<QComboBox*>("temaGralCbo"),
+                QString::fromUtf8("Procesos electorales"));
     QTRY_VERIFY(!form_->listsLoading());
     chooseEntry(form_->findChild<QComboBox*>("partidoCbo"), "PRD");
     auto* partido = form_->findChild<QComboBox*>("partidoCbo");
     QTRY_VERIFY(ui::shownEntryText(partido, 0).endsWith(')'));
-    QTRY_VERIFY(ui::shownEntryText(form_->findChild<QComboBox*>("temaEspecificoCbo"), 1).endsWith(')'));
+    QTRY_VERIFY(
+        ui::shownEntryText(form_->findChild<QComboBox*>("temaEspecificoCbo"), 1).endsWith(')'));
     int greyed = 0;
     for (const char* name : {"legislaturaCbo", "temaGralCbo", "temaEspecificoCbo", "instanciaCbo",
                              "partidoCbo", "legislacionCbo"}) {
@@ -360,7 +369,8 @@ class ResultsListTest : public QObject {
     QVERIFY(!ui::shownEntryText(legislatura, 1).endsWith(')'));
     store::SearchCriteria chosen = form_->criteria();
     chosen.legislatura = legislatura->itemText(1).toStdString();
-    const long long initiatives = store::countSearchResults(kSample, store::SearchPlan(chosen)).initiatives;
+    const long long initiatives =
+        store::countSearchResults(kSample, store::SearchPlan(chosen)).initiatives;
     QTRY_COMPARE(ui::shownEntryText(legislatura, 1),
                  legislatura->itemText(1) + " (" + ui::spanishNumber(initiatives) + ")");
   }

@@ -16,22 +16,22 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <optional>
-#include <filesystem>
 #include <set>
 
 #include "export/results_folder.h"
 #include "store/choice_lists.h"
-#include "store/store.h"
 #include "store/search_plan.h"
 #include "store/sentinels.h"
+#include "store/store.h"
 #include "support/temp_database.h"
-#include "text/text.h"
-#include "ui/datepicker/calendar_drop_down.h"
 #include "support/ui_fixtures.h"
+#include "text/text.h"
 #include "ui/common/desktop_opener.h"
 #include "ui/common/qt_translations.h"
+#include "ui/datepicker/calendar_drop_down.h"
 #include "ui/search/export_progress_dialog.h"
 #include "ui/search/match_count_text.h"
 #include "ui/search/search_window.h"
@@ -71,17 +71,35 @@ exporting::ExportResult written(const std::string& path) {
 
 std::vector<Record> initiatives() {
   return {
-      {{"codigo", "443-LX"}, {"tema_general", "Financiamiento"}, {"tema_especifico", "Topes de gasto"},
-       {"presentada_por", "Diputado"}, {"partido_1", "PAN"}, {"normatividad_modificar", "Constitución"},
-       {"nombre_presento", "Juan Pérez"}, {"contenido_tematico", "reforma de topes"},
-       {"dia_presento", "5"}, {"mes_presento", "03"}, {"anio_presento", "2010"}},
-      {{"codigo", "447-LX"}, {"tema_general", "Financiamiento"}, {"tema_especifico", "Fiscalización"},
-       {"presentada_por", "Senador"}, {"partido_1", "PRI"}, {"partido_4", "PVEM"},
-       {"normatividad_modificar", "No aplica"}, {"ley_secundaria_modificar1", "COFIPE"},
-       {"dia_presento", "20"}, {"mes_presento", "11"}, {"anio_presento", "2011"}},
-      {{"codigo", "778-LXI"}, {"tema_general", "Candidatos 'independientes'"},
-       {"tema_especifico", "Registro"}, {"presentada_por", "Congreso estatal"},
-       {"partido_1", "No aplica"}, {"dia_presento", "1"}, {"mes_presento", "12"},
+      {{"codigo", "443-LX"},
+       {"tema_general", "Financiamiento"},
+       {"tema_especifico", "Topes de gasto"},
+       {"presentada_por", "Diputado"},
+       {"partido_1", "PAN"},
+       {"normatividad_modificar", "Constitución"},
+       {"nombre_presento", "Juan Pérez"},
+       {"contenido_tematico", "reforma de topes"},
+       {"dia_presento", "5"},
+       {"mes_presento", "03"},
+       {"anio_presento", "2010"}},
+      {{"codigo", "447-LX"},
+       {"tema_general", "Financiamiento"},
+       {"tema_especifico", "Fiscalización"},
+       {"presentada_por", "Senador"},
+       {"partido_1", "PRI"},
+       {"partido_4", "PVEM"},
+       {"normatividad_modificar", "No aplica"},
+       {"ley_secundaria_modificar1", "COFIPE"},
+       {"dia_presento", "20"},
+       {"mes_presento", "11"},
+       {"anio_presento", "2011"}},
+      {{"codigo", "778-LXI"},
+       {"tema_general", "Candidatos 'independientes'"},
+       {"tema_especifico", "Registro"},
+       {"presentada_por", "Congreso estatal"},
+       {"partido_1", "No aplica"},
+       {"dia_presento", "1"},
+       {"mes_presento", "12"},
        {"anio_presento", "2009"}},
   };
 }
@@ -92,8 +110,10 @@ void writeEndlessDatabase(const std::string& path) {
   for (const char* name : store::kInitiativeColumns)
     columns += std::string(columns.empty() ? "" : ", ") + "'LX-' || n AS " + name;
   testing_support::writeSqlDatabase(
-      path, "CREATE VIEW iniciativas AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
-            "SELECT " + columns + " FROM r");
+      path,
+      "CREATE VIEW iniciativas AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+      "SELECT " +
+          columns + " FROM r");
 }
 
 QStringList entries(const QComboBox* list) {
@@ -105,7 +125,8 @@ QStringList entries(const QComboBox* list) {
 QStringList withSentinel(const char* sentinel, const std::vector<std::string>& fromStore) {
   QStringList texts;
   for (const std::string& entry : fromStore) texts << QString::fromStdString(entry);
-  if (texts.isEmpty() || texts.front() != QString::fromUtf8(sentinel)) texts.prepend("<sin centinela>");
+  if (texts.isEmpty() || texts.front() != QString::fromUtf8(sentinel))
+    texts.prepend("<sin centinela>");
   return texts;
 }
 
@@ -177,13 +198,15 @@ class SearchWindowTest : public QObject {
     QCOMPARE(form_->font().pointSizeF(), 8.25);
     QVERIFY(form_->font().families().contains("Arial"));
     QCOMPARE(label("titleLabel")->text(), QString("Iniciativas de reforma electoral federal"));
-    QCOMPARE(label("subtitleLabel")->text(), QString("      (legislaturas LVII, LVIII, LIX, LX y LXI)"));
+    QCOMPARE(label("subtitleLabel")->text(),
+             QString("      (legislaturas LVII, LVIII, LIX, LX y LXI)"));
     QCOMPARE(label("instanciaLabel")->text(),
              QString::fromUtf8("Tipo de instancia  u órgano que presentó la iniciativa:"));
     QCOMPARE(label("startDateHint")->text(), QString("dd / mm / yyyy"));
-    QCOMPARE(text("palabraTxt")->toolTip(),
-             QString::fromUtf8("Anote la(s) palabra(s) clave que espera encontrar en la síntesis de "
-                               "las iniciativas de su interés."));
+    QCOMPARE(
+        text("palabraTxt")->toolTip(),
+        QString::fromUtf8("Anote la(s) palabra(s) clave que espera encontrar en la síntesis de "
+                          "las iniciativas de su interés."));
     QCOMPARE(text("legisladorTxt")->toolTip(),
              QString::fromUtf8("Anote el nombre completo o uno de los nombres o apellidos de la "
                                "persona que presentó alguna iniciativa de reforma."));
@@ -222,8 +245,10 @@ class SearchWindowTest : public QObject {
     QVERIFY(line->y() > keyword.bottom() && line->y() - keyword.bottom() <= 5);
     QVERIFY(line->width() > keyword.width());
     QVERIFY(line->height() >= 2 * line->fontMetrics().lineSpacing());  // two lines of criteria
-    for (QWidget* control : line->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      QVERIFY2(control == line || !control->geometry().intersects(line->geometry()), qPrintable(control->objectName()));
+    for (QWidget* control :
+         line->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      QVERIFY2(control == line || !control->geometry().intersects(line->geometry()),
+               qPrintable(control->objectName()));
   }
 
   // Taking an understood criterion back quotes the words that named it, each place that named
@@ -236,12 +261,17 @@ class SearchWindowTest : public QObject {
     const int partido = int(store::UnderstoodCriterion::Kind::Partido);
     const int anios = int(store::UnderstoodCriterion::Kind::Anios);
     QTest::newRow("one word") << "coaliciones PT" << partido << R"(coaliciones "PT")";
-    QTest::newRow("two parties side by side") << "coaliciones PT PRD" << partido << R"(coaliciones "PT" "PRD")";
-    QTest::newRow("two places, blanks kept") << "PT  coaliciones\tPRD" << partido << "\"PT\"  coaliciones\t\"PRD\"";
-    QTest::newRow("an entry of two words") << "Nueva   Alianza reforma" << partido << R"("Nueva   Alianza" reforma)";
-    QTest::newRow("a quoted word before it") << R"("PT" coaliciones PT)" << partido << R"("PT" coaliciones "PT")";
+    QTest::newRow("two parties side by side")
+        << "coaliciones PT PRD" << partido << R"(coaliciones "PT" "PRD")";
+    QTest::newRow("two places, blanks kept")
+        << "PT  coaliciones\tPRD" << partido << "\"PT\"  coaliciones\t\"PRD\"";
+    QTest::newRow("an entry of two words")
+        << "Nueva   Alianza reforma" << partido << R"("Nueva   Alianza" reforma)";
+    QTest::newRow("a quoted word before it")
+        << R"("PT" coaliciones PT)" << partido << R"("PT" coaliciones "PT")";
     QTest::newRow("a common word before it") << "pt PT" << partido << R"(pt "PT")";
-    QTest::newRow("years beside a party") << "PT 2005-2007 urna" << anios << R"(PT "2005-2007" urna)";
+    QTest::newRow("years beside a party")
+        << "PT 2005-2007 urna" << anios << R"(PT "2005-2007" urna)";
   }
   void takingACriterionBackQuotesItsWords() {
     QFETCH(QString, keyword);
@@ -252,31 +282,37 @@ class SearchWindowTest : public QObject {
     vocabulary.legislaturas = {"LIX"};
     vocabulary.commonWords = {"pt"};
     const auto named = [&](const std::string& typed) -> std::optional<store::UnderstoodCriterion> {
-      for (const store::UnderstoodCriterion& criterion : store::understandQuestion(typed, vocabulary).criteria)
+      for (const store::UnderstoodCriterion& criterion :
+           store::understandQuestion(typed, vocabulary).criteria)
         if (int(criterion.kind) == kind) return criterion;
       return std::nullopt;
     };
     const auto criterion = named(keyword.toStdString());
     QVERIFY(criterion);
-    const std::string rewritten = ui::keywordWithCriterionQuoted(keyword.toStdString(), *criterion, vocabulary);
+    const std::string rewritten =
+        ui::keywordWithCriterionQuoted(keyword.toStdString(), *criterion, vocabulary);
     QCOMPARE(QString::fromStdString(rewritten), quoted);
     QVERIFY(!named(rewritten));
   }
 
   void loadingFillsTheListsFromTheDatabase() {
     const store::CriteriaLists lists = store::fillCriteriaLists(dbPath());
-    QCOMPARE(entries(list("legislaturaCbo")), withSentinel(store::kAllLegislatures, lists.legislaturas));
-    QCOMPARE(entries(list("temaGralCbo")), withSentinel(store::kAllGeneralTopics, lists.temasGenerales));
+    QCOMPARE(entries(list("legislaturaCbo")),
+             withSentinel(store::kAllLegislatures, lists.legislaturas));
+    QCOMPARE(entries(list("temaGralCbo")),
+             withSentinel(store::kAllGeneralTopics, lists.temasGenerales));
     QCOMPARE(entries(list("partidoCbo")), withSentinel(store::kAllParties, lists.partidos));
     QCOMPARE(entries(list("instanciaCbo")), withSentinel(store::kAllBodies, lists.instancias));
     QCOMPARE(entries(list("legislacionCbo")), withSentinel(store::kAllLaws, lists.legislaciones));
     QCOMPARE(list("legislaturaCbo")->count(), 3);
     QCOMPARE(list("partidoCbo")->count(), 4);  // PAN, PRI, PVEM; never "No aplica"
     QVERIFY(!entries(list("legislacionCbo")).contains("No aplica"));
-    for (const char* name : {"legislaturaCbo", "temaGralCbo", "partidoCbo", "instanciaCbo", "legislacionCbo"})
+    for (const char* name :
+         {"legislaturaCbo", "temaGralCbo", "partidoCbo", "instanciaCbo", "legislacionCbo"})
       QCOMPARE(list(name)->currentIndex(), 0);
     QCOMPARE(list("temaEspecificoCbo")->count(), 0);
-    QCOMPARE(list("temaEspecificoCbo")->currentText(), QString::fromUtf8(store::kAllSpecificTopics));
+    QCOMPARE(list("temaEspecificoCbo")->currentText(),
+             QString::fromUtf8(store::kAllSpecificTopics));
     QVERIFY(text("startDateEdit")->text().isEmpty());
     QVERIFY(text("endDateEdit")->text().isEmpty());
     QVERIFY(sink_.messages.empty());
@@ -321,8 +357,9 @@ class SearchWindowTest : public QObject {
     QComboBox* specific = list("temaEspecificoCbo");
     pick(general, "Financiamiento");
     QVERIFY(ui_testing::listsLoaded(form_));
-    QCOMPARE(entries(specific), (QStringList{QString::fromUtf8(store::kAllSpecificTopics),
-                                             "Topes de gasto", QString::fromUtf8("Fiscalización")}));
+    QCOMPARE(entries(specific),
+             (QStringList{QString::fromUtf8(store::kAllSpecificTopics), "Topes de gasto",
+                          QString::fromUtf8("Fiscalización")}));
     QCOMPARE(specific->currentIndex(), 0);
     QCOMPARE(focusName(), QString("temaGralCbo"));
 
@@ -350,7 +387,8 @@ class SearchWindowTest : public QObject {
     std::filesystem::rename(dbPath() + ".lejos", dbPath());
     QCOMPARE(sink_.messages.size(), std::size_t(1));
     QVERIFY(sink_.messages[0].text.contains(QString::fromStdString(dbPath())));
-    QCOMPARE(entries(list("temaEspecificoCbo")), QStringList{QString::fromUtf8(store::kAllSpecificTopics)});
+    QCOMPARE(entries(list("temaEspecificoCbo")),
+             QStringList{QString::fromUtf8(store::kAllSpecificTopics)});
   }
 
   // The broad search box, remembered for the user; the count line and "&Buscar" follow it.
@@ -358,7 +396,8 @@ class SearchWindowTest : public QObject {
     showActive();
     auto* broad = form_->findChild<QCheckBox*>("broadSearchCheck");
     QCOMPARE(broad->text().remove('&').replace('\n', ' '),
-             QString::fromUtf8("Búsqueda amplia: sin distinguir acentos, plurales ni orden de las palabras"));
+             QString::fromUtf8(
+                 "Búsqueda amplia: sin distinguir acentos, plurales ni orden de las palabras"));
     QVERIFY(!broad->isChecked());
     QLabel* count = label("matchCountNote");
     type(text("legisladorTxt"), "perez juan");
@@ -387,10 +426,12 @@ class SearchWindowTest : public QObject {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       order << focusName();
     }
-    QCOMPARE(order, (QStringList{"legislaturaCbo", "temaGralCbo", "temaEspecificoCbo", "instanciaCbo",
-                                 "partidoCbo", "legislacionCbo", "palabraTxt", "legisladorTxt", "startDateEdit",
-                                 "startDateCalendarButton", "searchButton", "clearButton", "backButton", "exitButton", "endDateEdit",
-                                 "endDateCalendarButton", "openResultsFolderButton", "legislaturaCbo"}));
+    QCOMPARE(order,
+             (QStringList{"legislaturaCbo", "temaGralCbo", "temaEspecificoCbo", "instanciaCbo",
+                          "partidoCbo", "legislacionCbo", "palabraTxt", "legisladorTxt",
+                          "startDateEdit", "startDateCalendarButton", "searchButton", "clearButton",
+                          "backButton", "exitButton", "endDateEdit", "endDateCalendarButton",
+                          "openResultsFolderButton", "legislaturaCbo"}));
 
     // Enter and Esc in a text field trigger no button; Enter on a focused button clicks it.
     text("palabraTxt")->setFocus();
@@ -453,11 +494,13 @@ class SearchWindowTest : public QObject {
     std::filesystem::rename(dbPath(), dbPath() + ".lejos");
     QTest::mouseClick(button("clearButton"), Qt::LeftButton);
     std::filesystem::rename(dbPath() + ".lejos", dbPath());
-    for (const char* name : {"legislaturaCbo", "temaGralCbo", "partidoCbo", "instanciaCbo", "legislacionCbo"})
+    for (const char* name :
+         {"legislaturaCbo", "temaGralCbo", "partidoCbo", "instanciaCbo", "legislacionCbo"})
       QCOMPARE(list(name)->currentIndex(), 0);
     QCOMPARE(list("legislacionCbo")->currentText(), QString::fromUtf8(store::kAllLaws));
     QCOMPARE(list("temaEspecificoCbo")->count(), 0);
-    QCOMPARE(list("temaEspecificoCbo")->currentText(), QString::fromUtf8(store::kAllSpecificTopics));
+    QCOMPARE(list("temaEspecificoCbo")->currentText(),
+             QString::fromUtf8(store::kAllSpecificTopics));
     QCOMPARE(list("partidoCbo")->count(), 4);  // the lists keep their entries
     for (const char* name : {"palabraTxt", "legisladorTxt", "startDateEdit", "endDateEdit"})
       QVERIFY2(text(name)->text().isEmpty(), name);
@@ -476,7 +519,8 @@ class SearchWindowTest : public QObject {
     type(list("legislacionCbo")->lineEdit(), QString::fromUtf8("Ley de Partidos Políticos"));
     QCOMPARE(list("legislacionCbo")->currentIndex(), 0);  // typed, not an entry
     QTest::mouseClick(button("clearButton"), Qt::LeftButton);
-    QCOMPARE(list("temaEspecificoCbo")->currentText(), QString::fromUtf8(store::kAllSpecificTopics));
+    QCOMPARE(list("temaEspecificoCbo")->currentText(),
+             QString::fromUtf8(store::kAllSpecificTopics));
     QCOMPARE(list("legislacionCbo")->currentText(), QString::fromUtf8(store::kAllLaws));
     QCOMPARE(list("legislacionCbo")->count(), 3);  // the typed text did not become an entry
   }
@@ -487,11 +531,21 @@ class SearchWindowTest : public QObject {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("message");
     const QString invalid = QString::fromUtf8("Fecha inválida, verifique por favor");
-    QTest::newRow("start not a date") << "abc" << "20/11/2011" << "startDateEdit" << invalid;
-    QTest::newRow("start with no such day") << "30/02/2010" << "" << "startDateEdit" << invalid;
-    QTest::newRow("end not a date") << "5/03/2010" << "mañana" << "endDateEdit" << invalid;
-    QTest::newRow("end alone with no such day") << "" << "31/02/2009" << "endDateEdit" << invalid;
-    QTest::newRow("reversed range") << "6/03/2010" << "5/03/2010" << "startDateEdit"
+    QTest::newRow("start not a date") << "abc"
+                                      << "20/11/2011"
+                                      << "startDateEdit" << invalid;
+    QTest::newRow("start with no such day") << "30/02/2010"
+                                            << ""
+                                            << "startDateEdit" << invalid;
+    QTest::newRow("end not a date") << "5/03/2010"
+                                    << "mañana"
+                                    << "endDateEdit" << invalid;
+    QTest::newRow("end alone with no such day") << ""
+                                                << "31/02/2009"
+                                                << "endDateEdit" << invalid;
+    QTest::newRow("reversed range") << "6/03/2010"
+                                    << "5/03/2010"
+                                    << "startDateEdit"
                                     << "La fecha inicial es posterior a la fecha final.";
   }
   void anInvalidDateStopsTheSearchWithItsMessage() {
@@ -526,7 +580,8 @@ class SearchWindowTest : public QObject {
     exporter_.answer.message = "No se pudo escribir el libro «x.xlsx»: disco lleno";
     clickSearch();
     QCOMPARE(sink_.messages.back().icon, ui::MessageIcon::Critical);
-    QCOMPARE(sink_.messages.back().text, QString::fromUtf8("No se pudo escribir el libro «x.xlsx»: disco lleno"));
+    QCOMPARE(sink_.messages.back().text,
+             QString::fromUtf8("No se pudo escribir el libro «x.xlsx»: disco lleno"));
     QVERIFY(opener_.paths.empty());
 
     exporter_.answer = written("/tmp/grande.xlsx");
@@ -537,7 +592,8 @@ class SearchWindowTest : public QObject {
     QCOMPARE(sink_.messages[2].icon, ui::MessageIcon::Warning);
     QCOMPARE(sink_.messages[2].text, QString("Primera advertencia.\nSegunda advertencia."));
     QCOMPARE(opener_.paths, std::vector<std::string>{"/tmp/grande.xlsx"});
-    QVERIFY2(sink_.messages[3].text.contains("/tmp/grande.xlsx"), qPrintable(sink_.messages[3].text));
+    QVERIFY2(sink_.messages[3].text.contains("/tmp/grande.xlsx"),
+             qPrintable(sink_.messages[3].text));
     QVERIFY(sink_.messages[3].text.contains("no se pudo abrir"));
   }
 
@@ -599,8 +655,8 @@ class SearchWindowTest : public QObject {
     const std::string results = endless.file("resultados");
     form_->setExporter([&](const store::SearchPlan& plan, exporting::ExportProgress* progress) {
       const std::string sql = plan.sql();
-      return exporting::exportToNewWorkbook(sql, results, endless.file("Propuestario.mdb"), endless.path(),
-                                            progress);
+      return exporting::exportToNewWorkbook(sql, results, endless.file("Propuestario.mdb"),
+                                            endless.path(), progress);
     });
     form_->show();
     bool cancelShown = false, progressNamed = false;
@@ -639,8 +695,8 @@ class SearchWindowTest : public QObject {
     form_->setExporter([&](const store::SearchPlan& plan, exporting::ExportProgress* progress) {
       const std::string sql = plan.sql();
       ++searches;
-      return exporting::exportToNewWorkbook(sql, results, endless.file("Propuestario.mdb"), endless.path(),
-                                            progress);
+      return exporting::exportToNewWorkbook(sql, results, endless.file("Propuestario.mdb"),
+                                            endless.path(), progress);
     });
     showActive();
     QTest::mouseClick(button("searchButton"), Qt::LeftButton);
@@ -648,8 +704,9 @@ class SearchWindowTest : public QObject {
     QVERIFY(!form_->isEnabled());
     QTest::keyClick(form_, Qt::Key_B, Qt::AltModifier);
     QTest::mouseClick(button("searchButton"), Qt::LeftButton);
-    QTRY_VERIFY(form_->findChild<QProgressDialog*>("exportProgress") &&
-                form_->findChild<QProgressDialog*>("exportProgress")->isVisible());  // the query runs
+    QTRY_VERIFY(
+        form_->findChild<QProgressDialog*>("exportProgress") &&
+        form_->findChild<QProgressDialog*>("exportProgress")->isVisible());  // the query runs
     form_->close();
     QCOMPARE(navigator_.calls, QStringList{"unloadEntryScreen"});
     QVERIFY(!QGuiApplication::overrideCursor());
@@ -702,7 +759,8 @@ class SearchWindowTest : public QObject {
     QLabel* count = label("matchCountNote");
     const auto countAgreesWithTheSearch = [&] {
       clickSearch();
-      QTRY_COMPARE(count->text(), ui::matchCountText(store::SearchCount{writtenInitiatives, written}));
+      QTRY_COMPARE(count->text(),
+                   ui::matchCountText(store::SearchCount{writtenInitiatives, written}));
     };
     // Each step changes the number, so that a count left behind cannot pass.
     countAgreesWithTheSearch();
@@ -756,7 +814,8 @@ class SearchWindowTest : public QObject {
     type(keyword, "urna");
     QTest::mouseClick(form->findChild<QPushButton*>("clearButton"), Qt::LeftButton);
     QVERIFY(keyword->text().isEmpty());
-    QTRY_COMPARE(form->findChild<QLabel*>("matchCountNote")->text(), QString::fromUtf8("Cargando las listas…"));
+    QTRY_COMPARE(form->findChild<QLabel*>("matchCountNote")->text(),
+                 QString::fromUtf8("Cargando las listas…"));
     QTest::mouseClick(form->findChild<QPushButton*>("backButton"), Qt::LeftButton);
     QCOMPARE(navigator_.calls, (QStringList{"unloadEntryScreen", "showMainMenu"}));
     QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
@@ -777,7 +836,8 @@ class SearchWindowTest : public QObject {
     };
     form_->setExporter([&](const store::SearchPlan&, exporting::ExportProgress* progress) {
       onWindowThread([&] {
-        busyShape = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : -1;
+        busyShape =
+            QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : -1;
         enabledDuring = form_->isEnabled();
       });
       for (long long k = 256; k <= 30000; k += 256) progress->exportProgress(k, 30000);
@@ -818,7 +878,9 @@ class SearchWindowTest : public QObject {
     QCOMPARE(sink_.messages.back().text,
              QString::fromUtf8("No se encontrarón registros con los criterios seleccionados"));
     int files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(real.resultsFolder)) ++files;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(real.resultsFolder))
+      ++files;
     QCOMPARE(files, 1);
     delete form.data();
   }
@@ -840,9 +902,8 @@ class SearchWindowTest : public QObject {
     // Dismissed with Esc: no field changes, a typed end date included.
     text("startDateEdit")->clear();
     text("endDateEdit")->setText("20/11/2011");
-    ui_testing::whenCalendarOpens(form_, [](CalendarDropDown* calendar) {
-      ui_testing::pressKey(calendar, Qt::Key_Escape);
-    });
+    ui_testing::whenCalendarOpens(
+        form_, [](CalendarDropDown* calendar) { ui_testing::pressKey(calendar, Qt::Key_Escape); });
     QTest::mouseClick(button("startDateCalendarButton"), Qt::LeftButton);
     QCOMPARE(text("startDateEdit")->text(), QString());
     QCOMPARE(text("endDateEdit")->text(), QString("20/11/2011"));
@@ -876,10 +937,10 @@ class SearchWindowTest : public QObject {
     // Under its field, kept inside the screen's work area.
     const QPoint field = text("endDateEdit")->mapToGlobal(QPoint(0, 0));
     const QRect area = form_->screen()->availableGeometry();
-    const ui::DropDownPosition expected = ui::placeDropDown(
-        field.x(), field.y(), 25 * 15, 173 * 15, 158 * 15,
-        ui::WorkArea{float(area.top() * 15), float((area.bottom() + 1) * 15), float(area.left() * 15),
-                     float((area.right() + 1) * 15)});
+    const ui::DropDownPosition expected =
+        ui::placeDropDown(field.x(), field.y(), 25 * 15, 173 * 15, 158 * 15,
+                          ui::WorkArea{float(area.top() * 15), float((area.bottom() + 1) * 15),
+                                       float(area.left() * 15), float((area.right() + 1) * 15)});
     QCOMPARE(calendarAt, QPoint(qRound(expected.left / 15), qRound(expected.top / 15)));
 
     ui_testing::whenCalendarOpens(form_, [](CalendarDropDown* calendar) {

@@ -18,11 +18,13 @@ TEST(CellText, StoredFormReadsBackAsWrittenOrWithReplacementCharacters) {
       {"Elección ñ €, tab\tLF\nCR\r", "Elección ñ €, tab\tLF\nCR\r", false},
       {"\x01 control", "\x01 control", false},  // the library escapes controls itself
       {"elecci\xF3n", "elecci" + fffd + "n", true},
-      {"caf\xC3", "caf" + fffd, true},                          // sequence cut short at the end
-      {"\xE2\x82x", fffd + "x", true},                          // one U+FFFD for a broken sequence
-      {"\xED\xA0\x80!", fffd + fffd + fffd + "!", true},        // a surrogate is not UTF-8
+      {"caf\xC3", "caf" + fffd, true},                    // sequence cut short at the end
+      {"\xE2\x82x", fffd + "x", true},                    // one U+FFFD for a broken sequence
+      {"\xED\xA0\x80!", fffd + fffd + fffd + "!", true},  // a surrogate is not UTF-8
       {"\xC0\xAF \xF4\x90\x80\x80", fffd + fffd + " " + fffd + fffd + fffd + fffd, true},
-      {"a\xEF\xBF\xBE" "b\xEF\xBF\xBF", "a" + fffd + "b" + fffd, true},  // U+FFFE, U+FFFF
+      {"a\xEF\xBF\xBE"
+       "b\xEF\xBF\xBF",
+       "a" + fffd + "b" + fffd, true},  // U+FFFE, U+FFFF
       {std::string("a\0b", 3), "ab", true},
       {"x_x000D_y", "x_x005F_x000D_y", false},
       {"_x00aF_x", "_x005F_x00aF_x", false},
@@ -66,7 +68,9 @@ TEST(CellText, CutCountsStoredCharactersAndNeverSplitsAnEscape) {
 // falls in or across those blocks.
 TEST(CellText, SpecialBytesAreFoundAtEveryPositionOfALongText) {
   for (std::size_t at = 0; at + 6 <= 30; ++at) {
-    auto with = [&](std::string_view piece) { return std::string(30, 'a').replace(at, piece.size(), piece); };
+    auto with = [&](std::string_view piece) {
+      return std::string(30, 'a').replace(at, piece.size(), piece);
+    };
     EXPECT_FALSE(storableAsIs(with(std::string(1, '\0')))) << at;
     EXPECT_FALSE(storableAsIs(with("_x0041"))) << at;
     EXPECT_FALSE(storableAsIs(with("\xFF"))) << at;
@@ -84,5 +88,6 @@ TEST(CellText, SpecialBytesAreFoundAtEveryPositionOfALongText) {
 // only tab and line feed stay raw, since readers turn a bare carriage return into a line feed.
 TEST(CellText, AFormulaResultEscapesWhatAPlainCellEscapes) {
   std::string storage;
-  EXPECT_STREQ(workbook::escapedControlCharacters("a\rb\r\nc\td\ne\x1b", storage), "a_x000D_b_x000D_\nc\td\ne_x001B_");
+  EXPECT_STREQ(workbook::escapedControlCharacters("a\rb\r\nc\td\ne\x1b", storage),
+               "a_x000D_b_x000D_\nc\td\ne_x001B_");
 }

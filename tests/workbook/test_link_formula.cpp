@@ -35,10 +35,12 @@ TEST(LinkFormula, AddressesAndFormulasPastWhatSpreadsheetsTakeGetNoFormula) {
 TEST(LinkFormula, QuotesControlsAndEscapesAreFoundAtEveryPositionOfALongText) {
   for (std::size_t at = 0; at < 30; ++at) {
     const std::string before(at, 'a'), after(29 - at, 'a');
-    EXPECT_EQ(formulaStringExpression(before + "\"" + after), "\"" + before + "\"\"" + after + "\"");
+    EXPECT_EQ(formulaStringExpression(before + "\"" + after),
+              "\"" + before + "\"\"" + after + "\"");
     EXPECT_NE(formulaStringExpression(before + "\x02" + after).find("CHAR(2)"), std::string::npos);
     if (at < 29) {
-      EXPECT_NE(formulaStringExpression(before + "_x" + after.substr(1)).find("_\"&\"x"), std::string::npos);
+      EXPECT_NE(formulaStringExpression(before + "_x" + after.substr(1)).find("_\"&\"x"),
+                std::string::npos);
     }
   }
 }

@@ -32,12 +32,14 @@ TEST(WorkbookFiles, AnAbandonedOrFinishedWorkbookHoldsNoFileOpen) {
     {
       workbook::Workbook book(folder.file(finished ? "completo.xlsx" : "abandonado.xlsx"), "");
       for (int row = 0; row < 2000; ++row)
-        for (int column = 0; column < 10; ++column) book.writeText(row, column, "texto de una celda", workbook::Workbook::kNoStyle);
+        for (int column = 0; column < 10; ++column)
+          book.writeText(row, column, "texto de una celda", workbook::Workbook::kNoStyle);
       if (finished) book.close();
     }
     EXPECT_EQ(openFiles().size(), before.size()) << (finished ? "finished" : "abandoned");
   }
   std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) left.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    left.push_back(entry.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"completo.xlsx"});
 }

@@ -22,15 +22,18 @@ struct Engine {
   sqlite3_stmt* query = nullptr;
   sqlite3_stmt* excerpt = nullptr;
   Engine() {
-    if (sqlite3_open(":memory:", &db) != SQLITE_OK || database::fulltext::registerSpanishTokenizer(db) != SQLITE_OK ||
-        sqlite3_exec(db,
-                     "CREATE VIRTUAL TABLE t USING fts5(a, b, tokenize='espanol');"
-                     "INSERT INTO t VALUES ('Reforma a la Constitución', 'candidaturas independientes')",
-                     nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM t WHERE t MATCH ?1", -1, &query, nullptr) != SQLITE_OK ||
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK ||
+        database::fulltext::registerSpanishTokenizer(db) != SQLITE_OK ||
+        sqlite3_exec(
+            db,
+            "CREATE VIRTUAL TABLE t USING fts5(a, b, tokenize='espanol');"
+            "INSERT INTO t VALUES ('Reforma a la Constitución', 'candidaturas independientes')",
+            nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM t WHERE t MATCH ?1", -1, &query, nullptr) !=
+            SQLITE_OK ||
         database::fulltext::registerExcerptFunction(db, "extracto") != SQLITE_OK ||
-        sqlite3_prepare_v2(db, "SELECT extracto('Reforma a la Constitución y candidaturas', ?1)", -1, &excerpt,
-                           nullptr) != SQLITE_OK)
+        sqlite3_prepare_v2(db, "SELECT extracto('Reforma a la Constitución y candidaturas', ?1)",
+                           -1, &excerpt, nullptr) != SQLITE_OK)
       std::abort();
   }
 };
@@ -38,7 +41,8 @@ struct Engine {
 void mustBeAccepted(Engine& engine, const std::string& expression) {
   if (expression.empty()) return;
   sqlite3_reset(engine.query);
-  sqlite3_bind_text(engine.query, 1, expression.c_str(), static_cast<int>(expression.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(engine.query, 1, expression.c_str(), static_cast<int>(expression.size()),
+                    SQLITE_TRANSIENT);
   if (sqlite3_step(engine.query) != SQLITE_ROW) std::abort();
 }
 
@@ -47,7 +51,8 @@ store::QuestionVocabulary vocabulary() {
   v.legislaturas = {"LVII", "LX ", "LXI"};
   v.partidos = {"PRI", "PT", "Nueva Alianza", "Convergencia"};
   v.instancias = {"Ejecutivo Federal", "Diputado"};
-  v.legislaciones = {"Ley General del Sistema de Medios de Impugnación en Materia Electoral", "Decreto"};
+  v.legislaciones = {"Ley General del Sistema de Medios de Impugnación en Materia Electoral",
+                     "Decreto"};
   v.estados = {"Aprobada en cámara de origen", "Publicada en el Diario Oficial de la Federación"};
   v.commonWords = {"convergencia", "diputado"};
   v.indexStems = {"candidat", "coalicion", "constitucion", "distrit", "reeleccion", "vot"};
@@ -63,14 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const store::UnderstoodQuestion understood = store::understandQuestion(typed, words);
   for (const auto& criterion : understood.criteria)
     if (criterion.values.empty() || criterion.label().empty()) std::abort();
-  const store::BroadQuestion question = store::readBroadQuestion(understood.words, store::Synonyms(), &words.indexStems);
+  const store::BroadQuestion question =
+      store::readBroadQuestion(understood.words, store::Synonyms(), &words.indexStems);
   const store::FullTextQuery& query = question.query;
   mustBeAccepted(engine, query.expression());
   mustBeAccepted(engine, query.excluded);
   mustBeAccepted(engine, query.anyWanted());
   for (const std::string& term : query.wantedTerms) mustBeAccepted(engine, term);
   sqlite3_reset(engine.excerpt);
-  sqlite3_bind_text(engine.excerpt, 1, typed.data(), static_cast<int>(typed.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(engine.excerpt, 1, typed.data(), static_cast<int>(typed.size()),
+                    SQLITE_TRANSIENT);
   if (sqlite3_step(engine.excerpt) != SQLITE_ROW) std::abort();
   store::broadKeywordCondition(question, "(SELECT 0)");
   return 0;

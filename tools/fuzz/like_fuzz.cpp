@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const database::jet::LikePattern prepared(pattern, escape);
   const bool once = prepared.matches(text);
   if (prepared.matches(text) != once) std::abort();
-  if (escape == 0 && text::isAscii(pattern) && database::jet::likeMatches(pattern.c_str(), text.c_str(), U'§') !=
-                         database::jet::likeMatches(pattern.c_str(), text.c_str(), 0))
+  if (escape == 0 && text::isAscii(pattern) &&
+      database::jet::likeMatches(pattern.c_str(), text.c_str(), U'§') !=
+          database::jet::likeMatches(pattern.c_str(), text.c_str(), 0))
     std::abort();
   if (pattern.size() > 2 && pattern.front() == '%' && pattern.back() == '%' &&
       database::jet::LikePattern("%" + pattern, escape).matches(text) != once)

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!number) return 0;
   if (!std::isfinite(*number)) std::abort();
   const auto body = text.substr(text.find_first_not_of("+-"));
-  if (body.size() + 1 < text.size() || body.find_first_not_of("0123456789,.") != std::string_view::npos)
+  if (body.size() + 1 < text.size() ||
+      body.find_first_not_of("0123456789,.") != std::string_view::npos)
     std::abort();
   return 0;
 }

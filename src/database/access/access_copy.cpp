@@ -11,10 +11,10 @@
 
 #include "database/access/access_reader.h"
 #include "database/database_error.h"
-#include "files/file_identity.h"
-#include "files/cached_files.h"
 #include "database/sqlite_file.h"
 #include "database/sqlite_handles.h"
+#include "files/cached_files.h"
+#include "files/file_identity.h"
 #include "text/text.h"
 
 namespace database::access {
@@ -26,9 +26,11 @@ namespace {
 constexpr int kReaderVersion = 2;
 
 bool openReadOnly(SqliteHandle& db, const std::string& file) {
-  if (openSqlite(sqliteFileName(file).c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, db) != SQLITE_OK)
+  if (openSqlite(sqliteFileName(file).c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, db) !=
+      SQLITE_OK)
     return false;
-  return sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+  return sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==
+         SQLITE_OK;
 }
 
 // Reads the table into a new SQLite file at `file`, written fast (no journal, no syncing: the
@@ -36,17 +38,23 @@ bool openReadOnly(SqliteHandle& db, const std::string& file) {
 // room is a CachedFileError, so that the caller goes on with a temporary copy.
 void writeCopy(const AccessTableSource& source, const std::string& name, const std::string& file) {
   SqliteHandle db;
-  if (openSqlite(sqliteFileName(file).c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, db) != SQLITE_OK)
-    throw DatabaseError("No se pudo preparar la copia de la base de datos " + text::inGuillemets(source.path) + ".");
-  sqlite3_exec(db.get(), "PRAGMA page_size = 65536; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+  if (openSqlite(sqliteFileName(file).c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, db) !=
+      SQLITE_OK)
+    throw DatabaseError("No se pudo preparar la copia de la base de datos " +
+                        text::inGuillemets(source.path) + ".");
+  sqlite3_exec(db.get(),
+               "PRAGMA page_size = 65536; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF",
+               nullptr, nullptr, nullptr);
   try {
     copyAccessTable(source, name, db.get());
   } catch (const DatabaseError& failure) {
     // SQLite reports a full disk as SQLITE_FULL, without the system's error number.
-    const bool full = failure.cause() == FailureCause::DiskFull || sqlite3_errcode(db.get()) == SQLITE_FULL;
+    const bool full =
+        failure.cause() == FailureCause::DiskFull || sqlite3_errcode(db.get()) == SQLITE_FULL;
     const int error = full ? ENOSPC
-                      : failure.cause() == FailureCause::FileTooLarge ? EFBIG
-                                                                      : sqlite3_system_errno(db.get());
+                      : failure.cause() == FailureCause::FileTooLarge
+                          ? EFBIG
+                          : sqlite3_system_errno(db.get());
     if (files::isNoRoomError(error)) throw files::CachedFileError(error, "");
     throw;
   }
@@ -57,9 +65,12 @@ sqlite3* temporaryCopy(const std::string& path, const std::string& name,
                        const std::optional<AccessTableSource>& source) {
   SqliteHandle db;
   if (openSqlite("", SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, db) != SQLITE_OK)
-    throw DatabaseError("No se pudo preparar la copia de la base de datos " + text::inGuillemets(path) + ".");
-  if (!source) copyAccessTables(path, db.get());
-  else copyAccessTable(*source, name, db.get());
+    throw DatabaseError("No se pudo preparar la copia de la base de datos " +
+                        text::inGuillemets(path) + ".");
+  if (!source)
+    copyAccessTables(path, db.get());
+  else
+    copyAccessTable(*source, name, db.get());
   return db.release();
 }
 
@@ -74,11 +85,12 @@ sqlite3* openCachedCopy(const AccessTableSource& source, const std::string& name
   const auto cache = files::CachedFiles::user();
   if (!cache) return nullptr;
   const std::string table = text::asciiLower(source.table), wanted = text::asciiLower(name);
-  const auto cacheSource =
-      files::cacheSourceOf(source.path, std::to_string(kReaderVersion) + "\n" + table + "\n" + wanted);
+  const auto cacheSource = files::cacheSourceOf(
+      source.path, std::to_string(kReaderVersion) + "\n" + table + "\n" + wanted);
   if (!cacheSource) return nullptr;
   // One copy for each file however its name is spelled: the key is its canonical path.
-  const std::string file = "copia-" + files::stableHash(cacheSource->path + '\n' + table + '\n' + wanted) + ".sqlite";
+  const std::string file =
+      "copia-" + files::stableHash(cacheSource->path + '\n' + table + '\n' + wanted) + ".sqlite";
   if (const auto path = cache->find(file, *cacheSource)) {
     SqliteHandle db;
     if (openReadOnly(db, *path)) return db.release();
@@ -97,14 +109,14 @@ sqlite3* openCachedCopy(const AccessTableSource& source, const std::string& name
 
 }  // namespace
 
-
 sqlite3* openAccessCopy(const std::string& path, const std::string& table) {
   if (table.empty()) return temporaryCopy(path, table, std::nullopt);
   const auto source = locateAccessTable(path, table);
   SqliteHandle db;
   if (!source) {
     if (openSqlite(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, db) != SQLITE_OK)
-      throw DatabaseError("No se pudo preparar la copia de la base de datos " + text::inGuillemets(path) + ".");
+      throw DatabaseError("No se pudo preparar la copia de la base de datos " +
+                          text::inGuillemets(path) + ".");
     return db.release();
   }
   if (sqlite3* copy = openCachedCopy(*source, table)) return copy;

@@ -14,14 +14,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <condition_variable>
-#include <deque>
-#include <exception>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -31,9 +31,9 @@
 #include "database/database_error.h"
 #include "database/sqlite_failure.h"
 #include "database/sqlite_handles.h"
-#include "text/dates.h"
 #include "files/quiet_stderr.h"
 #include "text/ascii_run.h"
+#include "text/dates.h"
 #include "text/text.h"
 #include "text/valid_utf8.h"
 
@@ -65,8 +65,9 @@ constexpr int kLinkedTable = 6;
 constexpr int kMostLinksFollowed = 8;
 
 [[noreturn]] void damaged(const std::string& path, const std::string& what) {
-  throw DatabaseError("La base de datos " + text::inGuillemets(path) + " está dañada: " + what + ".",
-                      FailureCause::Damaged);
+  throw DatabaseError(
+      "La base de datos " + text::inGuillemets(path) + " está dañada: " + what + ".",
+      FailureCause::Damaged);
 }
 
 std::uint32_t littleEndian32(const unsigned char* bytes) {
@@ -76,12 +77,13 @@ std::uint32_t littleEndian32(const unsigned char* bytes) {
 
 // The page size of an Access file, from its first bytes and its size: the signature and the
 // version must be known, and the file made of whole pages, enough to hold the catalog.
-std::size_t checkedPageSize(const unsigned char* header, std::size_t available, std::uint64_t fileSize,
-                            const std::string& path) {
+std::size_t checkedPageSize(const unsigned char* header, std::size_t available,
+                            std::uint64_t fileSize, const std::string& path) {
   if (available <= kVersionOffset || (std::memcmp(header + 4, "Standard Jet DB", 15) != 0 &&
                                       std::memcmp(header + 4, "Standard ACE DB", 15) != 0))
-    throw DatabaseError("El archivo " + text::inGuillemets(path) + " no es una base de datos de Access.",
-                        FailureCause::Damaged);
+    throw DatabaseError(
+        "El archivo " + text::inGuillemets(path) + " no es una base de datos de Access.",
+        FailureCause::Damaged);
   const unsigned version = header[kVersionOffset];
   if (version > kNewestVersion)
     throw DatabaseError("La base de datos " + text::inGuillemets(path) +
@@ -89,8 +91,8 @@ std::size_t checkedPageSize(const unsigned char* header, std::size_t available, 
   const std::size_t pageSize = version == MDB_VER_JET3 ? kJet3PageSize : kJet4PageSize;
   if (fileSize < kMinimumPages * pageSize || fileSize % pageSize != 0)
     throw DatabaseError("La base de datos " + text::inGuillemets(path) +
-                        " está incompleta o dañada: su tamaño no corresponde a un archivo de "
-                        "Access completo.",
+                            " está incompleta o dañada: su tamaño no corresponde a un archivo de "
+                            "Access completo.",
                         FailureCause::Damaged);
   return pageSize;
 }
@@ -115,28 +117,32 @@ class AccessFile {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       if (errno == ENOENT)
-        throw DatabaseError("No se encontró la base de datos " + text::inGuillemets(path) + ".", FailureCause::NotFound);
-      throw DatabaseError("No se tiene permiso para leer la base de datos " + text::inGuillemets(path) + ".",
-                          FailureCause::NoPermission);
+        throw DatabaseError("No se encontró la base de datos " + text::inGuillemets(path) + ".",
+                            FailureCause::NotFound);
+      throw DatabaseError(
+          "No se tiene permiso para leer la base de datos " + text::inGuillemets(path) + ".",
+          FailureCause::NoPermission);
     }
     fd_.fd = fd;
     unsigned char header[0x20] = {};
     struct stat info {};
     const ssize_t got = ::fstat(fd, &info) == 0 ? ::pread(fd, header, sizeof header, 0) : -1;
-    if (got < 0) throw DatabaseError("No se pudo leer la base de datos " + text::inGuillemets(path) + ".");
-    pageSize_ = checkedPageSize(header, static_cast<std::size_t>(got), static_cast<std::uint64_t>(info.st_size), path);
+    if (got < 0)
+      throw DatabaseError("No se pudo leer la base de datos " + text::inGuillemets(path) + ".");
+    pageSize_ = checkedPageSize(header, static_cast<std::size_t>(got),
+                                static_cast<std::uint64_t>(info.st_size), path);
     pages_ = static_cast<std::size_t>(info.st_size) / pageSize_;
     mdb_.reset(mdb_open(path.c_str(), MDB_NOFLAGS));
     prepare();
   }
 
-  AccessFile(unsigned char* data, std::size_t size, const std::string& path) : path_(path), image_(data) {
+  AccessFile(unsigned char* data, std::size_t size, const std::string& path)
+      : path_(path), image_(data) {
     pageSize_ = checkedPageSize(data, size, size, path);
     pages_ = size / pageSize_;
     mdb_.reset(mdb_open_buffer(data, size, MDB_NOFLAGS));
     prepare();
   }
-
 
   MdbHandle* mdb() const { return mdb_.get(); }
   const std::string& path() const { return path_; }
@@ -152,7 +158,8 @@ class AccessFile {
     if (slot.bytes.empty() || slot.number != number) {
       slot.bytes.resize(pageSize_);
       const auto offset = static_cast<off_t>(std::size_t(number) * pageSize_);
-      if (::pread(fd_.fd, slot.bytes.data(), pageSize_, offset) != static_cast<ssize_t>(pageSize_)) {
+      if (::pread(fd_.fd, slot.bytes.data(), pageSize_, offset) !=
+          static_cast<ssize_t>(pageSize_)) {
         slot.bytes.clear();
         return nullptr;
       }
@@ -168,8 +175,9 @@ class AccessFile {
     // with its surrogate pairs, which UCS-2 would turn into "??"), Jet 3 a Western European
     // code page unless MDB_JET3_CHARSET names another.
     const char* jet3 = std::getenv("MDB_JET3_CHARSET");
-    const iconv_t converter = iconv_open(
-        "UTF-8", mdb_->f->jet_version == MDB_VER_JET3 ? (jet3 && *jet3 ? jet3 : "CP1252") : "UTF-16LE");
+    const iconv_t converter =
+        iconv_open("UTF-8", mdb_->f->jet_version == MDB_VER_JET3 ? (jet3 && *jet3 ? jet3 : "CP1252")
+                                                                 : "UTF-16LE");
     if (converter != reinterpret_cast<iconv_t>(-1)) {
       iconv_close(mdb_->iconv_in);
       mdb_->iconv_in = converter;
@@ -273,8 +281,10 @@ void decodeJet4Text(const unsigned char* bytes, std::size_t size, std::string& t
     }
     if (high) out = putUtf8(out, 0xfffd);
     high = 0;
-    if (U16_IS_LEAD(u)) high = u;
-    else out = putUtf8(out, U16_IS_TRAIL(u) ? 0xfffd : u);
+    if (U16_IS_LEAD(u))
+      high = u;
+    else
+      out = putUtf8(out, U16_IS_TRAIL(u) ? 0xfffd : u);
   };
   const bool marked = size >= 2 && bytes[0] == 0xff && bytes[1] == 0xfe;
   bool compressed = marked;
@@ -313,8 +323,10 @@ struct Value {
     text = std::move(value);
   }
   void setText(std::optional<std::string> value) {
-    if (value) setText(std::move(*value));
-    else kind = Kind::Null;
+    if (value)
+      setText(std::move(*value));
+    else
+      kind = Kind::Null;
   }
 };
 
@@ -348,7 +360,10 @@ struct UnreadableRow {};
 class AccessTable {
  public:
   AccessTable(const AccessFile& file, MdbCatalogEntry& entry)
-      : file_(file), mdb_(file.mdb()), name_(validUtf8(entry.object_name)), table_(mdb_read_table(&entry)) {
+      : file_(file),
+        mdb_(file.mdb()),
+        name_(validUtf8(entry.object_name)),
+        table_(mdb_read_table(&entry)) {
     if (!table_ || !mdb_read_columns(table_.get()))
       damaged(file_.path(), "no se pudo leer la tabla " + text::inGuillemets(name_));
     const unsigned count = table_->num_cols;
@@ -396,9 +411,10 @@ class AccessTable {
   void checkComplete() const {
     const long long declared = table_->num_rows;
     if (unreadableRows_ == 0 && missingPages_ == 0 && rowsRead_ >= declared) return;
-    throw DatabaseError("La tabla " + text::inGuillemets(name_) + " de la base de datos " + text::inGuillemets(file_.path()) +
-                        " está dañada: se leyeron " + std::to_string(rowsRead_) + " de " +
-                        std::to_string(std::max(declared, rowsRead_ + unreadableRows_)) + " registros.");
+    throw DatabaseError(
+        "La tabla " + text::inGuillemets(name_) + " de la base de datos " +
+        text::inGuillemets(file_.path()) + " está dañada: se leyeron " + std::to_string(rowsRead_) +
+        " de " + std::to_string(std::max(declared, rowsRead_ + unreadableRows_)) + " registros.");
   }
 
  private:
@@ -410,8 +426,10 @@ class AccessTable {
     const std::size_t size = table_->map_sz;
     std::vector<std::uint32_t> pages;
     auto add = [&](std::uint64_t page) {
-      if (page >= file_.pages()) ++missingPages_;
-      else pages.push_back(static_cast<std::uint32_t>(page));
+      if (page >= file_.pages())
+        ++missingPages_;
+      else
+        pages.push_back(static_cast<std::uint32_t>(page));
     };
     auto addBits = [&](const unsigned char* bits, std::size_t bytes, std::uint64_t first) {
       for (std::size_t i = 0; i < bytes; ++i)
@@ -428,7 +446,8 @@ class AccessTable {
       for (std::size_t entry = 0; 1 + 4 * entry + 4 <= copy.size(); ++entry) {
         const std::uint32_t bitmapPage = littleEndian32(copy.data() + 1 + 4 * entry);
         if (bitmapPage == 0) continue;
-        if (bitmapPage >= file_.pages() || mdb_read_alt_pg(mdb_, bitmapPage) != mdb_->fmt->pg_size) {
+        if (bitmapPage >= file_.pages() ||
+            mdb_read_alt_pg(mdb_, bitmapPage) != mdb_->fmt->pg_size) {
           ++missingPages_;
           continue;
         }
@@ -447,7 +466,8 @@ class AccessTable {
         ++missingPages_;
         continue;
       }
-      if (mdb_->pg_buf[0] != kDataPage || littleEndian32(mdb_->pg_buf + 4) != table_->entry->table_pg)
+      if (mdb_->pg_buf[0] != kDataPage ||
+          littleEndian32(mdb_->pg_buf + 4) != table_->entry->table_pg)
         continue;
       rowsOnPage_ = mdb_pg_get_int16(mdb_, mdb_->fmt->row_count_offset);
       rowOnPage_ = 0;
@@ -491,7 +511,8 @@ class AccessTable {
     const std::size_t present = std::min(static_cast<std::size_t>(cracked), columns_.size());
     for (std::size_t f = 0; f < present; ++f) {
       const MdbField& field = fields_[f];
-      if (field.colnum < 0 || static_cast<std::size_t>(field.colnum) >= columns_.size()) throw UnreadableRow{};
+      if (field.colnum < 0 || static_cast<std::size_t>(field.colnum) >= columns_.size())
+        throw UnreadableRow{};
       const auto column = static_cast<std::size_t>(field.colnum);
       if (wanted_.empty() || wanted_[column]) read(*columns_[column], field, values[column]);
     }
@@ -499,10 +520,12 @@ class AccessTable {
 
   // The value of one field in the kind its column keeps.
   void read(const MdbColumn& column, const MdbField& field, Value& value) {
-    if (column.col_type == MDB_BOOL) return value.setText(std::string(field.is_null ? "Falso" : "Verdadero"));
+    if (column.col_type == MDB_BOOL)
+      return value.setText(std::string(field.is_null ? "Falso" : "Verdadero"));
     if (field.is_null) return;
     const int pageSize = static_cast<int>(mdb_->fmt->pg_size);
-    if (field.start < 0 || field.siz < 0 || field.start > pageSize || field.siz > pageSize - field.start)
+    if (field.start < 0 || field.siz < 0 || field.start > pageSize ||
+        field.siz > pageSize - field.start)
       throw UnreadableRow{};
     const unsigned char* bytes = mdb_->pg_buf + field.start;
     auto need = [&](int length) {
@@ -566,7 +589,8 @@ class AccessTable {
             takeText(mdb_numeric_to_string(mdb_, field.start, column.col_scale, column.col_prec))));
       case MDB_REPID:
         need(16);
-        return value.setText(takeText(mdb_col_to_string(mdb_, mdb_->pg_buf, field.start, MDB_REPID, field.siz)));
+        return value.setText(
+            takeText(mdb_col_to_string(mdb_, mdb_->pg_buf, field.start, MDB_REPID, field.siz)));
       case MDB_TEXT:
       case MDB_MEMO: {
         if (mdb_->f->jet_version != MDB_VER_JET3) {
@@ -578,7 +602,8 @@ class AccessTable {
           const std::uint32_t header = littleEndian32(bytes);
           if (header & kMemoInline) {
             value.kind = Value::Kind::Text;
-            return decodeJet4Text(bytes + MDB_MEMO_OVERHEAD, static_cast<std::size_t>(field.siz - MDB_MEMO_OVERHEAD),
+            return decodeJet4Text(bytes + MDB_MEMO_OVERHEAD,
+                                  static_cast<std::size_t>(field.siz - MDB_MEMO_OVERHEAD),
                                   value.text);
           }
           if (header & kMemoOnOnePage) {
@@ -595,17 +620,21 @@ class AccessTable {
           const std::uint32_t header = littleEndian32(bytes);
           // A memo stored on pages of its own must point into the file.
           const std::uint32_t page = littleEndian32(bytes + 4) >> 8;
-          if (!(header & kMemoInline) && (page == 0 || page >= file_.pages())) throw UnreadableRow{};
+          if (!(header & kMemoInline) && (page == 0 || page >= file_.pages()))
+            throw UnreadableRow{};
           // Nor can it be longer than the file.
-          if ((header & kMemoLengthMask) > file_.pages() * std::size_t(mdb_->fmt->pg_size)) throw UnreadableRow{};
+          if ((header & kMemoLengthMask) > file_.pages() * std::size_t(mdb_->fmt->pg_size))
+            throw UnreadableRow{};
           // libmdb reads up to the memo's length from a chain of pages, or a whole row of one
           // page, whichever the header claims.
-          stored = std::max({stored, std::size_t(header & kMemoLengthMask), std::size_t(mdb_->fmt->pg_size)});
+          stored = std::max(
+              {stored, std::size_t(header & kMemoLengthMask), std::size_t(mdb_->fmt->pg_size)});
         }
         const std::size_t bindSize = 3 * stored + 16;
         mdb_set_bind_size(mdb_, bindSize);
         return value.setText(
-            takeText(mdb_col_to_string(mdb_, mdb_->pg_buf, field.start, column.col_type, field.siz), bindSize));
+            takeText(mdb_col_to_string(mdb_, mdb_->pg_buf, field.start, column.col_type, field.siz),
+                     bindSize));
       }
       case MDB_BINARY: {
         static const char digits[] = "0123456789ABCDEF";
@@ -631,7 +660,9 @@ class AccessTable {
     const std::size_t rows = std::size_t(page[offsets]) | std::size_t(page[offsets + 1]) << 8;
     if (row >= rows || offsets + 2 + 2 * rows > pageSize) throw UnreadableRow{};
     auto offsetOf = [&](std::size_t r) {
-      return (std::size_t(page[offsets + 2 + 2 * r]) | std::size_t(page[offsets + 3 + 2 * r]) << 8) & kRowOffsetMask;
+      return (std::size_t(page[offsets + 2 + 2 * r]) | std::size_t(page[offsets + 3 + 2 * r])
+                                                           << 8) &
+             kRowOffsetMask;
     };
     const std::size_t start = offsetOf(row);
     const std::size_t end = row == 0 ? pageSize : offsetOf(row - 1);
@@ -685,21 +716,24 @@ std::vector<FileObject> tablesOf(const AccessFile& file) {
       if (text::equalsIgnoringAsciiCase(names[c], wanted)) return c;
     return std::nullopt;
   };
-  const auto id = indexOf("Id"), name = indexOf("Name"), type = indexOf("Type"), flags = indexOf("Flags"),
-             database = indexOf("Database"), foreignName = indexOf("ForeignName");
+  const auto id = indexOf("Id"), name = indexOf("Name"), type = indexOf("Type"),
+             flags = indexOf("Flags"), database = indexOf("Database"),
+             foreignName = indexOf("ForeignName");
   if (!id || !name || !type || !flags) damaged(file.path(), "su lista de tablas no es legible");
   std::vector<FileObject> tables;
   std::vector<Value> row;
   while (table.next(row)) {
     const std::string* objectName = textOf(row[*name]);
-    if (row[*id].kind != Value::Kind::Integer || row[*type].kind != Value::Kind::Integer || !objectName)
+    if (row[*id].kind != Value::Kind::Integer || row[*type].kind != Value::Kind::Integer ||
+        !objectName)
       continue;
     FileObject object;
     MdbCatalogEntry& entry = object.entry;
     entry.mdb = file.mdb();
     entry.object_type = static_cast<int>(row[*type].integer & 0x7f);
     entry.table_pg = static_cast<unsigned long>(row[*id].integer & 0x00ffffff);
-    entry.flags = row[*flags].kind == Value::Kind::Integer ? static_cast<int>(row[*flags].integer) : 0;
+    entry.flags =
+        row[*flags].kind == Value::Kind::Integer ? static_cast<int>(row[*flags].integer) : 0;
     std::snprintf(entry.object_name, sizeof entry.object_name, "%s", objectName->c_str());
     if (mdb_is_system_table(&entry)) continue;
     if (entry.object_type == kLocalTable && entry.table_pg != 0) {
@@ -719,7 +753,8 @@ std::vector<FileObject> tablesOf(const AccessFile& file) {
 
 // The file a link points to: its stored path when it exists here, otherwise a file of the same
 // name (letter case aside, as on Windows) in the folder of the file that holds the link.
-std::optional<std::string> linkedFileHere(const std::string& stored, const std::string& linkingFile) {
+std::optional<std::string> linkedFileHere(const std::string& stored,
+                                          const std::string& linkingFile) {
   namespace fs = std::filesystem;
   std::error_code error;
   if (!stored.empty() && fs::is_regular_file(stored, error)) return stored;
@@ -728,10 +763,11 @@ std::optional<std::string> linkedFileHere(const std::string& stored, const std::
   const fs::path folder = fs::path(linkingFile).parent_path();
   const fs::path besides = (folder.empty() ? fs::path(".") : folder) / name;
   if (fs::is_regular_file(besides, error)) return besides.string();
-  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end; !error && it != end;
-       it.increment(error)) {
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end;
+       !error && it != end; it.increment(error)) {
     const std::string candidate = it->path().filename().string();
-    if (text::asciiLower(candidate) == text::asciiLower(name) && it->is_regular_file(error)) return it->path().string();
+    if (text::asciiLower(candidate) == text::asciiLower(name) && it->is_regular_file(error))
+      return it->path().string();
   }
   return std::nullopt;
 }
@@ -846,7 +882,8 @@ void bindRow(sqlite3_stmt* insert, const std::vector<Value>& row) {
         sqlite3_bind_double(insert, slot, row[c].real);
         break;
       case Value::Kind::Text:
-        sqlite3_bind_text(insert, slot, row[c].text.data(), static_cast<int>(row[c].text.size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, slot, row[c].text.data(), static_cast<int>(row[c].text.size()),
+                          SQLITE_STATIC);
         break;
     }
   }
@@ -855,16 +892,19 @@ void bindRow(sqlite3_stmt* insert, const std::vector<Value>& row) {
 // Copies the rows of `table` into a new table `name` of `target`. Reading and decoding the
 // Access rows costs about as much as SQLite's inserts: a second thread reads while this one
 // writes.
-void copyTable(AccessTable& table, const std::string& name, sqlite3* target, const std::string& path) {
+void copyTable(AccessTable& table, const std::string& name, sqlite3* target,
+               const std::string& path) {
   auto fail = [&] {
-    throw DatabaseError("No se pudo copiar la tabla " + text::inGuillemets(table.name()) + " de la base de datos " +
-                            text::inGuillemets(path) + " (" + sqlite3_errmsg(target) + ").",
+    throw DatabaseError("No se pudo copiar la tabla " + text::inGuillemets(table.name()) +
+                            " de la base de datos " + text::inGuillemets(path) + " (" +
+                            sqlite3_errmsg(target) + ").",
                         failureCause(sqlite3_extended_errcode(target)));
   };
   std::string create = "CREATE TABLE " + text::sqlIdentifier(name) + " (";
   std::string insert = "INSERT INTO " + text::sqlIdentifier(name) + " VALUES (";
   for (std::size_t c = 0; c < table.columnNames().size(); ++c) {
-    create += (c ? ", " : "") + text::sqlIdentifier(table.columnNames()[c]) + " " + declaredType(table.columnType(c));
+    create += (c ? ", " : "") + text::sqlIdentifier(table.columnNames()[c]) + " " +
+              declaredType(table.columnType(c));
     insert += c ? ", ?" : "?";
   }
   if (sqlite3_exec(target, (create + ")").c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail();
@@ -892,12 +932,14 @@ template <typename Copy>
 void inTransaction(sqlite3* target, const std::string& path, Copy&& copy) {
   SqliteTransaction transaction(target);
   if (transaction.begin() != SQLITE_OK)
-    throw DatabaseError("No se pudo preparar la copia de la base de datos " + text::inGuillemets(path) + ".");
+    throw DatabaseError("No se pudo preparar la copia de la base de datos " +
+                        text::inGuillemets(path) + ".");
   copy();
   // The cause goes with the error: the rollback that follows leaves the connection's own behind.
   if (const int committed = transaction.commit(); committed != SQLITE_OK)
-    throw DatabaseError("No se pudo preparar la copia de la base de datos " + text::inGuillemets(path) + ".",
-                        failureCause(committed));
+    throw DatabaseError(
+        "No se pudo preparar la copia de la base de datos " + text::inGuillemets(path) + ".",
+        failureCause(committed));
 }
 
 void copyEveryTable(const AccessFile& file, sqlite3* target) {
@@ -914,27 +956,32 @@ void copyEveryTable(const AccessFile& file, sqlite3* target) {
 // has none of that name.
 FileObject localTable(const AccessFile& file, const AccessTableSource& source) {
   for (FileObject& object : tablesOf(file))
-    if (!object.linked && text::asciiLower(validUtf8(object.entry.object_name)) == text::asciiLower(source.table))
+    if (!object.linked &&
+        text::asciiLower(validUtf8(object.entry.object_name)) == text::asciiLower(source.table))
       return std::move(object);
-  throw DatabaseError("La base de datos " + text::inGuillemets(source.path) + " no contiene la tabla " +
-                      text::inGuillemets(source.table) + ".");
+  throw DatabaseError("La base de datos " + text::inGuillemets(source.path) +
+                      " no contiene la tabla " + text::inGuillemets(source.table) + ".");
 }
 
 }  // namespace
 
-std::optional<AccessTableSource> locateAccessTable(const std::string& path, const std::string& table) {
+std::optional<AccessTableSource> locateAccessTable(const std::string& path,
+                                                   const std::string& table) {
   AccessTableSource source{path, table};
   for (int links = 0; links <= kMostLinksFollowed; ++links) {
     const AccessFile file(source.path);
     std::optional<FileObject> found;
     for (FileObject& object : tablesOf(file))
-      if (text::asciiLower(validUtf8(object.entry.object_name)) == text::asciiLower(source.table)) found = std::move(object);
+      if (text::asciiLower(validUtf8(object.entry.object_name)) == text::asciiLower(source.table))
+        found = std::move(object);
     if (!found) return std::nullopt;
     if (!found->linked) return AccessTableSource{source.path, validUtf8(found->entry.object_name)};
     const auto linked = linkedFileHere(found->linkedFile, source.path);
     if (!linked)
-      throw DatabaseError("La tabla " + text::inGuillemets(table) + " de " + text::inGuillemets(path) + " es un vínculo a " +
-                          text::inGuillemets(found->linkedFile) + ", que no se encuentra. Copie ese archivo junto al programa.");
+      throw DatabaseError("La tabla " + text::inGuillemets(table) + " de " +
+                          text::inGuillemets(path) + " es un vínculo a " +
+                          text::inGuillemets(found->linkedFile) +
+                          ", que no se encuentra. Copie ese archivo junto al programa.");
     source = {*linked, found->linkedTable};
   }
   throw DatabaseError("La tabla " + text::inGuillemets(table) + " de " + text::inGuillemets(path) +
@@ -964,7 +1011,9 @@ struct AccessRows::Impl {
 AccessRows::AccessRows(const AccessTableSource& source) : impl_(std::make_unique<Impl>(source)) {}
 AccessRows::~AccessRows() = default;
 
-const std::vector<std::string>& AccessRows::columnNames() const { return impl_->table.columnNames(); }
+const std::vector<std::string>& AccessRows::columnNames() const {
+  return impl_->table.columnNames();
+}
 
 bool AccessRows::select(const std::vector<std::size_t>& positions) {
   AccessTable& table = impl_->table;
@@ -1002,9 +1051,12 @@ AccessRows::Value AccessRows::value(std::size_t index) const {
   }
 }
 
-void copyAccessTables(const std::string& path, sqlite3* target) { copyEveryTable(AccessFile(path), target); }
+void copyAccessTables(const std::string& path, sqlite3* target) {
+  copyEveryTable(AccessFile(path), target);
+}
 
-void copyAccessImage(const unsigned char* data, std::size_t size, const std::string& path, sqlite3* target) {
+void copyAccessImage(const unsigned char* data, std::size_t size, const std::string& path,
+                     sqlite3* target) {
   // libmdb reads the buffer in place; it takes it writable in its signature only.
   std::vector<unsigned char> image(data, data + size);
   copyEveryTable(AccessFile(image.data(), image.size(), path), target);

@@ -28,12 +28,13 @@ struct AccessTableSource {
 // file has no such table. Reads only the header and the file's list of objects. Throws
 // DatabaseError with a Spanish message: not an Access file, an unknown version, damage, a
 // link whose file cannot be found.
-std::optional<AccessTableSource> locateAccessTable(const std::string& path, const std::string& table);
+std::optional<AccessTableSource> locateAccessTable(const std::string& path,
+                                                   const std::string& table);
 
 // Copies one local table into `target` (an empty, writable SQLite database) as the table
-// `name`, in the same column order. Each column keeps its kind: whole numbers as INTEGER, fractional
-// numbers as REAL, currency and decimals as NUMERIC, text, memo and everything else as TEXT
-// COLLATE NOCASE. Null stays NULL; dates read day first ("5/03/2010", "5/03/2010 14:30:00"
+// `name`, in the same column order. Each column keeps its kind: whole numbers as INTEGER,
+// fractional numbers as REAL, currency and decimals as NUMERIC, text, memo and everything else as
+// TEXT COLLATE NOCASE. Null stays NULL; dates read day first ("5/03/2010", "5/03/2010 14:30:00"
 // with a time of day), yes/no as "Verdadero"/"Falso", text as UTF-8. A table that cannot be
 // read whole (rows that do not decode, pages missing from the file, fewer rows than the
 // table declares) is refused: nothing is loaded as complete that is not.

@@ -13,8 +13,8 @@
 #include "database/fulltext/spanish_tokenizer.h"
 #include "database/sqlite_file.h"
 #include "database/sqlite_handles.h"
-#include "files/file_identity.h"
 #include "files/cached_files.h"
+#include "files/file_identity.h"
 #include "text/text.h"
 
 namespace database::fulltext {
@@ -25,11 +25,14 @@ namespace {
 constexpr int kIndexVersion = 6;
 constexpr int kGatheredBytes = 8 << 20;  // words each index table gathers before writing them
 
-int exec(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+int exec(sqlite3* db, const std::string& sql) {
+  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
 
 std::string keywordColumnList() {
   std::string list;
-  for (const char* column : kKeywordColumns) list += (list.empty() ? "" : ", ") + std::string(column);
+  for (const char* column : kKeywordColumns)
+    list += (list.empty() ? "" : ", ") + std::string(column);
   return list;
 }
 
@@ -74,13 +77,14 @@ int installRecordsView(sqlite3* db) {
   if (rc != SQLITE_OK) return rc;
   std::string select;
   while ((rc = sqlite3_step(columns.get())) == SQLITE_ROW) {
-    const std::string name = text::sqlIdentifier(reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 0)));
+    const std::string name =
+        text::sqlIdentifier(reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 0)));
     select += (select.empty() ? "" : ", ") + name + " COLLATE NOCASE AS " + name;
   }
   if (rc != SQLITE_DONE) return rc;
   if (select.empty()) return SQLITE_OK;  // no such table: the store says so
-  return exec(db, std::string("CREATE TEMP VIEW ") + kRecordsView + " AS SELECT " + select + ", rowid AS " +
-                      kRowColumn + " FROM main.iniciativas");
+  return exec(db, std::string("CREATE TEMP VIEW ") + kRecordsView + " AS SELECT " + select +
+                      ", rowid AS " + kRowColumn + " FROM main.iniciativas");
 }
 
 bool attachIndex(sqlite3* db, const std::string& file) {
@@ -92,11 +96,12 @@ bool attachIndex(sqlite3* db, const std::string& file) {
   sqlite3_bind_text(attach.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
   if (sqlite3_step(attach.get()) != SQLITE_DONE) return false;
   StatementHandle check;
-  const bool whole = prepareSqlite(db,
-                                   "SELECT count(*) FROM amplia.sqlite_master WHERE type = 'table' AND name IN "
-                                   "('amplia_claves', 'amplia_nombres')",
-                                   check) == SQLITE_OK &&
-                     sqlite3_step(check.get()) == SQLITE_ROW && sqlite3_column_int(check.get(), 0) == 2;
+  const bool whole =
+      prepareSqlite(db,
+                    "SELECT count(*) FROM amplia.sqlite_master WHERE type = 'table' AND name IN "
+                    "('amplia_claves', 'amplia_nombres')",
+                    check) == SQLITE_OK &&
+      sqlite3_step(check.get()) == SQLITE_ROW && sqlite3_column_int(check.get(), 0) == 2;
   check.reset();
   if (!whole) exec(db, "DETACH DATABASE amplia");
   return whole;
@@ -108,36 +113,43 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
   const std::string options = std::string(", content='', tokenize='") + kTokenizerName + "')";
   const std::string keywords = schema + "." + kKeywordTable, names = schema + "." + kNameTable;
   int rc;
-  if ((rc = exec(target, "CREATE VIRTUAL TABLE " + keywords + " USING fts5(" + indexColumnList() + options)) !=
-          SQLITE_OK ||
-      (rc = exec(target, "CREATE VIRTUAL TABLE " + names + " USING fts5(" + kNameColumn + options)) != SQLITE_OK ||
+  if ((rc = exec(target, "CREATE VIRTUAL TABLE " + keywords + " USING fts5(" + indexColumnList() +
+                             options)) != SQLITE_OK ||
+      (rc = exec(target, "CREATE VIRTUAL TABLE " + names + " USING fts5(" + kNameColumn +
+                             options)) != SQLITE_OK ||
 
       (rc = exec(target, "CREATE TABLE " + schema + "." + kInitiativesTable + " (" + kRecordColumn +
-                             " INTEGER PRIMARY KEY, " + kInitiativeColumn + " TEXT)")) != SQLITE_OK ||
-      (rc = exec(target, "CREATE TABLE " + schema + "." + kStatusesTable + " (estado TEXT PRIMARY KEY) WITHOUT ROWID")) !=
-          SQLITE_OK)
+                             " INTEGER PRIMARY KEY, " + kInitiativeColumn + " TEXT)")) !=
+          SQLITE_OK ||
+      (rc = exec(target, "CREATE TABLE " + schema + "." + kStatusesTable +
+                             " (estado TEXT PRIMARY KEY) WITHOUT ROWID")) != SQLITE_OK)
     return rc;
   // Words gathered in memory up to 8 MB before each table writes them out: fewer and larger
   // segments, written faster.
   for (const char* table : {kKeywordTable, kNameTable})
-    if ((rc = exec(target, "INSERT INTO " + schema + "." + table + "(" + table + ", rank) VALUES ('hashsize', " +
-                               std::to_string(kGatheredBytes) + ")")) != SQLITE_OK)
+    if ((rc = exec(target, "INSERT INTO " + schema + "." + table + "(" + table +
+                               ", rank) VALUES ('hashsize', " + std::to_string(kGatheredBytes) +
+                               ")")) != SQLITE_OK)
       return rc;
   StatementHandle rows, insertKeywords, insertName, insertInitiative, insertStatus;
   std::string previousStatus;  // the records of an initiative mostly share theirs
   if ((rc = prepareSqlite(source,
-                          "SELECT rowid, " + keywordColumnList() + ", " + otherColumnsText() + ", " + kNameColumn +
+                          "SELECT rowid, " + keywordColumnList() + ", " + otherColumnsText() +
+                              ", " + kNameColumn +
                               ", trim(ifnull(codigo, '')), trim(status) FROM main.iniciativas",
                           rows)) != SQLITE_OK ||
       (rc = prepareSqlite(target,
-                          "INSERT INTO " + schema + "." + kInitiativesTable + " VALUES (?1, ?2)", insertInitiative)) !=
-          SQLITE_OK ||
-      (rc = prepareSqlite(target, "INSERT OR IGNORE INTO " + schema + "." + kStatusesTable + " VALUES (?1)",
+                          "INSERT INTO " + schema + "." + kInitiativesTable + " VALUES (?1, ?2)",
+                          insertInitiative)) != SQLITE_OK ||
+      (rc = prepareSqlite(target,
+                          "INSERT OR IGNORE INTO " + schema + "." + kStatusesTable + " VALUES (?1)",
                           insertStatus)) != SQLITE_OK ||
       (rc = prepareSqlite(target,
-                          "INSERT INTO " + keywords + "(rowid, " + indexColumnList() + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                          "INSERT INTO " + keywords + "(rowid, " + indexColumnList() +
+                              ") VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                           insertKeywords)) != SQLITE_OK ||
-      (rc = prepareSqlite(target, "INSERT INTO " + names + "(rowid, " + kNameColumn + ") VALUES (?1, ?2)",
+      (rc = prepareSqlite(target,
+                          "INSERT INTO " + names + "(rowid, " + kNameColumn + ") VALUES (?1, ?2)",
                           insertName)) != SQLITE_OK)
     return rc;
   while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
@@ -152,7 +164,8 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
     sqlite3_reset(insertInitiative.get());
     sqlite3_bind_value(insertInitiative.get(), 1, row);
     sqlite3_bind_value(insertInitiative.get(), 2, sqlite3_column_value(rows.get(), 7));
-    if ((rc = sqlite3_step(insertKeywords.get())) != SQLITE_DONE || (rc = sqlite3_step(insertName.get())) != SQLITE_DONE ||
+    if ((rc = sqlite3_step(insertKeywords.get())) != SQLITE_DONE ||
+        (rc = sqlite3_step(insertName.get())) != SQLITE_DONE ||
         (rc = sqlite3_step(insertInitiative.get())) != SQLITE_DONE)
       return rc;
     const auto* status = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 8));
@@ -166,12 +179,15 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
   if (rc != SQLITE_DONE) return rc;
   // The index's words, kept as a table: reading them from the index itself walks all of it.
   const std::string words = schema + ".amplia_palabras_indice";
-  if ((rc = exec(target, "CREATE INDEX " + schema + "." + kInitiativesTable + "_por_iniciativa ON " + kInitiativesTable +
-                             " (" + kInitiativeColumn + ")")) != SQLITE_OK ||
-      (rc = exec(target, "CREATE VIRTUAL TABLE " + words + " USING fts5vocab(" + kKeywordTable + ", 'row')")) != SQLITE_OK ||
-      (rc = exec(target, "CREATE TABLE " + schema + "." + kVocabularyTable + " (term TEXT PRIMARY KEY) WITHOUT ROWID")) !=
-          SQLITE_OK ||
-      (rc = exec(target, "INSERT INTO " + schema + "." + kVocabularyTable + " SELECT term FROM " + words)) != SQLITE_OK)
+  if ((rc =
+           exec(target, "CREATE INDEX " + schema + "." + kInitiativesTable + "_por_iniciativa ON " +
+                            kInitiativesTable + " (" + kInitiativeColumn + ")")) != SQLITE_OK ||
+      (rc = exec(target, "CREATE VIRTUAL TABLE " + words + " USING fts5vocab(" + kKeywordTable +
+                             ", 'row')")) != SQLITE_OK ||
+      (rc = exec(target, "CREATE TABLE " + schema + "." + kVocabularyTable +
+                             " (term TEXT PRIMARY KEY) WITHOUT ROWID")) != SQLITE_OK ||
+      (rc = exec(target, "INSERT INTO " + schema + "." + kVocabularyTable + " SELECT term FROM " +
+                             words)) != SQLITE_OK)
     return rc;
   return exec(target, "DROP TABLE " + words);
 }
@@ -181,19 +197,22 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
 int optimizeIndex(sqlite3* db, const std::string& schema) {
   int rc = SQLITE_OK;
   for (const char* table : {kKeywordTable, kNameTable})
-    if (rc == SQLITE_OK) rc = exec(db, "INSERT INTO " + schema + "." + table + "(" + table + ") VALUES ('optimize')");
+    if (rc == SQLITE_OK)
+      rc = exec(db, "INSERT INTO " + schema + "." + table + "(" + table + ") VALUES ('optimize')");
   return rc;
 }
 
 int writeCachedIndex(sqlite3* source, const std::string& file) {
   SqliteHandle target;
-  int rc = openSqlite(sqliteFileName(file).c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, target);
+  int rc =
+      openSqlite(sqliteFileName(file).c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, target);
   if (rc != SQLITE_OK) return rc;
   // Written fast: the file takes its name only once complete.
   exec(target.get(), "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF");
   if ((rc = registerSpanishTokenizer(target.get())) != SQLITE_OK) return rc;
   SqliteTransaction transaction(target.get());
-  if ((rc = transaction.begin()) != SQLITE_OK || (rc = writeIndex(source, target.get(), "main")) != SQLITE_OK ||
+  if ((rc = transaction.begin()) != SQLITE_OK ||
+      (rc = writeIndex(source, target.get(), "main")) != SQLITE_OK ||
       (rc = transaction.commit()) != SQLITE_OK)
     return rc;
   return optimizeIndex(target.get(), "main");
@@ -204,7 +223,8 @@ class TemporaryWriting {
  public:
   explicit TemporaryWriting(sqlite3* db) : db_(db) {
     StatementHandle pragma;
-    if (prepareSqlite(db_, "PRAGMA query_only", pragma) == SQLITE_OK && sqlite3_step(pragma.get()) == SQLITE_ROW)
+    if (prepareSqlite(db_, "PRAGMA query_only", pragma) == SQLITE_OK &&
+        sqlite3_step(pragma.get()) == SQLITE_ROW)
       queryOnly_ = sqlite3_column_int(pragma.get(), 0) != 0;
     if (queryOnly_) exec(db_, "PRAGMA query_only = 0");
   }
@@ -242,7 +262,8 @@ bool BroadSearch::indexWanted() const {
 
 bool BroadSearch::attachCachedIndex() {
   if (const auto place = indexPlaceOf(dataFile_)) {
-    if (const auto file = place->cache.find(place->name, place->source); file && attachIndex(db_, *file))
+    if (const auto file = place->cache.find(place->name, place->source);
+        file && attachIndex(db_, *file))
       indexed_ = true;
   }
   return indexed_;
@@ -266,7 +287,8 @@ int BroadSearch::writePrivateIndex() {
   SqliteTransaction transaction(db_);
   int rc;
   // Not optimized: its few segments cost its queries less than merging them would.
-  if ((rc = transaction.begin()) != SQLITE_OK || (rc = writeIndex(db_, db_, "temp")) != SQLITE_OK) return rc;
+  if ((rc = transaction.begin()) != SQLITE_OK || (rc = writeIndex(db_, db_, "temp")) != SQLITE_OK)
+    return rc;
   return transaction.commit();
 }
 
@@ -283,7 +305,8 @@ int BroadSearch::cacheIndex() {
     if (rc != SQLITE_OK) return rc;  // the partial file goes with the writer
     return writer.complete() ? SQLITE_OK : SQLITE_CANTOPEN;  // false: the data changed meanwhile
   } catch (const files::CachedFileError& error) {
-    if (files::isNoRoomError(error.error())) files::announceNoRoom(error.error(), place->cache.folder());
+    if (files::isNoRoomError(error.error()))
+      files::announceNoRoom(error.error(), place->cache.folder());
     return SQLITE_CANTOPEN;
   }
 }

@@ -36,16 +36,30 @@ inline constexpr const char* kVocabularyTable = "amplia_vocabulario";
 inline constexpr const char* kStatusesTable = "amplia_estados";
 inline constexpr const char* kExcerptFunction = "amplia_extracto";
 // The keyword columns, in their order in kKeywordTable.
-inline constexpr const char* kKeywordColumns[] = {"contenido_tematico", "tema_general", "tema_especifico",
-                                                  "titulo_iniciativa"};
+inline constexpr const char* kKeywordColumns[] = {"contenido_tematico", "tema_general",
+                                                  "tema_especifico", "titulo_iniciativa"};
 // kKeywordTable's fifth column: the laws the initiative would modify, its status, observations,
 // presenting body, name, state legislature, parties and committee, read together.
 inline constexpr const char* kOtherColumn = "otros";
-inline constexpr const char* kOtherColumns[] = {
-    "normatividad_modificar", "ley_secundaria_modificar1", "ley_secundaria_modificar2", "ley_secundaria_modificar3",
-    "ley_secundaria_modificar4", "ley_secundaria_modificar5", "ley_secundaria_modificar6",
-    "ley_secundaria_modificar7", "status", "observaciones", "presentada_por", "nombre_presento",
-    "legislatura_estatal", "partido_1", "partido_2", "partido_3", "partido_4", "partido_5", "comision_asignada"};
+inline constexpr const char* kOtherColumns[] = {"normatividad_modificar",
+                                                "ley_secundaria_modificar1",
+                                                "ley_secundaria_modificar2",
+                                                "ley_secundaria_modificar3",
+                                                "ley_secundaria_modificar4",
+                                                "ley_secundaria_modificar5",
+                                                "ley_secundaria_modificar6",
+                                                "ley_secundaria_modificar7",
+                                                "status",
+                                                "observaciones",
+                                                "presentada_por",
+                                                "nombre_presento",
+                                                "legislatura_estatal",
+                                                "partido_1",
+                                                "partido_2",
+                                                "partido_3",
+                                                "partido_4",
+                                                "partido_5",
+                                                "comision_asignada"};
 inline constexpr const char* kNameColumn = "nombre_presento";
 
 // The broad search on one connection, which must outlive it.

@@ -32,15 +32,19 @@ WantedWords wantedWordsOf(std::string_view query, const SpanishTokenizer& tokeni
     std::string phrase;
     bool closed = false;
     for (++at; at < query.size() && !closed; ++at) {
-      if (query[at] != '"') phrase += query[at];
-      else if (at + 1 < query.size() && query[at + 1] == '"') phrase += query[++at];
-      else closed = true;
+      if (query[at] != '"')
+        phrase += query[at];
+      else if (at + 1 < query.size() && query[at + 1] == '"')
+        phrase += query[++at];
+      else
+        closed = true;
     }
     if (!closed) break;
     tokenizer.tokenize(phrase, tokens);
     for (Token& token : tokens) wanted.push_back({std::move(token.stem), false});
     const std::size_t next = query.find_first_not_of(" \t\r\n", at);
-    if (!tokens.empty() && next != std::string_view::npos && query[next] == '*') wanted.back().prefix = true;
+    if (!tokens.empty() && next != std::string_view::npos && query[next] == '*')
+      wanted.back().prefix = true;
   }
   return wanted;
 }
@@ -52,8 +56,8 @@ bool isWanted(const WantedWords& wanted, std::string_view stem) {
 }
 
 // The words of the query, read once per statement: SQLite keeps them with the query argument.
-const WantedWords& wantedWords(sqlite3_context* context, sqlite3_value* query, const SpanishTokenizer& tokenizer,
-                               WantedWords& unkept) {
+const WantedWords& wantedWords(sqlite3_context* context, sqlite3_value* query,
+                               const SpanishTokenizer& tokenizer, WantedWords& unkept) {
   if (auto* kept = static_cast<const WantedWords*>(sqlite3_get_auxdata(context, 1))) return *kept;
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(query));
   auto* read = new WantedWords(wantedWordsOf(text ? text : "", tokenizer));
@@ -67,7 +71,8 @@ const WantedWords& wantedWords(sqlite3_context* context, sqlite3_value* query, c
 void excerptFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
   const auto& tokenizer = *static_cast<const SpanishTokenizer*>(sqlite3_user_data(context));
   const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
-  const std::string_view text(data ? data : "", static_cast<std::size_t>(sqlite3_value_bytes(arguments[0])));
+  const std::string_view text(data ? data : "",
+                              static_cast<std::size_t>(sqlite3_value_bytes(arguments[0])));
   WantedWords unkept;
   const WantedWords& wanted = wantedWords(context, arguments[1], tokenizer, unkept);
   std::vector<Token> words;
@@ -84,7 +89,8 @@ void excerptFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
   std::string excerpt = from > 0 ? "…" : "";
   std::size_t copied = static_cast<std::size_t>(words[from].start);
   for (std::size_t k = from; k < to; ++k) {
-    const auto start = static_cast<std::size_t>(words[k].start), end = static_cast<std::size_t>(words[k].end);
+    const auto start = static_cast<std::size_t>(words[k].start),
+               end = static_cast<std::size_t>(words[k].end);
     excerpt.append(text.substr(copied, start - copied));
     const bool marked = isWanted(wanted, words[k].stem);
     if (marked) excerpt += "«";
@@ -100,8 +106,9 @@ void excerptFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
 
 int registerExcerptFunction(sqlite3* db, const char* name) {
   auto* tokenizer = new SpanishTokenizer(db);
-  return sqlite3_create_function_v2(db, name, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, tokenizer, excerptFunction,
-                                    nullptr, nullptr, [](void* data) { delete static_cast<SpanishTokenizer*>(data); });
+  return sqlite3_create_function_v2(
+      db, name, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, tokenizer, excerptFunction, nullptr, nullptr,
+      [](void* data) { delete static_cast<SpanishTokenizer*>(data); });
 }
 
 }  // namespace database::fulltext

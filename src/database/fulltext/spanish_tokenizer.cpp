@@ -16,7 +16,8 @@ namespace {
 fts5_api* fts5Of(sqlite3* db) {
   fts5_api* api = nullptr;
   sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &statement, nullptr) != SQLITE_OK) return nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &statement, nullptr) != SQLITE_OK)
+    return nullptr;
   sqlite3_bind_pointer(statement, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
   sqlite3_step(statement);
   sqlite3_finalize(statement);
@@ -25,7 +26,9 @@ fts5_api* fts5Of(sqlite3* db) {
 
 struct TextHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>()(text);
+  }
 };
 
 // One tokenizer: an instance of unicode61 that folds, and a stemmer of its own (a stemmer
@@ -36,7 +39,8 @@ struct Instance {
   fts5_tokenizer inner{};
   Fts5Tokenizer* innerInstance = nullptr;
   sb_stemmer* stemmer = nullptr;
-  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> stems;  // folded word -> stem
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>
+      stems;  // folded word -> stem
   ~Instance() {
     if (innerInstance) inner.xDelete(innerInstance);
     if (stemmer) sb_stemmer_delete(stemmer);
@@ -68,10 +72,11 @@ std::optional<std::string> stemOf(sb_stemmer* stemmer, std::string_view word) {
     accented += "\xb3n";
     word = accented;
   }
-  const sb_symbol* stem =
-      sb_stemmer_stem(stemmer, reinterpret_cast<const sb_symbol*>(word.data()), static_cast<int>(word.size()));
+  const sb_symbol* stem = sb_stemmer_stem(stemmer, reinterpret_cast<const sb_symbol*>(word.data()),
+                                          static_cast<int>(word.size()));
   if (!stem) return std::nullopt;
-  return std::string(reinterpret_cast<const char*>(stem), static_cast<std::size_t>(sb_stemmer_length(stemmer)));
+  return std::string(reinterpret_cast<const char*>(stem),
+                     static_cast<std::size_t>(sb_stemmer_length(stemmer)));
 }
 
 // Passes each folded word on as its stem, made once while the instance keeps it.
@@ -86,8 +91,8 @@ int stemToken(void* data, int flags, const char* token, int size, int start, int
     if (!stem) return SQLITE_NOMEM;
     known = instance.stems.emplace(word, *stem).first;
   }
-  return forward->next(forward->context, flags, known->second.data(), static_cast<int>(known->second.size()), start,
-                       end);
+  return forward->next(forward->context, flags, known->second.data(),
+                       static_cast<int>(known->second.size()), start, end);
 }
 
 int createInstance(void* data, const char**, int, Fts5Tokenizer** out) {
@@ -115,7 +120,8 @@ int tokenizeText(Fts5Tokenizer* tokenizer, void* context, int flags, const char*
 }
 
 int collectToken(void* data, int, const char* token, int size, int start, int end) {
-  static_cast<std::vector<Token>*>(data)->push_back({std::string(token, static_cast<std::size_t>(size)), start, end});
+  static_cast<std::vector<Token>*>(data)->push_back(
+      {std::string(token, static_cast<std::size_t>(size)), start, end});
   return SQLITE_OK;
 }
 
@@ -152,8 +158,8 @@ SpanishTokenizer::~SpanishTokenizer() {
 void SpanishTokenizer::tokenize(std::string_view text, std::vector<Token>& out) const {
   out.clear();
   if (!instance_) return;
-  api_->functions.xTokenize(static_cast<Fts5Tokenizer*>(instance_), &out, FTS5_TOKENIZE_DOCUMENT, text.data(),
-                            static_cast<int>(text.size()), collectToken);
+  api_->functions.xTokenize(static_cast<Fts5Tokenizer*>(instance_), &out, FTS5_TOKENIZE_DOCUMENT,
+                            text.data(), static_cast<int>(text.size()), collectToken);
 }
 
 namespace {
@@ -162,7 +168,8 @@ namespace {
 class PrivateTokenizer {
  public:
   PrivateTokenizer() {
-    if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+    if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+            SQLITE_OK &&
         registerSpanishTokenizer(db_) == SQLITE_OK)
       tokenizer_ = std::make_unique<SpanishTokenizer>(db_);
   }
@@ -171,8 +178,10 @@ class PrivateTokenizer {
     sqlite3_close_v2(db_);
   }
   void tokenize(std::string_view text, std::vector<Token>& out) const {
-    if (tokenizer_) tokenizer_->tokenize(text, out);
-    else out.clear();
+    if (tokenizer_)
+      tokenizer_->tokenize(text, out);
+    else
+      out.clear();
   }
 
  private:

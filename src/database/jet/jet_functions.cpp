@@ -1,8 +1,8 @@
 #include "database/jet/jet_functions.h"
 
 #include <sqlite3.h>
-#include <unicode/ucol.h>
 #include <unicode/uchar.h>
+#include <unicode/ucol.h>
 #include <unicode/unistr.h>
 
 #include <charconv>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "text/dates.h"
 #include "database/jet/like_match.h"
 #include "database/jet/spanish_collation.h"
+#include "text/dates.h"
 
 namespace database::jet {
 
@@ -22,9 +22,8 @@ namespace {
 // ---- Unicode helpers ---------------------------------------------------------------------
 
 std::u32string toCodePoints(const char* utf8, int bytes = -1) {
-  const icu::UnicodeString text =
-      icu::UnicodeString::fromUTF8(bytes < 0 ? icu::StringPiece(utf8)
-                                             : icu::StringPiece(utf8, bytes));
+  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+      bytes < 0 ? icu::StringPiece(utf8) : icu::StringPiece(utf8, bytes));
   std::u32string out;
   out.reserve(static_cast<std::size_t>(text.length()));
   for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) out += text.char32At(i);
@@ -90,11 +89,14 @@ void jetInStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (start < 1) return sqlite3_result_null(ctx);
   std::u32string text = toCodePoints(textOf(argv[first]));
   std::u32string sought = toCodePoints(textOf(argv[first + 1]));
-  for (auto& c : text) c = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
-  for (auto& c : sought) c = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+  for (auto& c : text)
+    c = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+  for (auto& c : sought)
+    c = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
   if (static_cast<std::size_t>(start) > text.size() + 1) return sqlite3_result_int64(ctx, 0);
   const auto found = text.find(sought, static_cast<std::size_t>(start - 1));
-  sqlite3_result_int64(ctx, found == std::u32string::npos ? 0 : static_cast<sqlite3_int64>(found + 1));
+  sqlite3_result_int64(ctx,
+                       found == std::u32string::npos ? 0 : static_cast<sqlite3_int64>(found + 1));
 }
 
 // Len(text): number of characters.
@@ -136,12 +138,15 @@ void jetCDateJoined(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     for (int i = 0; i < argc; ++i) {
       if (sqlite3_value_type(argv[i]) == SQLITE_INTEGER) {
         char digits[24];
-        joined.append(digits, std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(argv[i])).ptr);
+        joined.append(
+            digits,
+            std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(argv[i])).ptr);
         continue;
       }
       const unsigned char* part = sqlite3_value_text(argv[i]);
       if (!part) return sqlite3_result_error_nomem(ctx);
-      joined.append(reinterpret_cast<const char*>(part), static_cast<std::size_t>(sqlite3_value_bytes(argv[i])));
+      joined.append(reinterpret_cast<const char*>(part),
+                    static_cast<std::size_t>(sqlite3_value_bytes(argv[i])));
     }
     resultDate(ctx, text::parseDayFirstDate(joined.c_str()));
   } catch (const std::bad_alloc&) {
@@ -193,15 +198,16 @@ int installJetDialect(sqlite3* db) {
     void (*call)(sqlite3_context*, int, sqlite3_value**);
   };
   static const Function functions[] = {
-      {"Right", 2, jetRight}, {"Mid", 2, jetMid},     {"Mid", 3, jetMid},
-      {"InStr", 2, jetInStr}, {"InStr", 3, jetInStr}, {"Len", 1, jetLen},
+      {"Right", 2, jetRight}, {"Mid", 2, jetMid},
+      {"Mid", 3, jetMid},     {"InStr", 2, jetInStr},
+      {"InStr", 3, jetInStr}, {"Len", 1, jetLen},
       {"cdate", 1, jetCDate}, {"cdate_joined", -1, jetCDateJoined},
       {"like", 2, jetLike},   {"like", 3, jetLike},
   };
   for (const Function& f : functions) {
-    const int rc = sqlite3_create_function_v2(db, f.name, f.arguments,
-                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, f.call,
-                                              nullptr, nullptr, nullptr);
+    const int rc =
+        sqlite3_create_function_v2(db, f.name, f.arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, f.call, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return rc;
   }
   UCollator* collator = openSpanishCollator();

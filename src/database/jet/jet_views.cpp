@@ -12,12 +12,14 @@ namespace database::jet {
 
 namespace {
 
-std::vector<std::string> columnOf(sqlite3* db, const char* sql, const std::string& argument, int& rc) {
+std::vector<std::string> columnOf(sqlite3* db, const char* sql, const std::string& argument,
+                                  int& rc) {
   std::vector<std::string> values;
   StatementHandle statement;
   rc = prepareSqlite(db, sql, statement);
   if (rc != SQLITE_OK) return values;
-  if (!argument.empty()) sqlite3_bind_text(statement.get(), 1, argument.c_str(), -1, SQLITE_TRANSIENT);
+  if (!argument.empty())
+    sqlite3_bind_text(statement.get(), 1, argument.c_str(), -1, SQLITE_TRANSIENT);
   while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
     values.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0)));
   if (rc == SQLITE_DONE) rc = SQLITE_OK;
@@ -28,9 +30,11 @@ std::vector<std::string> columnOf(sqlite3* db, const char* sql, const std::strin
 
 int installJetViews(sqlite3* db) {
   int rc = SQLITE_OK;
-  const auto tables = columnOf(db,
-      "SELECT name FROM main.sqlite_master WHERE type IN ('table', 'view') "
-      "AND substr(name, 1, 7) <> 'sqlite_'", {}, rc);
+  const auto tables =
+      columnOf(db,
+               "SELECT name FROM main.sqlite_master WHERE type IN ('table', 'view') "
+               "AND substr(name, 1, 7) <> 'sqlite_'",
+               {}, rc);
   if (rc != SQLITE_OK) return rc;
   for (const std::string& table : tables) {
     // A view of the file that cannot be read (it names what is missing) is left as it is: its

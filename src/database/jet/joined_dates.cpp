@@ -12,7 +12,8 @@ namespace {
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
 bool isWordStart(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
 }
 
 bool isWordChar(char c) { return isWordStart(c) || (c >= '0' && c <= '9') || c == '$'; }
@@ -60,14 +61,16 @@ std::size_t skipQuotedOrComment(std::string_view sql, std::size_t start) {
 
 // The call "(a || 'b' || c)" that follows a cdate at `open`, with only plain names and quoted
 // literals joined: cdate_joined over them, and the index just past the call.
-std::optional<std::pair<std::string, std::size_t>> joinedCall(std::string_view sql, std::size_t open) {
+std::optional<std::pair<std::string, std::size_t>> joinedCall(std::string_view sql,
+                                                              std::size_t open) {
   std::size_t i = skipSpace(sql, open);
   if (i >= sql.size() || sql[i] != '(') return std::nullopt;
   std::vector<std::string_view> parts;
   while (true) {
     const std::size_t start = skipSpace(sql, i + (parts.empty() ? 1 : 2));
     if (start >= sql.size()) return std::nullopt;
-    const bool quoted = sql[start] == '\'' || sql[start] == '"' || sql[start] == '`' || sql[start] == '[';
+    const bool quoted =
+        sql[start] == '\'' || sql[start] == '"' || sql[start] == '`' || sql[start] == '[';
     const std::size_t end = quoted ? skipQuotedOrComment(sql, start) : skipWord(sql, start);
     if (end == start || (!quoted && !isWordStart(sql[start]))) return std::nullopt;
     parts.push_back(sql.substr(start, end - start));

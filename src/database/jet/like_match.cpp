@@ -37,7 +37,8 @@ Folding foldWithIcu(UChar32 c) {
   U16_APPEND_UNSAFE(source, length, c);
   UChar folded[8];
   UErrorCode status = U_ZERO_ERROR;
-  const int32_t foldedLength = u_strFoldCase(folded, 8, source, length, U_FOLD_CASE_DEFAULT, &status);
+  const int32_t foldedLength =
+      u_strFoldCase(folded, 8, source, length, U_FOLD_CASE_DEFAULT, &status);
   Folding result;
   if (U_FAILURE(status)) {
     result.count = 1;
@@ -77,7 +78,8 @@ void appendFolded(std::u32string& out, std::string_view utf8) {
       out.push_back(lowerAscii(static_cast<char32_t>(c)));
       continue;
     }
-    const Folding folding = static_cast<char32_t>(c) < kTableEnd ? table[static_cast<std::size_t>(c)] : foldWithIcu(c);
+    const Folding folding =
+        static_cast<char32_t>(c) < kTableEnd ? table[static_cast<std::size_t>(c)] : foldWithIcu(c);
     out.append(folding.codePoints.data(), folding.count);
   }
 }
@@ -102,7 +104,8 @@ std::size_t foldForAsciiPattern(char* out, std::string_view utf8) {
     UChar32 c;
     U8_NEXT(bytes, i, length, c);
     if (c < 0) c = 0xFFFD;
-    const Folding folding = static_cast<char32_t>(c) < kTableEnd ? table[static_cast<std::size_t>(c)] : foldWithIcu(c);
+    const Folding folding =
+        static_cast<char32_t>(c) < kTableEnd ? table[static_cast<std::size_t>(c)] : foldWithIcu(c);
     for (std::uint8_t k = 0; k < folding.count; ++k)
       *out++ = folding.codePoints[k] < 0x80 ? static_cast<char>(folding.codePoints[k]) : kOther;
   }
@@ -156,8 +159,8 @@ std::uint32_t heldAt(Tests held) {
 // case; bytes of other characters match no needle byte. Sixteen start positions are screened
 // at a time on the needle's first two bytes, so no copy of the text is made. When it does not
 // occur, `sawHighByte` tells whether the text holds a byte of `highByte` or above.
-bool containsIgnoringAsciiCase(std::string_view text, std::string_view needle, unsigned char highByte,
-                               bool& sawHighByte) {
+bool containsIgnoringAsciiCase(std::string_view text, std::string_view needle,
+                               unsigned char highByte, bool& sawHighByte) {
   const std::size_t n = needle.size();
   sawHighByte = true;  // until seen otherwise
   if (text.size() < n) return false;
@@ -169,7 +172,8 @@ bool containsIgnoringAsciiCase(std::string_view text, std::string_view needle, u
     return true;
   };
   auto splat = [](unsigned char c) { return Bytes{} + c; };
-  const Bytes case0 = splat(caseBit(needle[0])), byte0 = splat(static_cast<unsigned char>(needle[0]));
+  const Bytes case0 = splat(caseBit(needle[0])),
+              byte0 = splat(static_cast<unsigned char>(needle[0]));
   // A one-byte needle: the second test always holds ((x | 0xFF) == 0xFF).
   const Bytes case1 = splat(n > 1 ? caseBit(needle[1]) : 0xFF);
   const Bytes byte1 = splat(n > 1 ? static_cast<unsigned char>(needle[1]) : 0xFF);
@@ -182,8 +186,8 @@ bool containsIgnoringAsciiCase(std::string_view text, std::string_view needle, u
     std::memcpy(&first, bytes, 16);
     std::memcpy(&second, bytes + 1, 16);
     highSeen |= first >= high;
-    for (std::uint32_t held = heldAt(((first | case0) == byte0) & ((second | case1) == byte1)); held != 0;
-         held &= held - 1) {
+    for (std::uint32_t held = heldAt(((first | case0) == byte0) & ((second | case1) == byte1));
+         held != 0; held &= held - 1) {
       const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(held));
       if (start <= last && equalAt(start)) return true;
     }
@@ -243,7 +247,9 @@ bool wildcardMatch(const Pattern& pattern, const Text& text, char32_t escape, Fo
 }  // namespace
 
 LikePattern::LikePattern(std::string_view patternUtf8, char32_t escape)
-    : escape_(escape ? static_cast<char32_t>(u_foldCase(static_cast<UChar32>(escape), U_FOLD_CASE_DEFAULT)) : 0) {
+    : escape_(escape ? static_cast<char32_t>(
+                           u_foldCase(static_cast<UChar32>(escape), U_FOLD_CASE_DEFAULT))
+                     : 0) {
   appendFolded(folded_, patternUtf8);
   ascii_ = escape_ < 0x80 && text::isAscii(patternUtf8);
   if (!ascii_) {
@@ -251,7 +257,9 @@ LikePattern::LikePattern(std::string_view patternUtf8, char32_t escape)
     // of its runs of ASCII characters, which an ASCII pattern finds fast.
     if (folded_.size() < 3 || folded_.front() != U'%' || folded_.back() != U'%') return;
     const std::u32string_view inner = std::u32string_view(folded_).substr(1, folded_.size() - 2);
-    const auto special = [&](char32_t c) { return c == U'%' || c == U'_' || (escape_ != 0 && c == escape_); };
+    const auto special = [&](char32_t c) {
+      return c == U'%' || c == U'_' || (escape_ != 0 && c == escape_);
+    };
     if (std::any_of(inner.begin(), inner.end(), special)) return;
     std::u32string_view longest;
     for (std::size_t at = 0; at < inner.size();) {
@@ -261,7 +269,8 @@ LikePattern::LikePattern(std::string_view patternUtf8, char32_t escape)
       at = end + 1;
     }
     if (longest.size() >= 2)
-      asciiRun_ = std::make_shared<const LikePattern>("%" + std::string(longest.begin(), longest.end()) + "%", 0);
+      asciiRun_ = std::make_shared<const LikePattern>(
+          "%" + std::string(longest.begin(), longest.end()) + "%", 0);
     return;
   }
   lowered_.assign(folded_.begin(), folded_.end());
@@ -306,8 +315,8 @@ bool LikePattern::holdsCharacterReachingInner(std::string_view utf8) const {
     int32_t i = static_cast<int32_t>(at);
     UChar32 c;
     U8_NEXT(bytes, i, length, c);
-    return c >= 0 && std::find(reachingInner_.begin(), reachingInner_.end(), static_cast<char32_t>(c)) !=
-                         reachingInner_.end();
+    return c >= 0 && std::find(reachingInner_.begin(), reachingInner_.end(),
+                               static_cast<char32_t>(c)) != reachingInner_.end();
   };
   const Bytes lowest = Bytes{} + lowestReachingLead_;
   auto screen = [&](const char* block, std::size_t at) {
@@ -331,7 +340,8 @@ bool LikePattern::matches(std::string_view textUtf8) const {
       // Found among the text's own characters, or, unless a character of the text folds to
       // characters of the pattern, not at all.
       bool sawReachingLead = false;
-      if (containsIgnoringAsciiCase(textUtf8, inner_, lowestReachingLead_, sawReachingLead)) return true;
+      if (containsIgnoringAsciiCase(textUtf8, inner_, lowestReachingLead_, sawReachingLead))
+        return true;
       if (!sawReachingLead || !holdsCharacterReachingInner(textUtf8)) return false;
     } else if (text::isAscii(textUtf8)) {
       return wildcardMatch(lowered_, textUtf8, escape_,
@@ -339,11 +349,13 @@ bool LikePattern::matches(std::string_view textUtf8) const {
     }
     // Grown, never shrunk: no allocation once the longest text has been seen.
     thread_local std::string buffer;
-    if (buffer.size() < kMostFoldedPerByte * textUtf8.size()) buffer.resize(kMostFoldedPerByte * textUtf8.size());
+    if (buffer.size() < kMostFoldedPerByte * textUtf8.size())
+      buffer.resize(kMostFoldedPerByte * textUtf8.size());
     const std::string_view folded(buffer.data(), foldForAsciiPattern(buffer.data(), textUtf8));
     if (!inner_.empty()) return folded.find(inner_) != std::string_view::npos;
-    return wildcardMatch(lowered_, folded, escape_,
-                         [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); });
+    return wildcardMatch(lowered_, folded, escape_, [](char c) {
+      return static_cast<char32_t>(static_cast<unsigned char>(c));
+    });
   }
   if (asciiRun_ && !asciiRun_->matches(textUtf8)) return false;
   thread_local std::u32string folded;

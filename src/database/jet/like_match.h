@@ -28,16 +28,17 @@ class LikePattern {
   // Whether the text holds one of reachingInner_.
   bool holdsCharacterReachingInner(std::string_view textUtf8) const;
 
-  bool ascii_;            // the pattern and the escape are plain ASCII
-  std::string lowered_;   // the pattern with ASCII letters in lower case, when ascii_
-  std::string inner_;     // for such a pattern "%text%", with no other wildcard: that text
+  bool ascii_;           // the pattern and the escape are plain ASCII
+  std::string lowered_;  // the pattern with ASCII letters in lower case, when ascii_
+  std::string inner_;    // for such a pattern "%text%", with no other wildcard: that text
   std::vector<char32_t> reachingInner_;  // the non-ASCII characters that fold to some of inner_'s
   std::bitset<0x100> reachingLeads_;     // the first bytes of their UTF-8 forms
   unsigned char lowestReachingLead_ = 0xFF;  // the lowest of them (0xFF when there are none)
-  std::array<std::uint64_t, 0x20> reachingPairs_{};  // those of two bytes: by first, the second's low bits
-  std::u32string folded_; // the pattern case-folded, as code points
+  std::array<std::uint64_t, 0x20>
+      reachingPairs_{};    // those of two bytes: by first, the second's low bits
+  std::u32string folded_;  // the pattern case-folded, as code points
   std::shared_ptr<const LikePattern> asciiRun_;  // "%run%" for such a pattern that is not ASCII
-  char32_t escape_;       // the escape, simply case-folded as a single character
+  char32_t escape_;  // the escape, simply case-folded as a single character
 };
 
 // One match of a pattern against a text, both read up to their first NUL.

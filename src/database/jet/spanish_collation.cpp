@@ -44,7 +44,8 @@ const AsciiWeights& printableAsciiWeights() {
     };
     std::vector<char> characters;
     for (char c = ' '; c <= '~'; ++c) characters.push_back(c);
-    std::stable_sort(characters.begin(), characters.end(), [&](char x, char y) { return compare(x, y) == UCOL_LESS; });
+    std::stable_sort(characters.begin(), characters.end(),
+                     [&](char x, char y) { return compare(x, y) == UCOL_LESS; });
     std::uint8_t weight = 0;
     for (std::size_t i = 0; i < characters.size(); ++i) {
       if (i == 0 || compare(characters[i - 1], characters[i]) != UCOL_EQUAL) ++weight;
@@ -58,7 +59,8 @@ const AsciiWeights& printableAsciiWeights() {
 
 bool isPrintableAscii(std::string_view text, const AsciiWeights& weights) {
   for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80 || weights[static_cast<unsigned char>(c)] == 0) return false;
+    if (static_cast<unsigned char>(c) >= 0x80 || weights[static_cast<unsigned char>(c)] == 0)
+      return false;
   return true;
 }
 
@@ -68,14 +70,16 @@ int compareSpanish(const UCollator* collator, std::string_view a, std::string_vi
   const AsciiWeights& weights = printableAsciiWeights();
   if (isPrintableAscii(a, weights) && isPrintableAscii(b, weights)) {
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-      const auto x = weights[static_cast<unsigned char>(a[i])], y = weights[static_cast<unsigned char>(b[i])];
+      const auto x = weights[static_cast<unsigned char>(a[i])],
+                 y = weights[static_cast<unsigned char>(b[i])];
       if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
   }
   UErrorCode status = U_ZERO_ERROR;
-  const UCollationResult result = ucol_strcollUTF8(collator, a.data(), static_cast<int32_t>(a.size()), b.data(),
-                                                   static_cast<int32_t>(b.size()), &status);
+  const UCollationResult result =
+      ucol_strcollUTF8(collator, a.data(), static_cast<int32_t>(a.size()), b.data(),
+                       static_cast<int32_t>(b.size()), &status);
   if (U_FAILURE(status)) return 0;
   return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
 }

@@ -3,8 +3,8 @@
 // how documents are opened and how windows lead to one another.
 #include <string>
 
-#include "ui/common/document_opener.h"
 #include "store/store.h"
+#include "ui/common/document_opener.h"
 
 namespace ui {
 
@@ -19,9 +19,9 @@ class Navigator {
 };
 
 struct AppContext {
-  std::string programFolder;   // the linked documents and the accompanying files lie here
+  std::string programFolder;     // the linked documents and the accompanying files lie here
   std::string databaseOverride;  // empty: the database beside the program
-  std::string resultsFolder;   // where each search writes its new workbook
+  std::string resultsFolder;     // where each search writes its new workbook
   ui::DocumentOpener* opener = nullptr;
   Navigator* navigator = nullptr;
 

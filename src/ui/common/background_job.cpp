@@ -21,8 +21,9 @@ void BackgroundJob::start(Work work) {
     if (const Delivery deliver = watcher->result()) deliver();
   });
   // The worker shares the flag, so that it outlives a window closed in the meantime.
-  watcher->setFuture(QtConcurrent::run(pool_ ? pool_ : QThreadPool::globalInstance(),
-                                       [work = std::move(work), stopFlag] { return work(stopFlag.get()); }));
+  watcher->setFuture(
+      QtConcurrent::run(pool_ ? pool_ : QThreadPool::globalInstance(),
+                        [work = std::move(work), stopFlag] { return work(stopFlag.get()); }));
 }
 
 void BackgroundJob::start(Work work, Failure onFailure) {
@@ -44,7 +45,9 @@ BackgroundJob::Delivery deliveryOf(const BackgroundJob::Work& work, database::Qu
   } catch (const database::QueryCancelled&) {
     return {};
   } catch (const std::exception& error) {
-    return [onFailure = std::move(onFailure), message = QString::fromStdString(error.what())] { onFailure(message); };
+    return [onFailure = std::move(onFailure), message = QString::fromStdString(error.what())] {
+      onFailure(message);
+    };
   }
 }
 

@@ -36,7 +36,8 @@ class BackgroundJob {
   // `window` receives the deliveries; none arrives once it is destroyed. The work runs on
   // `pool` (the application's shared pool by default): a window whose jobs must not wait
   // behind other windows' long ones gives its own.
-  explicit BackgroundJob(QObject* window, QThreadPool* pool = nullptr) : window_(window), pool_(pool) {}
+  explicit BackgroundJob(QObject* window, QThreadPool* pool = nullptr)
+      : window_(window), pool_(pool) {}
   ~BackgroundJob() { cancel(); }
   BackgroundJob(const BackgroundJob&) = delete;
   BackgroundJob& operator=(const BackgroundJob&) = delete;

@@ -23,17 +23,19 @@ bool DesktopOpener::open(const std::string& path) {
   launcher->setStandardOutputFile(QProcess::nullDevice());
   launcher->setStandardErrorFile(QProcess::nullDevice());
   QObject::connect(launcher, &QProcess::finished, launcher, &QObject::deleteLater);
-  QObject::connect(launcher, &QProcess::errorOccurred, launcher, [launcher](QProcess::ProcessError error) {
-    if (error == QProcess::FailedToStart) launcher->deleteLater();
-  });
+  QObject::connect(launcher, &QProcess::errorOccurred, launcher,
+                   [launcher](QProcess::ProcessError error) {
+                     if (error == QProcess::FailedToStart) launcher->deleteLater();
+                   });
 
   QEventLoop answer;
   bool finished = false, opened = true;
-  QObject::connect(launcher, &QProcess::finished, &answer, [&](int code, QProcess::ExitStatus status) {
-    finished = true;
-    opened = status == QProcess::NormalExit && code == 0;
-    answer.quit();
-  });
+  QObject::connect(launcher, &QProcess::finished, &answer,
+                   [&](int code, QProcess::ExitStatus status) {
+                     finished = true;
+                     opened = status == QProcess::NormalExit && code == 0;
+                     answer.quit();
+                   });
   QObject::connect(launcher, &QProcess::errorOccurred, &answer, [&](QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart) return;
     finished = true;

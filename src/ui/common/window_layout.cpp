@@ -80,7 +80,8 @@ void fitIntoWorkArea(QWidget* window) {
   }
   QRect placed(QPoint(0, 0), window->size().grownBy(frame));
   placed.moveCenter(area.center());
-  placed.moveTopLeft(QPoint(std::max(placed.left(), area.left()), std::max(placed.top(), area.top())));
+  placed.moveTopLeft(
+      QPoint(std::max(placed.left(), area.left()), std::max(placed.top(), area.top())));
   window->move(placed.topLeft());
 }
 

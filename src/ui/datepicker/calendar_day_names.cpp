@@ -25,7 +25,9 @@ class DayCell : public QAccessibleInterface {
   bool isValid() const override { return view_ && view_->model(); }
   QObject* object() const override { return nullptr; }
   QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_); }
+  QAccessibleInterface* parent() const override {
+    return QAccessible::queryAccessibleInterface(view_);
+  }
   QAccessibleInterface* child(int) const override { return nullptr; }
   QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   QAccessibleInterface* focusChild() const override { return nullptr; }
@@ -135,7 +137,8 @@ QDate dateOfCell(const QCalendarWidget* calendar, const QModelIndex& cell) {
 }
 
 QString spokenDate(const QDate& date) {
-  return QLocale(QLocale::Spanish, QLocale::Mexico).toString(date, QStringLiteral("d 'de' MMMM 'de' yyyy"));
+  return QLocale(QLocale::Spanish, QLocale::Mexico)
+      .toString(date, QStringLiteral("d 'de' MMMM 'de' yyyy"));
 }
 
 void speakFullDates(QCalendarWidget* calendar) {

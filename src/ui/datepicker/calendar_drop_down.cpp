@@ -49,8 +49,7 @@ constexpr NavigationButton kNavigationButtons[] = {
 // program's list of windows, with its name; while it is open the other windows take no
 // input, and a click on them closes it (see eventFilter).
 CalendarDropDown::CalendarDropDown(Role role, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
-      calendar_(new QCalendarWidget(this)) {
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), calendar_(new QCalendarWidget(this)) {
   setObjectName(role == Role::StartDate ? "startDateCalendar" : "endDateCalendar");
   setWindowTitle(role == Role::StartDate ? QStringLiteral("Fecha inicial")
                                          : QStringLiteral("Fecha final"));
@@ -189,8 +188,8 @@ CalendarDropDown::WorkAreaReading CalendarDropDown::screenWorkArea(const QWidget
 
 void CalendarDropDown::writeAndClose(const QDate& date) {
   if (field_)
-    field_->setText(QString::fromStdString(
-        text::formatDayMonthYear({date.year(), date.month(), date.day()})));
+    field_->setText(
+        QString::fromStdString(text::formatDayMonthYear({date.year(), date.month(), date.day()})));
   accept();
 }
 

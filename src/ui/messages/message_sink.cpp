@@ -17,10 +17,14 @@ class MessageBoxSink : public MessageSink {
  private:
   static QMessageBox::Icon toBoxIcon(MessageIcon icon) {
     switch (icon) {
-      case MessageIcon::Information: return QMessageBox::Information;
-      case MessageIcon::Warning: return QMessageBox::Warning;
-      case MessageIcon::Critical: return QMessageBox::Critical;
-      case MessageIcon::None: break;
+      case MessageIcon::Information:
+        return QMessageBox::Information;
+      case MessageIcon::Warning:
+        return QMessageBox::Warning;
+      case MessageIcon::Critical:
+        return QMessageBox::Critical;
+      case MessageIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
   }

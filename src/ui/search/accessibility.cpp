@@ -49,7 +49,8 @@ void makeSearchWindowAccessible(QWidget* window) {
     if (auto* list = qobject_cast<QComboBox*>(control); list && list->lineEdit()) {
       list->lineEdit()->setAccessibleName(QString::fromUtf8(caption.name));
     }
-    if (caption.description) control->setAccessibleDescription(QString::fromUtf8(caption.description));
+    if (caption.description)
+      control->setAccessibleDescription(QString::fromUtf8(caption.description));
   }
   const struct {
     const char* field;

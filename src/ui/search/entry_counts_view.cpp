@@ -39,12 +39,15 @@ class EntryCountDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-void letListShowEntryCounts(QComboBox* list) { list->setItemDelegate(new EntryCountDelegate(list)); }
+void letListShowEntryCounts(QComboBox* list) {
+  list->setItemDelegate(new EntryCountDelegate(list));
+}
 
 void showEntryCounts(QComboBox* list, const std::vector<long long>& counts) {
   auto* delegate = dynamic_cast<EntryCountDelegate*>(list->itemDelegate());
   if (!delegate) return;
-  delegate->counts = counts.size() == static_cast<std::size_t>(list->count()) ? counts : std::vector<long long>{};
+  delegate->counts =
+      counts.size() == static_cast<std::size_t>(list->count()) ? counts : std::vector<long long>{};
   list->view()->viewport()->update();
 }
 

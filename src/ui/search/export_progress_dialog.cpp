@@ -41,7 +41,8 @@ void ExportProgressDialog::showProgress(long long written, long long total) {
   if (total == exporting::kTotalNotYetKnown) {
     // The records are written as the query finds them: how many there are is known at the end.
     shown.setRange(0, 0);
-    shown.setLabelText(QStringLiteral("Escribiendo los registros encontrados en el libro… %1").arg(written));
+    shown.setLabelText(
+        QStringLiteral("Escribiendo los registros encontrados en el libro… %1").arg(written));
     return;
   }
   shown.setRange(0, 1000);

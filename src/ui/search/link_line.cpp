@@ -31,7 +31,8 @@ bool LinkLine::focusNextPrevChild(bool next) {
 
 void LinkLine::describeLinkInHand() {
   const QString link = hasFocus() ? selectedText() : QString();
-  setAccessibleDescription(link.isEmpty() ? hint_ : QStringLiteral("Vínculo «%1». %2").arg(link, hint_));
+  setAccessibleDescription(link.isEmpty() ? hint_
+                                          : QStringLiteral("Vínculo «%1». %2").arg(link, hint_));
 }
 
 }  // namespace ui

@@ -10,20 +10,24 @@ QString spanishNumber(long long number) {
 
 QString matchCountText(long long count) {
   if (count == 0) return QStringLiteral("Ninguna iniciativa coincide");
-  return spanishNumber(count) + (count == 1 ? QStringLiteral(" iniciativa") : QStringLiteral(" iniciativas"));
+  return spanishNumber(count) +
+         (count == 1 ? QStringLiteral(" iniciativa") : QStringLiteral(" iniciativas"));
 }
 
 QString onlyBroadCountText(long long broadCount) {
-  return QStringLiteral("Ninguna coincide tal como está escrito; sin distinguir acentos: ") + spanishNumber(broadCount);
+  return QStringLiteral("Ninguna coincide tal como está escrito; sin distinguir acentos: ") +
+         spanishNumber(broadCount);
 }
 
 QString matchCountText(const store::SearchCount& count) {
   if (count.initiatives == 0) return matchCountText(0);
-  const QString found = matchCountText(count.initiatives) + QStringLiteral(" (") + spanishNumber(count.records) +
-                        (count.records == 1 ? QStringLiteral(" registro)") : QStringLiteral(" registros)"));
+  const QString found =
+      matchCountText(count.initiatives) + QStringLiteral(" (") + spanishNumber(count.records) +
+      (count.records == 1 ? QStringLiteral(" registro)") : QStringLiteral(" registros)"));
   if (!count.almostAll) return found;
   return QStringLiteral("Ninguna tiene todas las palabras; ") + found +
-         (count.initiatives == 1 ? QStringLiteral(" tiene casi todas") : QStringLiteral(" tienen casi todas"));
+         (count.initiatives == 1 ? QStringLiteral(" tiene casi todas")
+                                 : QStringLiteral(" tienen casi todas"));
 }
 
 }  // namespace ui

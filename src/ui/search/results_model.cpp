@@ -49,8 +49,8 @@ void ResultsModel::readNextPage() const {
   readingPage_ = wanted_.front();
   wanted_.pop_front();
   auto* self = const_cast<ResultsModel*>(this);  // the page arrives through the model's own slot
-  pageJob_.start([self, number = readingPage_, index = index_, reader = reader_](
-                     database::QueryWatch*) -> BackgroundJob::Delivery {
+  pageJob_.start([self, number = readingPage_, index = index_,
+                  reader = reader_](database::QueryWatch*) -> BackgroundJob::Delivery {
     try {
       return [self, number, rows = reader->read(*index, number * kPageRows, kPageRows)]() mutable {
         self->keep(number, std::move(rows));
@@ -95,8 +95,9 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
   }
   if (at >= rows->size()) return {};
   const store::InitiativeRow& row = (*rows)[at];
-  const std::string* fields[] = {&row.folio,    &row.codigo, &row.legislatura, &row.titulo,
-                                 &row.partidos, &row.fecha,  &row.estado,      &row.temas, &row.fragmento};
+  const std::string* fields[] = {&row.folio,  &row.codigo,   &row.legislatura,
+                                 &row.titulo, &row.partidos, &row.fecha,
+                                 &row.estado, &row.temas,    &row.fragmento};
   const QString text = QString::fromStdString(*fields[index.column()]);
   // Long titles and topics are read whole in the tool tip.
   if (role == Qt::ToolTipRole) return text.size() > 40 ? text : QVariant();

@@ -32,7 +32,8 @@ class ResultsModel : public QAbstractTableModel {
       : QAbstractTableModel(parent), pageJob_(this, pool) {}
 
   // Shows the initiatives of `index`, read through `reader` (both may be null: no rows).
-  void show(std::shared_ptr<const store::ResultIndex> index, std::shared_ptr<store::ResultReader> reader);
+  void show(std::shared_ptr<const store::ResultIndex> index,
+            std::shared_ptr<store::ResultReader> reader);
   // The initiative of a row; empty (no records) while its page is on its way or when it cannot
   // be read.
   store::InitiativeRow initiative(int row) const;
@@ -43,7 +44,8 @@ class ResultsModel : public QAbstractTableModel {
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
   // Asks for the list in another order: the window reads the index again (column -1: the
   // search's own order).
   void sort(int column, Qt::SortOrder order) override;
@@ -65,11 +67,11 @@ class ResultsModel : public QAbstractTableModel {
     std::size_t number;
     std::vector<store::InitiativeRow> rows;
   };
-  mutable std::list<Page> pages_;     // most recently used first
+  mutable std::list<Page> pages_;           // most recently used first
   mutable std::deque<std::size_t> wanted_;  // pages asked for, not yet being read
-  mutable BackgroundJob pageJob_;     // reads one page at a time
+  mutable BackgroundJob pageJob_;           // reads one page at a time
   mutable std::size_t readingPage_ = 0;
-  mutable bool failed_ = false;       // told once per list
+  mutable bool failed_ = false;  // told once per list
 };
 
 }  // namespace ui

@@ -69,7 +69,8 @@ ResultsWindow::ResultsWindow(const AppContext& context, Exporter exporter, QWidg
   exportButton_->setObjectName("exportButton");
   closeButton_ = new QPushButton(QStringLiteral("&Cerrar"), this);
   closeButton_->setObjectName("closeResultsButton");
-  for (QPushButton* button : {openButton_, exportButton_, closeButton_}) button->setAutoDefault(false);
+  for (QPushButton* button : {openButton_, exportButton_, closeButton_})
+    button->setAutoDefault(false);
 
   // Entry 0 is the search's order; then each column up and down.
   orderList_ = new QComboBox(this);
@@ -99,17 +100,21 @@ ResultsWindow::ResultsWindow(const AppContext& context, Exporter exporter, QWidg
   QWidget::setTabOrder(exportButton_, closeButton_);
   enterClicksFocusedButtons(this);
 
-  connect(table_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) { openDocument(index.row()); });
-  connect(openButton_, &QPushButton::clicked, this, [this] { openDocument(table_->currentIndex().row()); });
+  connect(table_, &QAbstractItemView::activated, this,
+          [this](const QModelIndex& index) { openDocument(index.row()); });
+  connect(openButton_, &QPushButton::clicked, this,
+          [this] { openDocument(table_->currentIndex().row()); });
   connect(exportButton_, &QPushButton::clicked, this, [this] {
     if (exporter_ && plan_) exporter_(plan_->criteria(), vocabulary_);
   });
   connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
-  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+          &QWidget::close);
   connect(model_, &ResultsModel::sortRequested, this, &ResultsWindow::readIndex);
   connect(orderList_, &QComboBox::activated, this, [this](int entry) {
-    table_->horizontalHeader()->setSortIndicator(entry == 0 ? -1 : (entry - 1) / 2,
-                                                 entry % 2 == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    table_->horizontalHeader()->setSortIndicator(
+        entry == 0 ? -1 : (entry - 1) / 2,
+        entry % 2 == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
   });
   connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
           [this](int column, Qt::SortOrder order) {
@@ -117,11 +122,11 @@ ResultsWindow::ResultsWindow(const AppContext& context, Exporter exporter, QWidg
               table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
               return;
             }
-            orderList_->setCurrentIndex(column < 0 ? 0 : 1 + 2 * column + (order == Qt::DescendingOrder));
+            orderList_->setCurrentIndex(
+                column < 0 ? 0 : 1 + 2 * column + (order == Qt::DescendingOrder));
           });
-  connect(model_, &ResultsModel::readFailed, this, [this](const QString& message) {
-    showMessage(this, MessageIcon::Critical, message);
-  });
+  connect(model_, &ResultsModel::readFailed, this,
+          [this](const QString& message) { showMessage(this, MessageIcon::Critical, message); });
 
   // As large as the list deserves, inside the screen's work area.
   const QRect area = screen()->availableGeometry();
@@ -132,8 +137,10 @@ ResultsWindow::ResultsWindow(const AppContext& context, Exporter exporter, QWidg
 void ResultsWindow::showResults(const store::SearchCriteria& criteria,
                                 std::shared_ptr<const store::QuestionVocabulary> vocabulary) {
   vocabulary_ = std::move(vocabulary);
-  plan_ = std::make_shared<const store::SearchPlan>(criteria, store::SearchOrder::Relevance, vocabulary_.get());
-  orderList_->setItemText(0, plan_->ranking() ? QStringLiteral("Relevancia") : QStringLiteral("Orden de la búsqueda"));
+  plan_ = std::make_shared<const store::SearchPlan>(criteria, store::SearchOrder::Relevance,
+                                                    vocabulary_.get());
+  orderList_->setItemText(
+      0, plan_->ranking() ? QStringLiteral("Relevancia") : QStringLiteral("Orden de la búsqueda"));
   {
     const QSignalBlocker quiet(table_->horizontalHeader());  // the order is read just below
     table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -145,37 +152,44 @@ void ResultsWindow::showResults(const store::SearchCriteria& criteria,
 void ResultsWindow::readIndex(int column, Qt::SortOrder order) {
   if (column >= store::kResultColumnCount) column = -1;  // the fragments have no order of their own
   std::optional<store::ListOrder> listOrder;
-  if (column >= 0) listOrder = store::ListOrder{static_cast<store::ResultColumn>(column), order == Qt::DescendingOrder};
+  if (column >= 0)
+    listOrder =
+        store::ListOrder{static_cast<store::ResultColumn>(column), order == Qt::DescendingOrder};
   const std::string dbPath = context_.dbPath();
   previewJob_.cancel();
   if (!listOrder && !plan_->ranking()) {
     // The first rows at once, in the order the file holds them; the whole list replaces them.
-    previewJob_.start([this, dbPath, plan = plan_](database::QueryWatch* watch) -> BackgroundJob::Delivery {
-      try {
+    previewJob_.start(
+        [this, dbPath, plan = plan_](database::QueryWatch* watch) -> BackgroundJob::Delivery {
+          try {
+            auto index = std::make_shared<const store::ResultIndex>(
+                store::ResultIndex::readFirst(dbPath, *plan, kPreviewRows, watch));
+            auto reader = std::make_shared<store::ResultReader>(dbPath, plan);
+            return [this, index, reader] {
+              if (indexJob_.running()) showIndex(index, reader);
+            };
+          } catch (const std::exception&) {
+            return {};  // the whole list tells
+          }
+        });
+  }
+  indexJob_.start(
+      [this, dbPath, plan = plan_,
+       listOrder](database::QueryWatch* watch) -> BackgroundJob::Delivery {
         auto index = std::make_shared<const store::ResultIndex>(
-            store::ResultIndex::readFirst(dbPath, *plan, kPreviewRows, watch));
+            store::ResultIndex::read(dbPath, *plan, listOrder, watch));
         auto reader = std::make_shared<store::ResultReader>(dbPath, plan);
         return [this, index, reader] {
-          if (indexJob_.running()) showIndex(index, reader);
+          previewJob_.cancel();
+          showIndex(index, reader);
+          showState(matchCountText(store::SearchCount{static_cast<long long>(index->initiatives()),
+                                                      static_cast<long long>(index->records())}));
         };
-      } catch (const std::exception&) {
-        return {};  // the whole list tells
-      }
-    });
-  }
-  indexJob_.start([this, dbPath, plan = plan_, listOrder](database::QueryWatch* watch) -> BackgroundJob::Delivery {
-    auto index = std::make_shared<const store::ResultIndex>(store::ResultIndex::read(dbPath, *plan, listOrder, watch));
-    auto reader = std::make_shared<store::ResultReader>(dbPath, plan);
-    return [this, index, reader] {
-      previewJob_.cancel();
-      showIndex(index, reader);
-      showState(matchCountText(store::SearchCount{static_cast<long long>(index->initiatives()),
-                                                  static_cast<long long>(index->records())}));
-    };
-  }, [this](const QString& message) {
-    showState(QStringLiteral("No se pudieron leer los resultados."));
-    showMessage(this, MessageIcon::Critical, message);
-  });
+      },
+      [this](const QString& message) {
+        showState(QStringLiteral("No se pudieron leer los resultados."));
+        showMessage(this, MessageIcon::Critical, message);
+      });
   showState(QStringLiteral("Leyendo los resultados…"));
 }
 
@@ -191,7 +205,8 @@ void ResultsWindow::showIndex(std::shared_ptr<const store::ResultIndex> index,
     table_->setColumnWidth(store::kResultColumnCount - 1, 220);
   exportButton_->setEnabled(index->initiatives() > 0);
   openButton_->setEnabled(index->initiatives() > 0);
-  if (model_->rowCount() > 0) table_->setCurrentIndex(model_->index(std::min(current, model_->rowCount() - 1), column));
+  if (model_->rowCount() > 0)
+    table_->setCurrentIndex(model_->index(std::min(current, model_->rowCount() - 1), column));
 }
 
 void ResultsWindow::showState(const QString& text) { countLabel_->setText(text); }
@@ -204,14 +219,18 @@ void ResultsWindow::openDocument(int row) {
   const QString file = QString::fromStdString(target);
   const QString code = QString::fromStdString(initiative.codigo);
   if (!exporting::staysInFolder(target, context_.programFolder)) {
-    showMessage(this, MessageIcon::Warning,
-                QStringLiteral("La iniciativa «%1» no tiene un documento en la carpeta del programa.").arg(code));
+    showMessage(
+        this, MessageIcon::Warning,
+        QStringLiteral("La iniciativa «%1» no tiene un documento en la carpeta del programa.")
+            .arg(code));
   } else if (std::error_code error; !std::filesystem::is_regular_file(target, error)) {
-    showMessage(this, MessageIcon::Warning,
-                QStringLiteral("No se encontró el documento de la iniciativa «%1»: falta el archivo «%2».")
-                    .arg(code, file));
+    showMessage(
+        this, MessageIcon::Warning,
+        QStringLiteral("No se encontró el documento de la iniciativa «%1»: falta el archivo «%2».")
+            .arg(code, file));
   } else if (!context_.opener || !context_.opener->open(target)) {
-    showMessage(this, MessageIcon::Warning, QStringLiteral("No se pudo abrir el documento «%1».").arg(file));
+    showMessage(this, MessageIcon::Warning,
+                QStringLiteral("No se pudo abrir el documento «%1».").arg(file));
   }
 }
 

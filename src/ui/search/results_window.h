@@ -46,7 +46,8 @@ class ResultsWindow : public QWidget {
 
  private:
   void readIndex(int column, Qt::SortOrder order);
-  void showIndex(std::shared_ptr<const store::ResultIndex> index, std::shared_ptr<store::ResultReader> reader);
+  void showIndex(std::shared_ptr<const store::ResultIndex> index,
+                 std::shared_ptr<store::ResultReader> reader);
   void openDocument(int row);
   void showState(const QString& text);
 

@@ -1,17 +1,17 @@
 #include "ui/search/search_window.h"
 
-#include <QCloseEvent>
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleOptionComboBox>
-#include <QPushButton>
 #include <QTimer>
 #include <filesystem>
 #include <vector>
@@ -58,7 +58,8 @@ void showWholeText(QComboBox* list) {
     option.editable = list->isEditable();
     const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
                                                       QStyle::SC_ComboBoxEditField, list);
-    list->setToolTip(list->fontMetrics().horizontalAdvance(text) > field.width() ? text : QString());
+    list->setToolTip(list->fontMetrics().horizontalAdvance(text) > field.width() ? text
+                                                                                 : QString());
   });
 }
 
@@ -108,9 +109,12 @@ void fillList(QComboBox* list, const std::vector<std::string>& entries) {
 
 MessageIcon messageIcon(exporting::SearchReport::Severity severity) {
   switch (severity) {
-    case exporting::SearchReport::Severity::Information: return MessageIcon::Information;
-    case exporting::SearchReport::Severity::Warning: return MessageIcon::Warning;
-    case exporting::SearchReport::Severity::Critical: break;
+    case exporting::SearchReport::Severity::Information:
+      return MessageIcon::Information;
+    case exporting::SearchReport::Severity::Warning:
+      return MessageIcon::Warning;
+    case exporting::SearchReport::Severity::Critical:
+      break;
   }
   return MessageIcon::Critical;
 }
@@ -132,15 +136,20 @@ const QColor kLinkColour(0, 0, 80);
 // The user's choice of the broad search, kept between runs; on until the user turns it off.
 constexpr const char* kBroadSearchSetting = "busqueda/amplia";
 
-QSettings userSettings() { return QSettings(QStringLiteral("propuestario"), QStringLiteral("propuestario")); }
+QSettings userSettings() {
+  return QSettings(QStringLiteral("propuestario"), QStringLiteral("propuestario"));
+}
 
-const store::CriteriaLists kSentinelsOnly = {{store::kAllLegislatures}, {store::kAllGeneralTopics},
-                                             {store::kAllParties},      {store::kAllBodies},
+const store::CriteriaLists kSentinelsOnly = {{store::kAllLegislatures},
+                                             {store::kAllGeneralTopics},
+                                             {store::kAllParties},
+                                             {store::kAllBodies},
                                              {store::kAllLaws}};
 
 }  // namespace
 
-SearchWindow::SearchWindow(const ui::AppContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+SearchWindow::SearchWindow(const ui::AppContext& context, QWidget* parent)
+    : QWidget(parent), context_(context) {
   setObjectName("SearchWindow");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Búsqueda de iniciativas"));
@@ -159,7 +168,8 @@ SearchWindow::SearchWindow(const ui::AppContext& context, QWidget* parent) : QWi
   countingNoteDelay = new QTimer(this);
   countingNoteDelay->setSingleShot(true);
   countingNoteDelay->setInterval(kCountingNoteDelayMs);
-  connect(countingNoteDelay, &QTimer::timeout, this, [this] { showCount(QStringLiteral("Contando…")); });
+  connect(countingNoteDelay, &QTimer::timeout, this,
+          [this] { showCount(QStringLiteral("Contando…")); });
   loadingNoteDelay = new QTimer(this);
   loadingNoteDelay->setSingleShot(true);
   loadingNoteDelay->setInterval(kLoadingNoteDelayMs);
@@ -177,7 +187,7 @@ SearchWindow::~SearchWindow() { cancelSearch(); }
 
 void SearchWindow::createControls() {
   makeLabel(this, "dateRangeHeading", QStringLiteral("Fecha de presentación de la iniciativa"),
-                     twipsRect(3120, 4560, 5895, 255), Qt::AlignCenter);
+            twipsRect(3120, 4560, 5895, 255), Qt::AlignCenter);
   legislaturaCbo = makeList(this, "legislaturaCbo", false, twipsRect(240, 1560, 1695, 315));
   temaGralCbo = makeList(this, "temaGralCbo", false, twipsRect(2160, 1560, 3255, 315));
   temaEspecificoCbo = makeList(this, "temaEspecificoCbo", true, twipsRect(5640, 1560, 5895, 315));
@@ -188,7 +198,8 @@ void SearchWindow::createControls() {
   // Right under the keyword field, in the free band above the date range, as far as the name
   // field: room for two lines. Its links take the focus from the keyboard too, one by one.
   understoodLine = new LinkLine(
-      QStringLiteral("Cada criterio entendido es un vínculo que lo vuelve a buscar como palabra."), this);
+      QStringLiteral("Cada criterio entendido es un vínculo que lo vuelve a buscar como palabra."),
+      this);
   understoodLine->setObjectName("understoodLine");
   understoodLine->setGeometry(twipsRect(1920, 4095, 5520, 450));
   understoodLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -197,7 +208,9 @@ void SearchWindow::createControls() {
   // Under the name field, beside the understood line; on two lines, so that it fits the scroll
   // area of a small screen.
   broadSearchCheck = new QCheckBox(
-      QStringLiteral("Búsqueda a&mplia: sin distinguir acentos,\nplurales ni orden de las palabras"), this);
+      QStringLiteral(
+          "Búsqueda a&mplia: sin distinguir acentos,\nplurales ni orden de las palabras"),
+      this);
   broadSearchCheck->setObjectName("broadSearchCheck");
   // Outside the designed tab order; Alt+M reaches it from the keyboard.
   broadSearchCheck->setFocusPolicy(Qt::ClickFocus);
@@ -209,30 +222,41 @@ void SearchWindow::createControls() {
       "comienzo de la palabra. Encuentra también todo lo que encuentra la búsqueda exacta."));
   legisladorTxt = makeText(this, "legisladorTxt", twipsRect(7560, 3720, 3017, 315));
   startDateEdit = makeText(this, "startDateEdit", twipsRect(3120, 5160, 1455, 375));
-  startDateCalendarButton = makeButton(this, "startDateCalendarButton", QString(), twipsRect(4680, 5040, 615, 615));
-  searchButton = makeButton(this, "searchButton", QStringLiteral("&Buscar"), twipsRect(3240, 6360, 1215, 495));
-  clearButton = makeButton(this, "clearButton", QStringLiteral("&Limpiar"), twipsRect(4920, 6360, 1215, 495));
-  backButton = makeButton(this, "backButton", QStringLiteral("&Atras"), twipsRect(6600, 6360, 1215, 495));
-  exitButton = makeButton(this, "exitButton", QStringLiteral("&Salir"), twipsRect(8280, 6360, 1215, 495));
-  makeLabel(this, "legislaturaLabel", QStringLiteral("Legislatura:"), twipsRect(240, 1200, 1695, 315));
-  makeLabel(this, "temaGralLabel", QStringLiteral("Tema general:"), twipsRect(2160, 1200, 3255, 315));
-  makeLabel(this, "temaEspecificoLabel", QStringLiteral("Tema específico:"), twipsRect(5640, 1200, 5895, 315));
-  makeLabel(this, "palabraLabel", QStringLiteral("Búsqueda por palabra:"), twipsRect(120, 3720, 1740, 315),
-            Qt::AlignRight | Qt::AlignVCenter);
+  startDateCalendarButton =
+      makeButton(this, "startDateCalendarButton", QString(), twipsRect(4680, 5040, 615, 615));
+  searchButton =
+      makeButton(this, "searchButton", QStringLiteral("&Buscar"), twipsRect(3240, 6360, 1215, 495));
+  clearButton =
+      makeButton(this, "clearButton", QStringLiteral("&Limpiar"), twipsRect(4920, 6360, 1215, 495));
+  backButton =
+      makeButton(this, "backButton", QStringLiteral("&Atras"), twipsRect(6600, 6360, 1215, 495));
+  exitButton =
+      makeButton(this, "exitButton", QStringLiteral("&Salir"), twipsRect(8280, 6360, 1215, 495));
+  makeLabel(this, "legislaturaLabel", QStringLiteral("Legislatura:"),
+            twipsRect(240, 1200, 1695, 315));
+  makeLabel(this, "temaGralLabel", QStringLiteral("Tema general:"),
+            twipsRect(2160, 1200, 3255, 315));
+  makeLabel(this, "temaEspecificoLabel", QStringLiteral("Tema específico:"),
+            twipsRect(5640, 1200, 5895, 315));
+  makeLabel(this, "palabraLabel", QStringLiteral("Búsqueda por palabra:"),
+            twipsRect(120, 3720, 1740, 315), Qt::AlignRight | Qt::AlignVCenter);
   makeLabel(this, "partidoLabel",
             QStringLiteral("Nombre del partido político que presentó la iniciativa:"),
             twipsRect(3720, 2160, 1815, 795));
-  makeLabel(this, "instanciaLabel", QStringLiteral("Tipo de instancia  u órgano que presentó la iniciativa:"),
+  makeLabel(this, "instanciaLabel",
+            QStringLiteral("Tipo de instancia  u órgano que presentó la iniciativa:"),
             twipsRect(120, 2520, 3375, 435));
   makeLabel(this, "legisladorLabel", QStringLiteral("Nombre de quien presentó la iniciativa:"),
             twipsRect(5520, 3660, 1980, 435), Qt::AlignRight | Qt::AlignVCenter);
   makeLabel(this, "legislacionLabel", QStringLiteral("Legislación que se propone modificar:"),
             twipsRect(5760, 2640, 5895, 315));
-  titleLabel = makeLabel(this, "titleLabel", QString(), twipsRect(3360, 120, 6735, 435), Qt::AlignLeft | Qt::AlignVCenter);
+  titleLabel = makeLabel(this, "titleLabel", QString(), twipsRect(3360, 120, 6735, 435),
+                         Qt::AlignLeft | Qt::AlignVCenter);
   titleLabel->setFont(arialFont(14.25, true));
-  makeLabel(this, "startDateHint", QStringLiteral("dd / mm / yyyy"), twipsRect(3120, 4920, 1455, 240),
-            Qt::AlignCenter);
-  subtitleLabel = makeLabel(this, "subtitleLabel", QString(), twipsRect(3600, 600, 5415, 375), Qt::AlignLeft | Qt::AlignVCenter);
+  makeLabel(this, "startDateHint", QStringLiteral("dd / mm / yyyy"),
+            twipsRect(3120, 4920, 1455, 240), Qt::AlignCenter);
+  subtitleLabel = makeLabel(this, "subtitleLabel", QString(), twipsRect(3600, 600, 5415, 375),
+                            Qt::AlignLeft | Qt::AlignVCenter);
   subtitleLabel->setFont(arialFont(12, true));
   subtitleLabel->setWordWrap(false);  // its leading blanks are part of the caption
   makeLabel(this, "startDateLabel", QStringLiteral("Desde:"), twipsRect(2280, 5160, 780, 375),
@@ -242,12 +266,14 @@ void SearchWindow::createControls() {
   makeLabel(this, "endDateHint", QStringLiteral("dd / mm / yyyy"), twipsRect(6840, 4920, 1455, 240),
             Qt::AlignCenter);
   endDateEdit = makeText(this, "endDateEdit", twipsRect(6840, 5160, 1455, 375));
-  endDateCalendarButton = makeButton(this, "endDateCalendarButton", QString(), twipsRect(8400, 5040, 615, 615));
+  endDateCalendarButton =
+      makeButton(this, "endDateCalendarButton", QString(), twipsRect(8400, 5040, 615, 615));
   resultsNote = makeLabel(this, "resultsNote", QString(), twipsRect(120, 6915, 9000, 285),
                           Qt::AlignLeft | Qt::AlignVCenter);
   resultsNote->setWordWrap(false);
-  openResultsFolderButton = makeButton(this, "openResultsFolderButton",
-                                       QStringLiteral("Abrir la &carpeta"), twipsRect(9240, 6885, 2400, 330));
+  openResultsFolderButton =
+      makeButton(this, "openResultsFolderButton", QStringLiteral("Abrir la &carpeta"),
+                 twipsRect(9240, 6885, 2400, 330));
 
   matchCountNote = makeLabel(this, "matchCountNote", QString(), twipsRect(120, 5820, 9240, 285),
                              Qt::AlignCenter);
@@ -282,8 +308,8 @@ void SearchWindow::createControls() {
     forgetCounts();
     countDelay->start();
   };
-  for (QComboBox* list : {legislaturaCbo, temaGralCbo, temaEspecificoCbo, instanciaCbo, partidoCbo,
-                          legislacionCbo}) {
+  for (QComboBox* list :
+       {legislaturaCbo, temaGralCbo, temaEspecificoCbo, instanciaCbo, partidoCbo, legislacionCbo}) {
     connect(list, &QComboBox::currentTextChanged, this, criteriaChanged);
     letListShowEntryCounts(list);
   }
@@ -294,10 +320,23 @@ void SearchWindow::createControls() {
 void SearchWindow::setTabOrder() {
   // The end date and its button come last, after "&Salir". The understood line, while shown,
   // follows the keyword.
-  const QWidget* order[] = {legislaturaCbo, temaGralCbo, temaEspecificoCbo, instanciaCbo,
-                            partidoCbo,     legislacionCbo, palabraTxt,     understoodLine, legisladorTxt,
-                            startDateEdit,  startDateCalendarButton, searchButton, clearButton,
-                            backButton,     exitButton,     endDateEdit,    endDateCalendarButton,
+  const QWidget* order[] = {legislaturaCbo,
+                            temaGralCbo,
+                            temaEspecificoCbo,
+                            instanciaCbo,
+                            partidoCbo,
+                            legislacionCbo,
+                            palabraTxt,
+                            understoodLine,
+                            legisladorTxt,
+                            startDateEdit,
+                            startDateCalendarButton,
+                            searchButton,
+                            clearButton,
+                            backButton,
+                            exitButton,
+                            endDateEdit,
+                            endDateCalendarButton,
                             openResultsFolderButton};
   for (std::size_t k = 1; k < std::size(order); ++k)
     QWidget::setTabOrder(const_cast<QWidget*>(order[k - 1]), const_cast<QWidget*>(order[k]));
@@ -313,16 +352,19 @@ void SearchWindow::setCaptions() {
       "Anote el nombre completo o uno de los nombres o apellidos de la persona que presentó "
       "alguna iniciativa de reforma."));
   loadSearchLists();
-  tellWhereResultsGo(QStringLiteral("Los libros de resultados se guardan en «%1»."), resultsFolder());
+  tellWhereResultsGo(QStringLiteral("Los libros de resultados se guardan en «%1»."),
+                     resultsFolder());
 }
 
 std::string SearchWindow::resultsFolder() const {
-  return context_.resultsFolder.empty() ? exporting::defaultResultsFolder() : context_.resultsFolder;
+  return context_.resultsFolder.empty() ? exporting::defaultResultsFolder()
+                                        : context_.resultsFolder;
 }
 
 void SearchWindow::tellWhereResultsGo(const QString& sentence, const std::string& path) {
   const QString text = sentence.arg(QString::fromStdString(path));
-  resultsNote->setText(resultsNote->fontMetrics().elidedText(text, Qt::ElideMiddle, resultsNote->width()));
+  resultsNote->setText(
+      resultsNote->fontMetrics().elidedText(text, Qt::ElideMiddle, resultsNote->width()));
   resultsNote->setToolTip(text);
 }
 
@@ -348,8 +390,8 @@ void SearchWindow::loadSearchLists() {
 }
 
 void SearchWindow::clearSearchCriteria() {
-  for (QComboBox* list : {legislaturaCbo, temaGralCbo, temaEspecificoCbo, instanciaCbo,
-                          partidoCbo, legislacionCbo})
+  for (QComboBox* list :
+       {legislaturaCbo, temaGralCbo, temaEspecificoCbo, instanciaCbo, partidoCbo, legislacionCbo})
     list->clear();
   startDateEdit->clear();
   endDateEdit->clear();
@@ -357,16 +399,18 @@ void SearchWindow::clearSearchCriteria() {
 
 void SearchWindow::fillCriteriaLists() {
   const std::string dbPath = context_.dbPath();
-  criteriaListsJob_.start([this, dbPath](database::QueryWatch* watch) -> BackgroundJob::Delivery {
-    return [this, lists = store::fillCriteriaLists(dbPath, watch)] {
-      showCriteriaLists(lists);
-      prepareBroadSearch();
-    };
-  }, [this](const QString& message) {
-    // The window still works, every list offering only "no restriction".
-    showMessage(this, MessageIcon::Critical, message);
-    showCriteriaLists(kSentinelsOnly);
-  });
+  criteriaListsJob_.start(
+      [this, dbPath](database::QueryWatch* watch) -> BackgroundJob::Delivery {
+        return [this, lists = store::fillCriteriaLists(dbPath, watch)] {
+          showCriteriaLists(lists);
+          prepareBroadSearch();
+        };
+      },
+      [this](const QString& message) {
+        // The window still works, every list offering only "no restriction".
+        showMessage(this, MessageIcon::Critical, message);
+        showCriteriaLists(kSentinelsOnly);
+      });
   if (!focusBeforeLoading_) focusBeforeLoading_ = focusWidget() ? focusWidget() : legislaturaCbo;
   loadingNoteDelay->start();
   showCriteriaLists(kSentinelsOnly);  // until the entries arrive
@@ -388,15 +432,17 @@ void SearchWindow::showCriteriaLists(const store::CriteriaLists& lists) {
 
 void SearchWindow::fillSpecificTopics(const QString& generalTopic) {
   const std::string dbPath = context_.dbPath();
-  specificTopicsJob_.start([this, dbPath, topic = generalTopic.toStdString()](
-                               database::QueryWatch* watch) -> BackgroundJob::Delivery {
-    return [this, entries = store::fillSpecificTopics(dbPath, topic, watch)] {
-      showSpecificTopics(entries);
-    };
-  }, [this](const QString& message) {
-    showMessage(this, MessageIcon::Critical, message);
-    showSpecificTopics({store::kAllSpecificTopics});
-  });
+  specificTopicsJob_.start(
+      [this, dbPath,
+       topic = generalTopic.toStdString()](database::QueryWatch* watch) -> BackgroundJob::Delivery {
+        return [this, entries = store::fillSpecificTopics(dbPath, topic, watch)] {
+          showSpecificTopics(entries);
+        };
+      },
+      [this](const QString& message) {
+        showMessage(this, MessageIcon::Critical, message);
+        showSpecificTopics({store::kAllSpecificTopics});
+      });
   showSpecificTopics({store::kAllSpecificTopics});  // until the entries arrive
 }
 
@@ -420,7 +466,8 @@ void SearchWindow::showLoadingState() {
   if (focusBeforeLoading_) {
     // Unless the user has moved on meanwhile (the lists were out of reach).
     QWidget* focus = focusWidget();
-    if (!focus || (focus == palabraTxt && palabraTxt->text().isEmpty())) focusBeforeLoading_->setFocus();
+    if (!focus || (focus == palabraTxt && palabraTxt->text().isEmpty()))
+      focusBeforeLoading_->setFocus();
     focusBeforeLoading_ = nullptr;
   }
   if (!listsLoading()) countMatches();
@@ -435,7 +482,8 @@ void SearchWindow::prepareBroadSearch() {
   const std::string dbPath = context_.dbPath();
   broadSearchJob_.start([this, dbPath](database::QueryWatch* watch) -> BackgroundJob::Delivery {
     try {
-      auto vocabulary = std::make_shared<const store::QuestionVocabulary>(store::readQuestionVocabulary(dbPath, watch));
+      auto vocabulary = std::make_shared<const store::QuestionVocabulary>(
+          store::readQuestionVocabulary(dbPath, watch));
       return [this, vocabulary] { useQuestionVocabulary(vocabulary); };
     } catch (const std::exception&) {
       return {};  // nothing to tell: the searches say what is wrong with the database
@@ -444,9 +492,11 @@ void SearchWindow::prepareBroadSearch() {
 }
 
 // A broad keyword already counted without the vocabulary is counted again with it.
-void SearchWindow::useQuestionVocabulary(std::shared_ptr<const store::QuestionVocabulary> vocabulary) {
+void SearchWindow::useQuestionVocabulary(
+    std::shared_ptr<const store::QuestionVocabulary> vocabulary) {
   vocabulary_ = std::move(vocabulary);
-  if (const store::SearchCriteria current = criteria(); current.amplia && !current.palabra.empty()) {
+  if (const store::SearchCriteria current = criteria();
+      current.amplia && !current.palabra.empty()) {
     forgetCounts();
     countMatches();
   }
@@ -474,8 +524,9 @@ void SearchWindow::cancelDatabaseWork() {
 // what the broad one would find.
 void SearchWindow::countMatches() {
   if (listsLoading()) return;  // the end of the loading counts
-  countDelay->stop();  // this count reads every change so far
-  const auto plan = std::make_shared<const store::SearchPlan>(criteria(), store::SearchOrder::Usual, vocabulary_.get());
+  countDelay->stop();          // this count reads every change so far
+  const auto plan = std::make_shared<const store::SearchPlan>(criteria(), store::SearchOrder::Usual,
+                                                              vocabulary_.get());
   showUnderstood(*plan);
   if (!plan->accepted()) {
     countJob_.cancel();
@@ -489,22 +540,26 @@ void SearchWindow::countMatches() {
   if (store::SearchCriteria broad = plan->criteria();
       !broad.amplia && (!broad.palabra.empty() || !broad.legislador.empty())) {
     broad.amplia = true;
-    broadPlan = std::make_shared<const store::SearchPlan>(broad, store::SearchOrder::Usual, vocabulary_.get());
+    broadPlan = std::make_shared<const store::SearchPlan>(broad, store::SearchOrder::Usual,
+                                                          vocabulary_.get());
   }
   const std::string dbPath = context_.dbPath();
-  countJob_.start([this, dbPath, plan, broadPlan](database::QueryWatch* watch) -> BackgroundJob::Delivery {
-    const store::SearchCount count = store::countSearchResults(dbPath, *plan, watch);
-    const long long broadCount = count.initiatives == 0 && broadPlan
-                                     ? store::countSearchResults(dbPath, *broadPlan, watch).initiatives
-                                     : 0;
-    return [this, count, broadCount] {
-      countingNoteDelay->stop();
-      showCount(broadCount > 0 ? onlyBroadCountText(broadCount) : matchCountText(count));
-    };
-  }, [this](const QString& detail) {
-    countingNoteDelay->stop();
-    showCount(QStringLiteral("No se pudieron contar las iniciativas."), detail);
-  });
+  countJob_.start(
+      [this, dbPath, plan, broadPlan](database::QueryWatch* watch) -> BackgroundJob::Delivery {
+        const store::SearchCount count = store::countSearchResults(dbPath, *plan, watch);
+        const long long broadCount =
+            count.initiatives == 0 && broadPlan
+                ? store::countSearchResults(dbPath, *broadPlan, watch).initiatives
+                : 0;
+        return [this, count, broadCount] {
+          countingNoteDelay->stop();
+          showCount(broadCount > 0 ? onlyBroadCountText(broadCount) : matchCountText(count));
+        };
+      },
+      [this](const QString& detail) {
+        countingNoteDelay->stop();
+        showCount(QStringLiteral("No se pudieron contar las iniciativas."), detail);
+      });
   if (!countingNoteDelay->isActive()) countingNoteDelay->start();
   countEntries(plan);
 }
@@ -513,7 +568,8 @@ void SearchWindow::countMatches() {
 void SearchWindow::forgetCounts() {
   countJob_.cancel();
   entryCountsJob_.cancel();
-  for (QComboBox* list : {legislaturaCbo, temaGralCbo, temaEspecificoCbo, instanciaCbo, partidoCbo, legislacionCbo})
+  for (QComboBox* list :
+       {legislaturaCbo, temaGralCbo, temaEspecificoCbo, instanciaCbo, partidoCbo, legislacionCbo})
     showEntryCounts(list, {});
 }
 
@@ -530,22 +586,26 @@ void SearchWindow::countEntries(std::shared_ptr<const store::SearchPlan> plan) {
                    entriesOf(instanciaCbo), entriesOf(legislacionCbo)};
   entries.temasEspecificos = entriesOf(temaEspecificoCbo);
   const std::string dbPath = context_.dbPath();
-  entryCountsJob_.start([this, dbPath, plan, entries](database::QueryWatch* watch) -> BackgroundJob::Delivery {
-    try {
-      return [this, counts = store::countEntries(dbPath, *plan, entries, watch)] {
-        const std::pair<QComboBox*, const std::vector<long long>*> shown[] = {
-            {legislaturaCbo, &counts.legislaturas}, {temaGralCbo, &counts.temasGenerales},
-            {temaEspecificoCbo, &counts.temasEspecificos}, {instanciaCbo, &counts.instancias},
-            {partidoCbo, &counts.partidos}, {legislacionCbo, &counts.legislaciones}};
-        for (const auto& [list, numbers] : shown) {
-          showEntryCounts(list, *numbers);
-          fitOpenListToEntries(list);
+  entryCountsJob_.start(
+      [this, dbPath, plan, entries](database::QueryWatch* watch) -> BackgroundJob::Delivery {
+        try {
+          return [this, counts = store::countEntries(dbPath, *plan, entries, watch)] {
+            const std::pair<QComboBox*, const std::vector<long long>*> shown[] = {
+                {legislaturaCbo, &counts.legislaturas},
+                {temaGralCbo, &counts.temasGenerales},
+                {temaEspecificoCbo, &counts.temasEspecificos},
+                {instanciaCbo, &counts.instancias},
+                {partidoCbo, &counts.partidos},
+                {legislacionCbo, &counts.legislaciones}};
+            for (const auto& [list, numbers] : shown) {
+              showEntryCounts(list, *numbers);
+              fitOpenListToEntries(list);
+            }
+          };
+        } catch (const std::exception&) {
+          return {};  // the lists simply show no numbers; the count line tells a failing database
         }
-      };
-    } catch (const std::exception&) {
-      return {};  // the lists simply show no numbers; the count line tells a failing database
-    }
-  });
+      });
 }
 
 // The line under the keyword box, while the broad keyword names some criterion. A line that
@@ -553,8 +613,10 @@ void SearchWindow::countEntries(std::shared_ptr<const store::SearchPlan> plan) {
 // where the criteria that do not fit would be, and shows whole in its tool tip.
 void SearchWindow::showUnderstood(const store::SearchPlan& plan) {
   const QString explanation = QString::fromStdString(plan.explanation());
-  store::UnderstoodQuestion understood = explanation.isEmpty() ? store::UnderstoodQuestion{} : plan.understood();
-  const QString corrections = explanation.isEmpty() ? QString() : QString::fromStdString(plan.correctionsText());
+  store::UnderstoodQuestion understood =
+      explanation.isEmpty() ? store::UnderstoodQuestion{} : plan.understood();
+  const QString corrections =
+      explanation.isEmpty() ? QString() : QString::fromStdString(plan.correctionsText());
   understoodKeyword_ = palabraTxt->text();
   if (understood.criteria == understood_.criteria && understood.words == understood_.words &&
       corrections == understoodCorrections_)
@@ -564,7 +626,8 @@ void SearchWindow::showUnderstood(const store::SearchPlan& plan) {
   const std::size_t allParts = understood_.criteria.size() + (understood_.words.empty() ? 0 : 1);
   std::size_t parts = allParts;
   understoodLine->setText(understoodLineHtml(understood_, kLinkColour, parts, corrections));
-  while (parts > 1 && understoodLine->heightForWidth(understoodLine->width()) > understoodLine->height())
+  while (parts > 1 &&
+         understoodLine->heightForWidth(understoodLine->width()) > understoodLine->height())
     understoodLine->setText(understoodLineHtml(understood_, kLinkColour, --parts, corrections));
   const QString hint = QStringLiteral("Un clic en un criterio entendido lo busca como palabra");
   understoodLine->setToolTip(parts == allParts ? hint : explanation + QStringLiteral("\n") + hint);
@@ -585,8 +648,8 @@ void SearchWindow::searchCriterionAsWords(const QString& link) {
       palabraTxt->text() != understoodKeyword_)
     return;
   const std::string keyword = palabraTxt->text().toStdString();
-  palabraTxt->setText(QString::fromStdString(
-      keywordWithCriterionQuoted(keyword, understood_.criteria[static_cast<std::size_t>(k)], *vocabulary_)));
+  palabraTxt->setText(QString::fromStdString(keywordWithCriterionQuoted(
+      keyword, understood_.criteria[static_cast<std::size_t>(k)], *vocabulary_)));
 }
 
 void SearchWindow::showCount(const QString& text, const QString& detail) {
@@ -648,7 +711,8 @@ void SearchWindow::showResultsList() {
   if (!list) {
     list = new ResultsWindow(
         context_,
-        [this](const store::SearchCriteria& listed, std::shared_ptr<const store::QuestionVocabulary> vocabulary) {
+        [this](const store::SearchCriteria& listed,
+               std::shared_ptr<const store::QuestionVocabulary> vocabulary) {
           exportSearch(listed, std::move(vocabulary));
         },
         this);
@@ -668,12 +732,15 @@ void SearchWindow::exportSearch(const store::SearchCriteria& chosen,
   if (searching_) return;  // a click while a search runs or its workbook is being opened
   searching_ = true;
   const exporting::Exporter exporter = exporter_ ? exporter_ : workbookExporter();
-  const store::SearchOrder order = chosen.amplia ? store::SearchOrder::Relevance : store::SearchOrder::Usual;
+  const store::SearchOrder order =
+      chosen.amplia ? store::SearchOrder::Relevance : store::SearchOrder::Usual;
   showSearchRunning();
-  searchJob_.start([this, exporter, chosen, order, vocabulary, dialog = QPointer(searchProgress_.get())](
+  searchJob_.start([this, exporter, chosen, order, vocabulary,
+                    dialog = QPointer(searchProgress_.get())](
                        database::QueryWatch* watch) -> BackgroundJob::Delivery {
     QueuedExportProgress progress(watch, dialog);
-    return [this, outcome = exporting::runSearch(chosen, exporter, &progress, order, vocabulary.get())] {
+    return [this,
+            outcome = exporting::runSearch(chosen, exporter, &progress, order, vocabulary.get())] {
       endSearchRunning();
       tellOutcome(outcome);
       searching_ = false;
@@ -684,8 +751,11 @@ void SearchWindow::exportSearch(const store::SearchCriteria& chosen,
 // The workbook in the results folder, with the paths of this moment (the worker may not ask
 // the window for them); it records the criteria it was searched with.
 exporting::Exporter SearchWindow::workbookExporter() const {
-  return [folder = resultsFolder(), dbPath = context_.dbPath(), programFolder = context_.programFolder](const store::SearchPlan& plan, exporting::ExportProgress* progress) {
-    return exporting::exportToNewWorkbook(plan.sql(), folder, dbPath, programFolder, progress, plan.criteria());
+  return [folder = resultsFolder(), dbPath = context_.dbPath(),
+          programFolder = context_.programFolder](const store::SearchPlan& plan,
+                                                  exporting::ExportProgress* progress) {
+    return exporting::exportToNewWorkbook(plan.sql(), folder, dbPath, programFolder, progress,
+                                          plan.criteria());
   };
 }
 
@@ -694,7 +764,8 @@ void SearchWindow::showSearchRunning() {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   setEnabled(false);
   searchProgress_ = std::make_unique<ExportProgressDialog>(this);
-  connect(searchProgress_.get(), &ExportProgressDialog::cancelRequested, this, &SearchWindow::cancelSearch);
+  connect(searchProgress_.get(), &ExportProgressDialog::cancelRequested, this,
+          &SearchWindow::cancelSearch);
 }
 
 // The focus comes back where the search found it.
@@ -716,11 +787,13 @@ void SearchWindow::cancelSearch() {
 
 void SearchWindow::tellOutcome(const exporting::SearchOutcome& outcome) {
   const exporting::SearchReport report = exporting::reportOf(outcome);
-  if (!report.text.empty()) showMessage(this, messageIcon(report.severity), QString::fromStdString(report.text));
+  if (!report.text.empty())
+    showMessage(this, messageIcon(report.severity), QString::fromStdString(report.text));
   if (outcome.kind == exporting::SearchOutcome::Kind::InvalidDate)
     (outcome.invalidDate == store::InvalidDate::Hasta ? endDateEdit : startDateEdit)->setFocus();
   if (outcome.kind != exporting::SearchOutcome::Kind::Written) return;
-  tellWhereResultsGo(QStringLiteral("Último libro de resultados: «%1»."), outcome.exported.workbookPath);
+  tellWhereResultsGo(QStringLiteral("Último libro de resultados: «%1»."),
+                     outcome.exported.workbookPath);
   openWorkbook(outcome.exported.workbookPath);
 }
 

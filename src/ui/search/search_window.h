@@ -121,10 +121,10 @@ class SearchWindow : public QWidget {
   QString understoodCorrections_;  // what was also searched, as the line tells it
   QString understoodKeyword_;
   BackgroundJob entryCountsJob_{this};
-  QTimer* countingNoteDelay;    // a count that takes a while says so
+  QTimer* countingNoteDelay;  // a count that takes a while says so
   QPointer<QWidget> resultsWindow_;
-  QTimer* countDelay;           // a count starts once the criteria have stopped changing
-  QTimer* loadingNoteDelay;     // a slow loading is told after a while
+  QTimer* countDelay;        // a count starts once the criteria have stopped changing
+  QTimer* loadingNoteDelay;  // a slow loading is told after a while
   QPointer<QWidget> focusBeforeLoading_;
 
   QComboBox* legislaturaCbo;
@@ -134,7 +134,7 @@ class SearchWindow : public QWidget {
   QComboBox* partidoCbo;
   QComboBox* legislacionCbo;
   QLineEdit* palabraTxt;
-  LinkLine* understoodLine;  // what the broad search understood of the keyword
+  LinkLine* understoodLine;     // what the broad search understood of the keyword
   QCheckBox* broadSearchCheck;  // the keyword and the name forgive accents, plurals, word order
   QLineEdit* legisladorTxt;
   QLineEdit* startDateEdit;

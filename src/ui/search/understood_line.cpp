@@ -15,7 +15,9 @@ struct TermSpan {
   std::size_t begin, end;
 };
 
-bool plain(const store::KeywordTerm& term) { return !term.phrase && !term.prefix && !term.excluded; }
+bool plain(const store::KeywordTerm& term) {
+  return !term.phrase && !term.prefix && !term.excluded;
+}
 
 // The keyword's terms as the question reader reads them, each where it lies in the keyword;
 // empty when one is not found (a phrase cut for its length). The reader takes control
@@ -57,7 +59,8 @@ QString understoodLineHtml(const store::UnderstoodQuestion& understood, const QC
                  .arg(QString::number(k), linkColour.name(),
                       QString::fromStdString(understood.criteria[k].label()).toHtmlEscaped());
   if (!understood.words.empty())
-    shown << QStringLiteral("palabras: ") + QString::fromStdString(understood.words).toHtmlEscaped();
+    shown << QStringLiteral("palabras: ") +
+                 QString::fromStdString(understood.words).toHtmlEscaped();
   if (parts < static_cast<std::size_t>(shown.size())) {
     shown.resize(static_cast<qsizetype>(parts));
     shown << QStringLiteral("…");
@@ -66,7 +69,8 @@ QString understoodLineHtml(const store::UnderstoodQuestion& understood, const QC
   return corrections.isEmpty() ? line : line + QStringLiteral(". ") + corrections.toHtmlEscaped();
 }
 
-std::string keywordWithCriterionQuoted(const std::string& keyword, const store::UnderstoodCriterion& criterion,
+std::string keywordWithCriterionQuoted(const std::string& keyword,
+                                       const store::UnderstoodCriterion& criterion,
                                        const store::QuestionVocabulary& vocabulary) {
   const std::vector<TermSpan> spans = termSpans(keyword);
   // The criterion's words are plain terms of the keyword, in their order (a criterion named
@@ -84,9 +88,11 @@ std::string keywordWithCriterionQuoted(const std::string& keyword, const store::
   // Several terms make one phrase when, read alone, they name a single entry.
   const auto namesOneEntry = [&](std::size_t first, std::size_t last) {
     std::string words;
-    for (std::size_t k = first; k <= last; ++k) words += (k > first ? " " : "") + spans[k].term.text;
+    for (std::size_t k = first; k <= last; ++k)
+      words += (k > first ? " " : "") + spans[k].term.text;
     const store::UnderstoodQuestion alone = store::understandQuestion(words, vocabulary);
-    return alone.words.empty() && alone.criteria.size() == 1 && alone.criteria.front().kind == criterion.kind &&
+    return alone.words.empty() && alone.criteria.size() == 1 &&
+           alone.criteria.front().kind == criterion.kind &&
            alone.criteria.front().values.size() == 1;
   };
   std::string quoted;

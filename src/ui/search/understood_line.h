@@ -23,7 +23,8 @@ QString understoodLineHtml(const store::UnderstoodQuestion& understood, const QC
 // reader never takes as a criterion. Each run of them that names an entry on its own becomes a
 // phrase of its own («PT PRD» gives «"PT" "PRD"», not the phrase «"PT PRD"»); the rest of the
 // keyword is kept as typed. The keyword unchanged when its words are not found.
-std::string keywordWithCriterionQuoted(const std::string& keyword, const store::UnderstoodCriterion& criterion,
+std::string keywordWithCriterionQuoted(const std::string& keyword,
+                                       const store::UnderstoodCriterion& criterion,
                                        const store::QuestionVocabulary& vocabulary);
 
 }  // namespace ui
