@@ -9,7 +9,7 @@ packages=(
   libreoffice-calc poppler-utils
   googletest libgtest-dev libbenchmark-dev
   fonts-liberation xvfb xauth imagemagick python3-openpyxl xdg-utils
-  dpkg-dev appstream lintian help2man man-db
+  dpkg-dev appstream lintian help2man man-db clang-format
   python3-pyatspi at-spi2-core dbus dbus-x11 openbox xdotool
 )
 missing=()
