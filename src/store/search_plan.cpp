@@ -161,6 +161,11 @@ SearchPlan::SearchPlan(const SearchCriteria& c, SearchOrder order,
     add(Criterion::Palabra, {}, {});
     ranking_ = Ranking{relevanceWith(*broadKeyword_), relevanceJoin(*broadKeyword_),
                        relevanceOrderBy(*broadKeyword_)};
+  } else if (c.amplia && allCriteria) {
+    // Its words still rank what the criteria find: the initiative whose texts name the law or
+    // the party as typed comes first.
+    const BroadQuestion ranker = readBroadQuestion(c.palabra);
+    ranking_ = Ranking{relevanceWith(ranker), relevanceJoin(ranker), relevanceOrderBy(ranker)};
   } else if (!c.amplia && !c.palabra.empty()) {
     const std::string x = sqlLiteralText(c.palabra);
     add(Criterion::Palabra, "WHERE (" + keywordTests(x), " AND (" + keywordTests(x));
@@ -188,7 +193,7 @@ SearchPlan::SearchPlan(const SearchCriteria& c, SearchOrder order,
     const std::string condition = understoodCondition(criterion);
     add(Criterion::Entendido, " WHERE " + condition, " AND " + condition);
   }
-  source_ = broadKeyword_ || broadName_ ? broadSearchSource() : kTableName;
+  source_ = broadKeyword_ || broadName_ || ranking_ ? broadSearchSource() : kTableName;
   if (broadKeyword_) {
     std::string mostHeld;
     if (broadKeyword_->query.wantedTerms.size() >= 2) {
