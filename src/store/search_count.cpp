@@ -20,10 +20,14 @@ SearchCount countSearchResults(const std::string& dbPath, const SearchPlan& plan
   database::Recordset& result =
       operation.query(std::string("SELECT count_distinct(") + kInitiativeKey + "), count(*) FROM " +
                       plan.source() + plan.filter());
-  SearchCount count{countIn(result, 0), countIn(result, 1)};
-  if (!plan.almostAllTest().empty())
-    count.almostAll = operation.query("SELECT " + plan.almostAllTest()).getInt64(0) != 0;
-  return count;
+  return {countIn(result, 0), countIn(result, 1), findsAlmostAll(dbPath, plan, watch)};
+}
+
+bool findsAlmostAll(const std::string& dbPath, const SearchPlan& plan,
+                    database::QueryWatch* watch) {
+  if (plan.almostAllTest().empty()) return false;
+  StoreOperation operation(dbPath, watch);
+  return operation.query("SELECT " + plan.almostAllTest()).getInt64(0) != 0;
 }
 
 }  // namespace store

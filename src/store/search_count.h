@@ -25,6 +25,11 @@ inline constexpr const char* kInitiativeKey = "trim(ifnull(codigo, '')) COLLATE 
 // so that nothing is sorted only to be counted. Blocks until the count is known: the window
 // calls it off its user-interface thread; `watch` may cancel it. Throws database::DatabaseError
 // (and database::QueryCancelled) with a Spanish message.
+// Whether the search of `plan` finds the initiatives that hold all its words but one, none
+// holding them all (see SearchPlan::almostAllTest). Throws as countSearchResults does.
+bool findsAlmostAll(const std::string& dbPath, const SearchPlan& plan,
+                    database::QueryWatch* watch = nullptr);
+
 SearchCount countSearchResults(const std::string& dbPath, const SearchPlan& plan,
                                database::QueryWatch* watch = nullptr);
 

@@ -179,11 +179,13 @@ void ResultsWindow::readIndex(int column, Qt::SortOrder order) {
         auto index = std::make_shared<const store::ResultIndex>(
             store::ResultIndex::read(dbPath, *plan, listOrder, watch));
         auto reader = std::make_shared<store::ResultReader>(dbPath, plan);
-        return [this, index, reader] {
+        const store::SearchCount count{static_cast<long long>(index->initiatives()),
+                                       static_cast<long long>(index->records()),
+                                       store::findsAlmostAll(dbPath, *plan, watch)};
+        return [this, index, reader, count] {
           previewJob_.cancel();
           showIndex(index, reader);
-          showState(matchCountText(store::SearchCount{static_cast<long long>(index->initiatives()),
-                                                      static_cast<long long>(index->records())}));
+          showState(matchCountText(count));
         };
       },
       [this](const QString& message) {
