@@ -317,7 +317,29 @@ long long Connection::copyTableTo(std::string_view table, const std::string& out
 Recordset::Recordset() = default;
 Recordset::~Recordset() { close(); }
 
-void Recordset::open(std::string_view jetSql, Connection& connection) {
+namespace {
+
+int bindValue(sqlite3_stmt* statement, int index, const StoredValue& value) {
+  const auto size = static_cast<int>(value.text.size());
+  switch (value.storageClass) {
+    case StorageClass::Null:
+      return sqlite3_bind_null(statement, index);
+    case StorageClass::Integer:
+      return sqlite3_bind_int64(statement, index, value.integer);
+    case StorageClass::Real:
+      return sqlite3_bind_double(statement, index, value.real);
+    case StorageClass::Text:
+      return sqlite3_bind_text(statement, index, value.text.data(), size, SQLITE_TRANSIENT);
+    case StorageClass::Blob:
+      return sqlite3_bind_blob(statement, index, value.text.data(), size, SQLITE_TRANSIENT);
+  }
+  return SQLITE_MISUSE;
+}
+
+}  // namespace
+
+void Recordset::open(std::string_view jetSql, Connection& connection,
+                     std::span<const StoredValue> parameters) {
   close();
   if (!connection.impl_) throw DatabaseError("La conexión con la base de datos no está abierta.");
   Connection::Impl& impl = *connection.impl_;
@@ -336,6 +358,10 @@ void Recordset::open(std::string_view jetSql, Connection& connection) {
                         " no es válida.");
   if (prepared != SQLITE_OK) throwFailure(impl, prepared);
   if (!statement.get()) throw DatabaseError("La consulta a la base de datos está vacía.");
+  for (std::size_t p = 0; p < parameters.size(); ++p)
+    if (const int bound = bindValue(statement.get(), static_cast<int>(p) + 1, parameters[p]);
+        bound != SQLITE_OK)
+      throwFailure(impl, bound);
   const int columns = sqlite3_column_count(statement.get());
   names_.clear();
   for (int c = 0; c < columns; ++c) names_.emplace_back(sqlite3_column_name(statement.get(), c));

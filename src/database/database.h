@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,9 +76,11 @@ class Recordset {
   Recordset(const Recordset&) = delete;
   Recordset& operator=(const Recordset&) = delete;
 
-  // Runs a Jet-dialect query on an open connection and reads its first row. Throws
-  // DatabaseError on failure (QueryCancelled when the connection's watch stops it).
-  void open(std::string_view sql, Connection& connection);
+  // Runs a Jet-dialect query on an open connection and reads its first row; `parameters` are
+  // bound to ?1, ?2… as what they are (a text with every byte it holds). Throws DatabaseError
+  // on failure (QueryCancelled when the connection's watch stops it).
+  void open(std::string_view sql, Connection& connection,
+            std::span<const StoredValue> parameters = {});
   void close();
   bool isOpen() const { return statement_ != nullptr; }
 

@@ -123,36 +123,6 @@ bool isPrintableAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
 }
 
-// The code as an SQL literal of its own storage class.
-std::string codigoLiteral(const Value& codigo) {
-  switch (codigo.storageClass) {
-    case StorageClass::Null:
-      return "NULL";
-    case StorageClass::Integer:
-      return std::string(codigo.text);
-    case StorageClass::Real: {
-      // SQL has no word for infinity: a literal too large for a double reads as one.
-      if (std::isinf(codigo.real)) return codigo.real < 0 ? "-1e999" : "1e999";
-      char digits[40];
-      std::snprintf(digits, sizeof digits, "%.17g", codigo.real);
-      return digits;
-    }
-    case StorageClass::Text: {
-      // The functions read a text up to its first NUL, as an SQL text cannot hold one.
-      return "'" + sqlLiteralText(codigo.text.substr(0, codigo.text.find('\0'))) + "'";
-    }
-    default: {
-      static const char hex[] = "0123456789ABCDEF";
-      std::string literal = "X'";
-      for (const char c : codigo.text) {
-        literal += hex[static_cast<unsigned char>(c) >> 4];
-        literal += hex[static_cast<unsigned char>(c) & 15];
-      }
-      return literal + "'";
-    }
-  }
-}
-
 // The legislature of a code that is printable ASCII: the part after its first hyphen (Null
 // without a hyphen), as the query computes it. Nothing for any other code.
 std::optional<Value> plainLegislature(const Value& codigo) {
@@ -166,14 +136,14 @@ std::optional<Value> plainLegislature(const Value& codigo) {
 // The legislature of any code, by the query's own expression.
 void addLegislatureByQuery(ExactValues& legislatures, database::Connection& connection,
                            const Value& codigo, std::uint64_t row) {
+  // The query's expression with the code in the place of its column, bound as it is stored.
   std::string expression = kLegislaturesQuery;
   expression.erase(expression.find(" FROM iniciativas"));
-  const std::string literal = codigoLiteral(codigo);
   for (auto at = expression.find("[codigo]"); at != std::string::npos;
-       at = expression.find("[codigo]", at + literal.size()))
-    expression.replace(at, 8, literal);
+       at = expression.find("[codigo]", at + 2))
+    expression.replace(at, 8, "?1");
   database::Recordset computed;
-  computed.open(expression, connection);
+  computed.open(expression, connection, std::span<const Value>(&codigo, 1));
   legislatures.add(0, computed.value(0), row);
 }
 

@@ -61,8 +61,8 @@ using Matches = std::vector<std::uint32_t>;  // indices of a list's compared val
 struct ListInPass {
   std::size_t entryCount = 0;  // sentinel included
   std::vector<std::string> values;
-  // How the search compares a stored text with a value: '{stored}{test}{value}'.
-  const char* test = "' COLLATE NOCASE = '";
+  // How the search compares a stored text (?1) with a value (?k): '?1{test}?k'.
+  const char* test = " COLLATE NOCASE = ";
   bool restricted = false;
   std::unordered_map<std::string, Matches, TextHash, std::equal_to<>> matchesOf;
 
@@ -87,11 +87,13 @@ const Matches& matchesOf(ListInPass& list, std::string_view stored,
   Matches matches;
   if (!list.values.empty()) {
     std::string sql = "SELECT ";
-    const std::string literal = "'" + sqlLiteralText(stored) + list.test;
-    for (std::size_t v = 0; v < list.values.size(); ++v)
-      sql += (v ? ", " : "") + literal + sqlLiteralText(list.values[v]) + "'";
+    std::vector<database::StoredValue> texts{{database::StorageClass::Text, stored}};
+    for (std::size_t v = 0; v < list.values.size(); ++v) {
+      sql += (v ? ", " : "") + std::string("?1") + list.test + "?" + std::to_string(v + 2);
+      texts.push_back({database::StorageClass::Text, list.values[v]});
+    }
     database::Recordset answer;
-    answer.open(sql, connection);
+    answer.open(sql, connection, texts);
     for (std::size_t v = 0; v < list.values.size(); ++v)
       if (answer.getInt64(static_cast<int>(v)) == 1)
         matches.push_back(static_cast<std::uint32_t>(v));
@@ -104,7 +106,7 @@ const Matches& matchesOf(ListInPass& list, std::string_view stored,
 // X has (case folding never makes a character shorter), so the pass asks the database once
 // per distinct ending; with a wildcard, once per code.
 void prepareLegislatures(ListInPass& list) {
-  list.test = "' like '%";
+  list.test = " like '%' || ";
   for (std::string& value : list.values) value = text::trimBlanks(value);
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "database/database.h"
 #include "support/temp_database.h"
@@ -82,6 +83,13 @@ TEST(TypedValues, EachValueReadsAsWhatTheDatabaseHolds) {
     EXPECT_EQ(value.integer,
               expected.storageClass == StorageClass::Integer ? *expected.integer : 0);
     EXPECT_EQ(value.real, expected.storageClass == StorageClass::Real ? *expected.number : 0.0);
+    // Bound as a parameter, the value comes back as it was read, of the same class.
+    Recordset bound;
+    bound.open("SELECT ?1, ?1 = x FROM v WHERE k = ?2", connection,
+               std::vector<database::StoredValue>{value, records.value(0)});
+    EXPECT_EQ(bound.storageClass(0), expected.storageClass);
+    EXPECT_EQ(bound.getText(0), expected.text);
+    if (expected.storageClass != StorageClass::Null) EXPECT_EQ(bound.getInt64(1), 1);
     records.moveNext();
   }
   EXPECT_TRUE(records.eof());
