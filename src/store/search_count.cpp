@@ -12,6 +12,11 @@ long long countIn(const database::Recordset& result, int column) {
   return result.getInt64(column);
 }
 
+bool almostAllIn(StoreOperation& operation, const SearchPlan& plan) {
+  return !plan.almostAllTest().empty() &&
+         operation.query("SELECT " + plan.almostAllTest()).getInt64(0) != 0;
+}
+
 }  // namespace
 
 SearchCount countSearchResults(const std::string& dbPath, const SearchPlan& plan,
@@ -20,14 +25,16 @@ SearchCount countSearchResults(const std::string& dbPath, const SearchPlan& plan
   database::Recordset& result =
       operation.query(std::string("SELECT count_distinct(") + kInitiativeKey + "), count(*) FROM " +
                       plan.source() + plan.filter());
-  return {countIn(result, 0), countIn(result, 1), findsAlmostAll(dbPath, plan, watch)};
+  SearchCount count{countIn(result, 0), countIn(result, 1)};
+  count.almostAll = almostAllIn(operation, plan);  // on the same connection, once the count is read
+  return count;
 }
 
 bool findsAlmostAll(const std::string& dbPath, const SearchPlan& plan,
                     database::QueryWatch* watch) {
   if (plan.almostAllTest().empty()) return false;
   StoreOperation operation(dbPath, watch);
-  return operation.query("SELECT " + plan.almostAllTest()).getInt64(0) != 0;
+  return almostAllIn(operation, plan);
 }
 
 }  // namespace store

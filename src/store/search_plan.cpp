@@ -86,13 +86,13 @@ std::string understoodCondition(const UnderstoodCriterion& criterion) {
         any("codigo like '%" + x + "'");
         break;
       case Kind::Partido:
-        for (int p = 1; p <= 5; ++p) any("partido_" + std::to_string(p) + " = '" + x + "'");
+        any(partyAlternatives(x) + "'");
         break;
       case Kind::Instancia:
         any("presentada_por = '" + x + "'");
         break;
       case Kind::Legislacion:
-        any(lawAlternatives(x).substr(1) + "'");
+        any(lawAlternatives(x) + "'");
         break;
       case Kind::Estado:
         any("trim(status) = '" + x + "'");
