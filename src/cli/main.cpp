@@ -261,12 +261,7 @@ int runBuscar(const CriteriaOptions& options, const std::string& output,
   const auto vocabulary = questionVocabulary(options, &watch);
   const exporting::SearchOutcome outcome = exporting::runSearch(
       options.criteria(), exporter, &watch, options.order(), vocabulary ? &*vocabulary : nullptr);
-  if (options.explain && outcome.kind != exporting::SearchOutcome::Kind::InvalidDate) {
-    const std::string explanation =
-        store::SearchPlan(options.criteria(), options.order(), vocabulary ? &*vocabulary : nullptr)
-            .explanation();
-    if (!explanation.empty()) said << explanation << '\n';
-  }
+  if (options.explain && !outcome.explanation.empty()) said << outcome.explanation << '\n';
   switch (outcome.kind) {
     case exporting::SearchOutcome::Kind::InvalidDate:
       std::cerr << outcome.message() << '\n';

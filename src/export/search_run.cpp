@@ -45,6 +45,7 @@ SearchOutcome runSearch(const store::SearchCriteria& criteria, const Exporter& e
     return outcome;
   }
   outcome.sql = plan.sql();
+  outcome.explanation = plan.explanation();
   outcome.exported = exporter(plan, progress);
   switch (outcome.exported.status) {
     case ExportResult::Status::Written:

@@ -14,7 +14,8 @@ struct SearchOutcome {
   store::InvalidDate invalidDate = store::InvalidDate::None;  // which field, for InvalidDate
   std::string dateMessage;                                    // why, for InvalidDate
   std::string sql;                                            // the text handed to the export
-  ExportResult exported;                                      // unset for InvalidDate
+  std::string explanation;  // what was understood of a broad keyword (SearchPlan::explanation)
+  ExportResult exported;    // unset for InvalidDate
   // The message to show: what is wrong with the dates, the empty-result text or the
   // failure's cause.
   std::string message() const;
