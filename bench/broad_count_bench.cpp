@@ -1,13 +1,15 @@
-// Times, warm and in one process, the parts of a broad keyword count: the full-text index's
-// part alone, and the whole broad condition (the index, or the text exactly as typed); the
-// exact count beside them. The index must be cached already (run a broad `contar` first).
+// Times, warm, a broad keyword count as the program runs it: the plan's count query on an open
+// connection, and the whole count with its own connection (what `contar` and the count line
+// pay); the exact count beside them. The index must be cached already (run a broad `contar`
+// first).
 // Run: build/bench/broad_count_bench --base FILE [--palabra TEXT]
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
 
-#include "store/broad_search.h"
+#include "store/question.h"
+#include "store/search_count.h"
 #include "store/search_plan.h"
 #include "store/store.h"
 
@@ -16,28 +18,36 @@ namespace {
 std::string databaseFile = "build/bin/Propuestario.mdb";
 std::string keyword = "constitucion";
 
-void count(benchmark::State& state, const std::string& sql) {
+store::SearchCriteria criteria(bool amplia) {
+  store::SearchCriteria criteria;
+  criteria.palabra = keyword;
+  criteria.amplia = amplia;
+  return criteria;
+}
+
+const store::QuestionVocabulary& vocabulary() {
+  static const store::QuestionVocabulary read = store::readQuestionVocabulary(databaseFile);
+  return read;
+}
+
+// The count's query on a connection opened once.
+void CountQuery(benchmark::State& state) {
+  const store::SearchPlan plan(criteria(true), store::SearchOrder::Usual, &vocabulary());
+  const std::string fromIndex = plan.keywordOnlyCount();
+  const std::string sql = !fromIndex.empty() ? fromIndex
+                                             : std::string("SELECT count_distinct(") +
+                                                   store::kInitiativeKey + "), count(*) FROM " +
+                                                   plan.source() + plan.filter();
   store::StoreOperation operation(databaseFile);
   for (auto _ : state) benchmark::DoNotOptimize(operation.query(sql).field(0));
 }
 
-void IndexOnly(benchmark::State& state) {
-  count(state,
-        "SELECT count(*) FROM iniciativas_amplia WHERE amplia_fila IN (SELECT rowid FROM "
-        "amplia_claves "
-        "WHERE amplia_claves MATCH '" +
-            store::sqlLiteralText(store::fullTextQuery(keyword).expression()) + "')");
-}
-
-void BroadCondition(benchmark::State& state) {
-  count(state, "SELECT count(*) FROM iniciativas_amplia WHERE " +
-                   store::broadKeywordCondition(store::readBroadQuestion(keyword)));
-}
-
-void ExactCondition(benchmark::State& state) {
-  store::SearchCriteria criteria;
-  criteria.palabra = keyword;
-  count(state, "SELECT count(*) FROM (" + store::SearchPlan(criteria).sql() + ")");
+// The plan read and counted, each time on a connection of its own.
+void WholeCount(benchmark::State& state, bool amplia) {
+  for (auto _ : state) {
+    const store::SearchPlan plan(criteria(amplia), store::SearchOrder::Usual, &vocabulary());
+    benchmark::DoNotOptimize(store::countSearchResults(databaseFile, plan).records);
+  }
 }
 
 }  // namespace
@@ -47,9 +57,9 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[k], "--base") == 0) databaseFile = argv[k + 1];
     if (std::strcmp(argv[k], "--palabra") == 0) keyword = argv[k + 1];
   }
-  benchmark::RegisterBenchmark("IndexOnly", IndexOnly)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BroadCondition", BroadCondition)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("ExactCondition", ExactCondition)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("CountQuery", CountQuery)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BroadCount", WholeCount, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("ExactCount", WholeCount, false)->Unit(benchmark::kMillisecond);
   int benchmarkArgc = 1;
   benchmark::Initialize(&benchmarkArgc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -158,39 +158,41 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
   return text;
 }
 
-// The initiatives with a record that a full-text query finds (the index knows each record's
-// initiative: nothing of the table is read).
-std::string initiativesHolding(const std::string& query) {
-  return std::string("SELECT ") + fulltext::kInitiativeColumn + " FROM " +
-         fulltext::kInitiativesTable + " WHERE " + fulltext::kRecordColumn +
-         " IN (SELECT rowid FROM " + fulltext::kKeywordTable + " WHERE " + fulltext::kKeywordTable +
-         " MATCH " + sqlText(query) + ")";
+// The row numbers of the initiatives' documents that a full-text query finds.
+std::string groupsMatching(const std::string& query) {
+  return std::string("SELECT rowid FROM ") + fulltext::kGroupTextTable + " WHERE " +
+         fulltext::kGroupTextTable + " MATCH " + query;
 }
 
-// Each initiative that holds a wanted term, with how many of them it holds among its records.
-std::string termsHeld(const FullTextQuery& query) {
-  std::string each;
-  for (std::size_t t = 0; t < query.wantedTerms.size(); ++t)
-    each += (each.empty() ? "" : " UNION ALL ") +
-            ("SELECT " + std::string(fulltext::kInitiativeColumn) + ", " + std::to_string(t) +
-             " AS amplia_termino FROM (" + initiativesHolding(query.wantedTerms[t]) + ")");
-  return std::string("(SELECT ") + fulltext::kInitiativeColumn +
-         ", count(DISTINCT amplia_termino) AS amplia_tenidas FROM (" + each + ") GROUP BY " +
-         fulltext::kInitiativeColumn + ")";
+// The initiatives whose documents a full-text query (an SQL expression) finds, or does not find.
+std::string initiativesMatching(const std::string& query, bool found = true) {
+  return std::string("SELECT ") + fulltext::kInitiativeColumn + " FROM " + fulltext::kGroupsTable +
+         " WHERE " + fulltext::kGroupColumn + (found ? " IN (" : " NOT IN (") +
+         groupsMatching(query) + ")";
 }
 
-// The records of the initiatives that hold at least `least` wanted terms and no excluded one.
-std::string recordsHolding(const FullTextQuery& query, std::size_t least) {
-  std::string initiatives;
-  if (!query.wantedTerms.empty())
-    initiatives = std::string(fulltext::kInitiativeColumn) + " IN (SELECT " +
-                  fulltext::kInitiativeColumn + " FROM " + termsHeld(query) +
-                  " WHERE amplia_tenidas >= " + std::to_string(least) + ")";
-  if (!query.excluded.empty())
-    initiatives += (initiatives.empty() ? "" : " AND ") + std::string(fulltext::kInitiativeColumn) +
-                   " NOT IN (" + initiativesHolding(query.excluded) + ")";
+// The query of the initiatives holding all the wanted terms, or all but one, and no excluded
+// one, as an FTS5 expression.
+std::string heldQuery(const FullTextQuery& query, bool allButOne) {
+  std::string wanted = query.wanted;
+  if (allButOne) {
+    wanted.clear();
+    for (std::size_t left = 0; left < query.wantedTerms.size(); ++left) {
+      std::vector<std::string> others = query.wantedTerms;
+      others.erase(others.begin() + static_cast<std::ptrdiff_t>(left));
+      wanted += (wanted.empty() ? "(" : " OR (") + joined(others, " AND ") + ")";
+    }
+  }
+  if (query.excluded.empty()) return wanted;
+  return "(" + wanted + ") NOT (" + query.excluded + ")";
+}
+
+// The records of the initiatives that a full-text query finds (an SQL expression; none wanted:
+// of those it does not find), read from the index without reading the table.
+std::string recordsOfInitiatives(const std::string& query, bool found = true) {
   return std::string(fulltext::kRowColumn) + " IN (SELECT " + fulltext::kRecordColumn + " FROM " +
-         fulltext::kInitiativesTable + " WHERE " + initiatives + ")";
+         fulltext::kInitiativesTable + " WHERE " + fulltext::kInitiativeColumn + " IN (" +
+         initiativesMatching(query, found) + "))";
 }
 
 // The test of the exact search for a keyword: each column tested with like, joined by OR.
@@ -238,29 +240,33 @@ BroadQuestion readBroadQuestion(std::string_view typed, const Synonyms& synonyms
 
 const char* broadSearchSource() { return fulltext::kRecordsView; }
 
-std::string broadKeywordCondition(const BroadQuestion& keyword, const std::string& mostHeld) {
-  const std::string exact = exactKeywordTests(keyword.typed);
+std::string broadKeywordCondition(const BroadQuestion& keyword, const std::string& noneHoldAll) {
   const FullTextQuery& query = keyword.query;
-  if (query.empty()) return "(" + exact + ")";
-  const std::size_t all = query.wantedTerms.size();
-  std::string test = recordsHolding(query, all);
-  if (!mostHeld.empty() && all >= 2)
-    test += " OR (" + mostHeld + " < " + std::to_string(all) + " AND " +
-            recordsHolding(query, all - 1) + ")";
-  return "(" + test + " OR " + exact + ")";
+  if (query.empty()) return "(" + exactKeywordTests(keyword.typed) + ")";
+  if (query.wanted.empty()) return "(" + recordsOfInitiatives(sqlText(query.excluded), false) + ")";
+  std::string held = sqlText(heldQuery(query, false));
+  if (!noneHoldAll.empty() && query.wantedTerms.size() >= 2)
+    held = "CASE WHEN " + noneHoldAll + " THEN " + sqlText(heldQuery(query, true)) + " ELSE " +
+           held + " END";
+  return "(" + recordsOfInitiatives(held) + ")";
 }
 
-std::string mostWantedTermsHeld(const BroadQuestion& keyword, const std::string& source,
-                                const std::string& filter) {
+std::string noInitiativeHoldsAll(const BroadQuestion& keyword, const std::string& source,
+                                 const std::string& filter) {
+  return "NOT EXISTS (SELECT 1 FROM " + source + filter + (filter.empty() ? " WHERE " : " AND ") +
+         recordsOfInitiatives(sqlText(heldQuery(keyword.query, false))) + ")";
+}
+
+std::string broadKeywordCount(const BroadQuestion& keyword, const std::string& noneHoldAll) {
   const FullTextQuery& query = keyword.query;
-  std::string where = filter;
-  if (!query.excluded.empty())
-    where += (where.empty() ? " WHERE " : " AND ") + std::string("held.") +
-             fulltext::kInitiativeColumn + " NOT IN (" + initiativesHolding(query.excluded) + ")";
-  return "(SELECT ifnull(max(held.amplia_tenidas), 0) FROM " + termsHeld(query) + " AS held JOIN " +
-         fulltext::kInitiativesTable + " AS record ON record." + fulltext::kInitiativeColumn +
-         " = held." + fulltext::kInitiativeColumn + " JOIN " + source + " ON " +
-         fulltext::kRowColumn + " = record." + fulltext::kRecordColumn + where + ")";
+  if (query.empty()) return {};
+  std::string held = sqlText(query.wanted.empty() ? query.excluded : heldQuery(query, false));
+  if (!noneHoldAll.empty() && query.wantedTerms.size() >= 2)
+    held = "CASE WHEN " + noneHoldAll + " THEN " + sqlText(heldQuery(query, true)) + " ELSE " +
+           held + " END";
+  return std::string("SELECT count(*), ifnull(sum(") + fulltext::kGroupRecordsColumn +
+         "), 0) FROM " + fulltext::kGroupsTable + " WHERE " + fulltext::kGroupColumn +
+         (query.wanted.empty() ? " NOT IN (" : " IN (") + groupsMatching(held) + ")";
 }
 
 std::string broadNameCondition(const BroadQuestion& name) {
@@ -272,26 +278,36 @@ std::string broadNameCondition(const BroadQuestion& name) {
 
 std::string relevanceWith(const BroadQuestion& keyword) {
   if (keyword.query.wanted.empty()) return {};
+  const std::string anyWanted = sqlText(keyword.query.anyWanted());
   return std::string("WITH amplia_relevancia AS MATERIALIZED (SELECT rowid AS amplia_id, bm25(") +
-         fulltext::kKeywordTable + ", 1.0, 2.0, 2.0, 4.0, 0.5) AS amplia_rango FROM " +
-         fulltext::kKeywordTable + " WHERE " + fulltext::kKeywordTable + " MATCH " +
-         sqlText(keyword.query.anyWanted()) + ") ";
+         fulltext::kKeywordTable + ", 1.0, 2.0, 2.0, 4.0) AS amplia_rango FROM " +
+         fulltext::kKeywordTable + " WHERE " + fulltext::kKeywordTable + " MATCH " + anyWanted +
+         "), amplia_relevancia_iniciativa AS MATERIALIZED (SELECT " + fulltext::kRecordColumn +
+         " AS amplia_id_registro, bm25(" + fulltext::kGroupTextTable +
+         ", 1.0, 2.0, 2.0, 4.0, 0.5) AS amplia_rango_iniciativa FROM " + fulltext::kGroupTextTable +
+         " JOIN " + fulltext::kGroupsTable + " ON " + fulltext::kGroupColumn + " = " +
+         fulltext::kGroupTextTable + ".rowid JOIN " + fulltext::kInitiativesTable + " USING (" +
+         fulltext::kInitiativeColumn + ") WHERE " + fulltext::kGroupTextTable + " MATCH " +
+         anyWanted + ") ";
 }
 
 std::string relevanceJoin(const BroadQuestion& keyword) {
   if (keyword.query.wanted.empty()) return {};
-  return std::string(" LEFT JOIN amplia_relevancia ON amplia_id = ") + fulltext::kRowColumn;
+  return std::string(" LEFT JOIN amplia_relevancia ON amplia_id = ") + fulltext::kRowColumn +
+         " LEFT JOIN amplia_relevancia_iniciativa ON amplia_id_registro = " + fulltext::kRowColumn;
 }
 
 std::string relevanceOrderBy(const BroadQuestion& keyword) {
   // The records of an initiative together, the initiatives in rank order: one with a record
   // holding the text exactly as typed first; then the more of its records (its topics) hold the
-  // words, the better (an initiative about the question, not one that touches it among many
-  // topics); then its best record's rank.
+  // words in their titles, topics or synopses, the better (an initiative about the question, not
+  // one that touches it among many topics); then its best record's rank; then the rank of all
+  // that is written about it, its other fields included.
   const std::string ranked = keyword.query.wanted.empty()
                                  ? ""
                                  : "avg(amplia_rango IS NOT NULL) OVER iniciativa DESC, "
-                                   "min(amplia_rango) OVER iniciativa NULLS LAST, ";
+                                   "min(amplia_rango) OVER iniciativa NULLS LAST, "
+                                   "min(amplia_rango_iniciativa) OVER iniciativa NULLS LAST, ";
   return std::string(" WINDOW iniciativa AS (PARTITION BY ") + kInitiativeKey + ") ORDER BY max(" +
          exactKeywordTests(keyword.typed) + ") OVER iniciativa DESC, " + ranked +
          "min(folio) OVER iniciativa, " + kInitiativeKey + ", " + kRecordOrderKeys;

@@ -52,16 +52,20 @@ BroadQuestion readBroadQuestion(std::string_view typed,
 // The records' source of a broad query, which these conditions need: "iniciativas_amplia".
 const char* broadSearchSource();
 
-// The keyword criterion, in parentheses: the records of every initiative whose records hold
-// each wanted word among them (in their four keyword columns) and none of the excluded ones,
-// or a record holding the text exactly as the exact search finds it.
-// With `mostHeld` (see mostWantedTermsHeld), a question of two words or more that no initiative
-// answers whole is answered by the initiatives that hold all its words but one.
-std::string broadKeywordCondition(const BroadQuestion& keyword, const std::string& mostHeld = {});
-// A scalar subquery: the most wanted terms that one initiative holds among the records of
-// `source` that `filter` keeps (none of the excluded terms held).
-std::string mostWantedTermsHeld(const BroadQuestion& keyword, const std::string& source,
-                                const std::string& filter);
+// The keyword criterion, in parentheses: the records of every initiative that holds each wanted
+// word somewhere in what is written about it (any of its records, any column) and none of the
+// excluded ones. With `noneHoldAll` (see noInitiativeHoldsAll), a question of two words or more
+// that no initiative answers whole is answered by the initiatives that hold all its words but one.
+// A question without words to look up (only signs) is looked for as the exact search does.
+std::string broadKeywordCondition(const BroadQuestion& keyword,
+                                  const std::string& noneHoldAll = {});
+// An SQL expression, true when no initiative with a record among those of `source` that `filter`
+// keeps holds all the wanted words.
+std::string noInitiativeHoldsAll(const BroadQuestion& keyword, const std::string& source,
+                                 const std::string& filter);
+// A SELECT of two numbers, the initiatives and the records that the keyword criterion alone
+// finds, read from the index only; empty for a question without words to look up.
+std::string broadKeywordCount(const BroadQuestion& keyword, const std::string& noneHoldAll = {});
 // The name criterion, in parentheses, over the name of who presented the initiative.
 std::string broadNameCondition(const BroadQuestion& name);
 

@@ -22,9 +22,11 @@ bool almostAllIn(StoreOperation& operation, const SearchPlan& plan) {
 SearchCount countSearchResults(const std::string& dbPath, const SearchPlan& plan,
                                database::QueryWatch* watch) {
   StoreOperation operation(dbPath, watch);
+  const std::string fromIndex = plan.keywordOnlyCount();
   database::Recordset& result =
-      operation.query(std::string("SELECT count_distinct(") + kInitiativeKey + "), count(*) FROM " +
-                      plan.source() + plan.filter());
+      operation.query(!fromIndex.empty() ? fromIndex
+                                         : std::string("SELECT count_distinct(") + kInitiativeKey +
+                                               "), count(*) FROM " + plan.source() + plan.filter());
   SearchCount count{countIn(result, 0), countIn(result, 1)};
   count.almostAll = almostAllIn(operation, plan);  // on the same connection, once the count is read
   return count;

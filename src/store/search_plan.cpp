@@ -195,12 +195,10 @@ SearchPlan::SearchPlan(const SearchCriteria& c, SearchOrder order,
   }
   source_ = broadKeyword_ || broadName_ || ranking_ ? broadSearchSource() : kTableName;
   if (broadKeyword_) {
-    std::string mostHeld;
-    if (broadKeyword_->query.wantedTerms.size() >= 2) {
-      mostHeld = mostWantedTermsHeld(*broadKeyword_, source_, filterWithout({Criterion::Palabra}));
-      almostAllTest_ = mostHeld + " < " + std::to_string(broadKeyword_->query.wantedTerms.size());
-    }
-    const std::string condition = broadKeywordCondition(*broadKeyword_, mostHeld);
+    if (broadKeyword_->query.wantedTerms.size() >= 2)
+      almostAllTest_ =
+          noInitiativeHoldsAll(*broadKeyword_, source_, filterWithout({Criterion::Palabra}));
+    const std::string condition = broadKeywordCondition(*broadKeyword_, almostAllTest_);
     for (FilterPart& part : parts_)
       if (part.criterion == Criterion::Palabra)
         part = {Criterion::Palabra, "WHERE " + condition + " ", " AND " + condition + " "};
@@ -244,6 +242,12 @@ std::string SearchPlan::correctionsText() const {
 }
 
 std::string SearchPlan::filter() const { return filterWithout({}); }
+
+std::string SearchPlan::keywordOnlyCount() const {
+  const bool keywordOnly = broadKeyword_ && !broadName_ && parts_.size() == 1 &&
+                           parts_.front().criterion == Criterion::Palabra;
+  return keywordOnly ? broadKeywordCount(*broadKeyword_, almostAllTest_) : std::string();
+}
 
 std::string SearchPlan::sql() const {
   if (!accepted()) return {};

@@ -94,6 +94,10 @@ class SearchPlan {
   // one). Empty otherwise.
   const std::string& almostAllTest() const { return almostAllTest_; }
 
+  // For a search by a broad keyword alone: a SELECT of the initiatives and records it finds,
+  // read from the index without reading the table; empty otherwise.
+  std::string keywordOnlyCount() const;
+
   // The complete SELECT of the search, in its order; empty when the dates stop it.
   std::string sql() const;
 

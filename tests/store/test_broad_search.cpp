@@ -112,7 +112,7 @@ TEST(BroadSearch, FindsTheSameWithAndWithoutTheIndex) {
                                                                    {"extranjero voto", 1},
                                                                    {"\"voto de los\"", 1},
                                                                    {"reelec* -independiente", 0},
-                                                                   {"lecci", 2},
+                                                                   {"reelecciones", 1},
                                                                    {"-constitucion", 3},
                                                                    {"\"", 0},
                                                                    {"'%_", 0},

@@ -3,11 +3,13 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "database/fulltext/excerpt.h"
 #include "database/fulltext/spanish_tokenizer.h"
@@ -22,7 +24,7 @@ namespace database::fulltext {
 namespace {
 
 // Raised with every change to what the index holds or how its words are made.
-constexpr int kIndexVersion = 6;
+constexpr int kIndexVersion = 7;
 constexpr int kGatheredBytes = 8 << 20;  // words each index table gathers before writing them
 
 int exec(sqlite3* db, const std::string& sql) {
@@ -36,10 +38,10 @@ std::string keywordColumnList() {
   return list;
 }
 
-// The columns of the keyword index: the keyword columns, then the others read together.
+// The columns of the initiatives' index: the keyword columns, then the others read together.
 std::string indexColumnList() { return keywordColumnList() + ", " + kOtherColumn; }
 
-// The other columns of a record read together, as the index's fifth column takes them.
+// The other columns of a record read together, as the initiatives' index's fifth column takes them.
 std::string otherColumnsText() {
   std::string text;
   for (const char* column : kOtherColumns)
@@ -107,13 +109,115 @@ bool attachIndex(sqlite3* db, const std::string& file) {
   return whole;
 }
 
+// The texts of one initiative, column by column, each distinct text once.
+class InitiativeText {
+ public:
+  void add(sqlite3_stmt* record) {
+    for (int c = 0; c < kTextColumns; ++c) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(record, c));
+      if (!text || !*text) continue;
+      std::vector<std::string>& seen = texts_[c];
+      if (std::find(seen.begin(), seen.end(), text) == seen.end()) seen.emplace_back(text);
+    }
+    ++records_;
+  }
+  int records() const { return records_; }
+  // Binds the texts to parameters `first`, `first` + 1 …, each column's texts a line each.
+  void bind(sqlite3_stmt* insert, int first) {
+    for (int c = 0; c < kTextColumns; ++c) {
+      joined_[c].clear();
+      for (const std::string& text : texts_[c]) joined_[c] += text + "\n";
+      sqlite3_bind_text(insert, first + c, joined_[c].c_str(), static_cast<int>(joined_[c].size()),
+                        SQLITE_STATIC);
+    }
+  }
+  void clear() {
+    for (auto& texts : texts_) texts.clear();
+    records_ = 0;
+  }
+
+ private:
+  static constexpr int kTextColumns = 5;
+  std::vector<std::string> texts_[kTextColumns];
+  std::string joined_[kTextColumns];
+  int records_ = 0;
+};
+
+// Writes one document per initiative into kGroupTextTable, and kGroupsTable beside it, walking
+// the records initiative by initiative (the initiatives' table is written and indexed by then).
+int writeInitiativeTexts(sqlite3* source, sqlite3* target, const std::string& schema) {
+  const std::string options = std::string(", content='', tokenize='") + kTokenizerName + "')";
+  int rc;
+  if ((rc = exec(target, "CREATE VIRTUAL TABLE " + schema + "." + kGroupTextTable + " USING fts5(" +
+                             indexColumnList() + options)) != SQLITE_OK ||
+      (rc = exec(target, "INSERT INTO " + schema + "." + kGroupTextTable + "(" + kGroupTextTable +
+                             ", rank) VALUES ('hashsize', " + std::to_string(kGatheredBytes) +
+                             ")")) != SQLITE_OK ||
+      (rc = exec(target, "CREATE TABLE " + schema + "." + kGroupsTable + " (" + kGroupColumn +
+                             " INTEGER PRIMARY KEY, " + kInitiativeColumn + " TEXT, " +
+                             kGroupRecordsColumn + " INTEGER)")) != SQLITE_OK)
+    return rc;
+  StatementHandle records, record, insertText, insertGroup;
+  if ((rc = prepareSqlite(target,
+                          std::string("SELECT ") + kRecordColumn + ", " + kInitiativeColumn +
+                              " FROM " + schema + "." + kInitiativesTable + " ORDER BY " +
+                              kInitiativeColumn + ", " + kRecordColumn,
+                          records)) != SQLITE_OK ||
+      (rc = prepareSqlite(source,
+                          "SELECT " + keywordColumnList() + ", " + otherColumnsText() +
+                              " FROM main.iniciativas WHERE rowid = ?1",
+                          record)) != SQLITE_OK ||
+      (rc = prepareSqlite(target,
+                          "INSERT INTO " + schema + "." + kGroupTextTable + "(rowid, " +
+                              indexColumnList() + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                          insertText)) != SQLITE_OK ||
+      (rc = prepareSqlite(target,
+                          "INSERT INTO " + schema + "." + kGroupsTable + " VALUES (?1, ?2, ?3)",
+                          insertGroup)) != SQLITE_OK)
+    return rc;
+  InitiativeText text;
+  std::string initiative;
+  sqlite3_int64 group = 0;
+  const auto writeGroup = [&]() {
+    if (text.records() == 0) return SQLITE_OK;
+    ++group;
+    sqlite3_reset(insertText.get());
+    sqlite3_bind_int64(insertText.get(), 1, group);
+    text.bind(insertText.get(), 2);
+    sqlite3_reset(insertGroup.get());
+    sqlite3_bind_int64(insertGroup.get(), 1, group);
+    sqlite3_bind_text(insertGroup.get(), 2, initiative.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_int(insertGroup.get(), 3, text.records());
+    int written = sqlite3_step(insertText.get());
+    if (written == SQLITE_DONE) written = sqlite3_step(insertGroup.get());
+    text.clear();
+    return written == SQLITE_DONE ? SQLITE_OK : written;
+  };
+  while ((rc = sqlite3_step(records.get())) == SQLITE_ROW) {
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(records.get(), 1));
+    const std::string_view next = name ? name : "";
+    if (next != initiative) {
+      if ((rc = writeGroup()) != SQLITE_OK) return rc;
+      initiative = next;
+    }
+    sqlite3_reset(record.get());
+    sqlite3_bind_int64(record.get(), 1, sqlite3_column_int64(records.get(), 0));
+    if ((rc = sqlite3_step(record.get())) == SQLITE_ROW)
+      text.add(record.get());
+    else if (rc != SQLITE_DONE)
+      return rc;
+  }
+  if (rc != SQLITE_DONE) return rc;
+  return writeGroup();
+}
+
 // Makes the index's tables in `schema` of `target` and fills them from the table that `source`
 // reads (another connection, or the same one).
 int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
   const std::string options = std::string(", content='', tokenize='") + kTokenizerName + "')";
   const std::string keywords = schema + "." + kKeywordTable, names = schema + "." + kNameTable;
   int rc;
-  if ((rc = exec(target, "CREATE VIRTUAL TABLE " + keywords + " USING fts5(" + indexColumnList() +
+  if ((rc = exec(target, "CREATE VIRTUAL TABLE " + keywords + " USING fts5(" + keywordColumnList() +
                              options)) != SQLITE_OK ||
       (rc = exec(target, "CREATE VIRTUAL TABLE " + names + " USING fts5(" + kNameColumn +
                              options)) != SQLITE_OK ||
@@ -134,8 +238,7 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
   StatementHandle rows, insertKeywords, insertName, insertInitiative, insertStatus;
   std::string previousStatus;  // the records of an initiative mostly share theirs
   if ((rc = prepareSqlite(source,
-                          "SELECT rowid, " + keywordColumnList() + ", " + otherColumnsText() +
-                              ", " + kNameColumn +
+                          "SELECT rowid, " + keywordColumnList() + ", " + kNameColumn +
                               ", trim(ifnull(codigo, '')), trim(status) FROM main.iniciativas",
                           rows)) != SQLITE_OK ||
       (rc = prepareSqlite(target,
@@ -145,8 +248,8 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
                           "INSERT OR IGNORE INTO " + schema + "." + kStatusesTable + " VALUES (?1)",
                           insertStatus)) != SQLITE_OK ||
       (rc = prepareSqlite(target,
-                          "INSERT INTO " + keywords + "(rowid, " + indexColumnList() +
-                              ") VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                          "INSERT INTO " + keywords + "(rowid, " + keywordColumnList() +
+                              ") VALUES (?1, ?2, ?3, ?4, ?5)",
                           insertKeywords)) != SQLITE_OK ||
       (rc = prepareSqlite(target,
                           "INSERT INTO " + names + "(rowid, " + kNameColumn + ") VALUES (?1, ?2)",
@@ -158,17 +261,17 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
     sqlite3_value* row = sqlite3_column_value(rows.get(), 0);
     sqlite3_bind_value(insertKeywords.get(), 1, row);
     sqlite3_bind_value(insertName.get(), 1, row);
-    for (int c = 0; c < 5; ++c)
+    for (int c = 0; c < 4; ++c)
       sqlite3_bind_value(insertKeywords.get(), c + 2, sqlite3_column_value(rows.get(), c + 1));
-    sqlite3_bind_value(insertName.get(), 2, sqlite3_column_value(rows.get(), 6));
+    sqlite3_bind_value(insertName.get(), 2, sqlite3_column_value(rows.get(), 5));
     sqlite3_reset(insertInitiative.get());
     sqlite3_bind_value(insertInitiative.get(), 1, row);
-    sqlite3_bind_value(insertInitiative.get(), 2, sqlite3_column_value(rows.get(), 7));
+    sqlite3_bind_value(insertInitiative.get(), 2, sqlite3_column_value(rows.get(), 6));
     if ((rc = sqlite3_step(insertKeywords.get())) != SQLITE_DONE ||
         (rc = sqlite3_step(insertName.get())) != SQLITE_DONE ||
         (rc = sqlite3_step(insertInitiative.get())) != SQLITE_DONE)
       return rc;
-    const auto* status = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 8));
+    const auto* status = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 7));
     if (status && *status && previousStatus != status) {
       previousStatus = status;
       sqlite3_reset(insertStatus.get());
@@ -177,12 +280,14 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
     }
   }
   if (rc != SQLITE_DONE) return rc;
-  // The index's words, kept as a table: reading them from the index itself walks all of it.
-  const std::string words = schema + ".amplia_palabras_indice";
   if ((rc =
            exec(target, "CREATE INDEX " + schema + "." + kInitiativesTable + "_por_iniciativa ON " +
                             kInitiativesTable + " (" + kInitiativeColumn + ")")) != SQLITE_OK ||
-      (rc = exec(target, "CREATE VIRTUAL TABLE " + words + " USING fts5vocab(" + kKeywordTable +
+      (rc = writeInitiativeTexts(source, target, schema)) != SQLITE_OK)
+    return rc;
+  // The index's words, kept as a table: reading them from the index itself walks all of it.
+  const std::string words = schema + ".amplia_palabras_indice";
+  if ((rc = exec(target, "CREATE VIRTUAL TABLE " + words + " USING fts5vocab(" + kGroupTextTable +
                              ", 'row')")) != SQLITE_OK ||
       (rc = exec(target, "CREATE TABLE " + schema + "." + kVocabularyTable +
                              " (term TEXT PRIMARY KEY) WITHOUT ROWID")) != SQLITE_OK ||
@@ -196,7 +301,7 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
 // serves many searches.
 int optimizeIndex(sqlite3* db, const std::string& schema) {
   int rc = SQLITE_OK;
-  for (const char* table : {kKeywordTable, kNameTable})
+  for (const char* table : {kKeywordTable, kNameTable, kGroupTextTable})
     if (rc == SQLITE_OK)
       rc = exec(db, "INSERT INTO " + schema + "." + table + "(" + table + ") VALUES ('optimize')");
   return rc;
@@ -257,7 +362,8 @@ bool BroadSearch::indexWanted() const {
   constexpr std::string_view kMissing = "no such table: ";
   if (std::strncmp(message, kMissing.data(), kMissing.size()) != 0) return false;
   const std::string_view table = message + kMissing.size();
-  return table == kKeywordTable || table == kNameTable || table == kInitiativesTable;
+  return table == kKeywordTable || table == kNameTable || table == kInitiativesTable ||
+         table == kGroupTextTable || table == kGroupsTable;
 }
 
 bool BroadSearch::attachCachedIndex() {

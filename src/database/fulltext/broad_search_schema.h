@@ -2,9 +2,9 @@
 // What a connection offers the broad search, by the names its queries use:
 // - kRecordsView: the records as the table holds them, every column comparing without regard to
 //   case as in the table's own view, plus kRowColumn, the record's row number;
-// - kKeywordTable and kNameTable: the full-text index of the four keyword columns (and, in a
-//   fifth, kOtherColumn, of everything else written about the record) and of the name, each
-//   answering "<table> MATCH '<query>'" with the row numbers it finds, and bm25();
+// - kKeywordTable and kNameTable: the full-text index of each record's four keyword columns and
+//   of its name, each answering "<table> MATCH '<query>'" with the row numbers it finds, and
+//   bm25(); kGroupTextTable (below), the same of everything written about each initiative;
 // - kExcerptFunction(text, query): the part of a text around the first word the query looks
 //   for, those words in «» (see excerpt.h).
 // The index lies in the user's cache folder beside the other data the program caches per
@@ -30,7 +30,15 @@ inline constexpr const char* kNameTable = "amplia_nombres";
 inline constexpr const char* kInitiativesTable = "amplia_iniciativas";
 inline constexpr const char* kRecordColumn = "amplia_registro";
 inline constexpr const char* kInitiativeColumn = "amplia_iniciativa";
-// The words (stems) of kKeywordTable, one row each, in order: "SELECT term FROM <it>".
+// Everything written about each initiative, one document per initiative (its records' distinct
+// texts, column by column, as kKeywordTable's columns take them): kGroupTextTable, whose row
+// number is the kGroupColumn of kGroupsTable, which names the initiative and counts its records.
+// A question's words are looked for here, so that words spread over an initiative's topics meet.
+inline constexpr const char* kGroupTextTable = "amplia_textos";
+inline constexpr const char* kGroupsTable = "amplia_grupos";
+inline constexpr const char* kGroupColumn = "amplia_grupo";
+inline constexpr const char* kGroupRecordsColumn = "amplia_registros";
+// The words (stems) of kGroupTextTable, one row each, in order: "SELECT term FROM <it>".
 inline constexpr const char* kVocabularyTable = "amplia_vocabulario";
 // The records' statuses, each once: "SELECT estado FROM <it>".
 inline constexpr const char* kStatusesTable = "amplia_estados";
@@ -38,7 +46,7 @@ inline constexpr const char* kExcerptFunction = "amplia_extracto";
 // The keyword columns, in their order in kKeywordTable.
 inline constexpr const char* kKeywordColumns[] = {"contenido_tematico", "tema_general",
                                                   "tema_especifico", "titulo_iniciativa"};
-// kKeywordTable's fifth column: the laws the initiative would modify, its status, observations,
+// kGroupTextTable's fifth column: the laws the initiative would modify, its status, observations,
 // presenting body, name, state legislature, parties and committee, read together.
 inline constexpr const char* kOtherColumn = "otros";
 inline constexpr const char* kOtherColumns[] = {"normatividad_modificar",
