@@ -34,10 +34,10 @@ const store::QuestionVocabulary& vocabulary() {
 void CountQuery(benchmark::State& state) {
   const store::SearchPlan plan(criteria(true), store::SearchOrder::Usual, &vocabulary());
   const std::string fromIndex = plan.keywordOnlyCount();
-  const std::string sql = !fromIndex.empty() ? fromIndex
-                                             : std::string("SELECT count_distinct(") +
-                                                   store::kInitiativeKey + "), count(*) FROM " +
-                                                   plan.source() + plan.filter();
+  const std::string sql = !fromIndex.empty()
+                              ? fromIndex
+                              : std::string("SELECT count_distinct(") + store::kInitiativeKey +
+                                    "), count(*) FROM " + plan.source() + plan.filter();
   store::StoreOperation operation(databaseFile);
   for (auto _ : state) benchmark::DoNotOptimize(operation.query(sql).field(0));
 }

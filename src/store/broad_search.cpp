@@ -24,6 +24,8 @@ struct QueryTerm {
   bool prefix = false;
   bool excluded = false;
   bool saysNothing = false;  // a stopword typed as a plain word
+  bool unknown = false;      // a plain word of which the index holds nothing near
+  bool fromGroup = false;    // the texts are a synonym group's members
   // Stems of the index that a word typed with a slip may have meant. The query's words are
   // stemmed again, so each is looked for as the start of a word: its own stem's stem is a start
   // of it.
@@ -74,6 +76,26 @@ std::string quoted(std::string_view text) {
   return out + "\"";
 }
 
+// A member of a synonym group as the query looks for it: its words that say something close
+// together, in any order, with room for the articles and prepositions that the texts add or
+// leave out («acceso a radio y televisión» finds «acceso a la radio y la televisión»).
+std::string memberExpression(std::string_view member) {
+  std::vector<std::string> words;
+  std::size_t functionWords = 0;
+  for (const KeywordTerm& word : readKeywords(member)) {
+    const std::vector<std::string> stems = fulltext::spanishStems(word.text);
+    if (stems.empty()) continue;
+    if (stems.size() == 1 && stopwordStems().contains(stems.front()))
+      ++functionWords;
+    else
+      words.push_back(quoted(word.text));
+  }
+  if (words.size() < 2) return quoted(member);
+  std::string near = "NEAR(";
+  for (const std::string& word : words) near += word + " ";
+  return near + ", " + std::to_string(functionWords + words.size() + 1) + ")";
+}
+
 std::string termExpression(const QueryTerm& term) {
   if (term.texts.size() == 1 && term.corrections.empty())
     return quoted(term.texts.front()) + (term.prefix ? " *" : "");
@@ -81,7 +103,8 @@ std::string termExpression(const QueryTerm& term) {
   const auto add = [&](const std::string& alternative) {
     alternatives += (alternatives.empty() ? "" : " OR ") + alternative;
   };
-  for (const std::string& text : term.texts) add(quoted(text) + (term.prefix ? " *" : ""));
+  for (const std::string& text : term.texts)
+    add(term.fromGroup ? memberExpression(text) : quoted(text) + (term.prefix ? " *" : ""));
   for (const std::string& stem : term.corrections) add(quoted(stem) + " *");
   return "(" + alternatives + ")";
 }
@@ -98,7 +121,8 @@ std::vector<std::string> concatenated(const std::vector<std::vector<std::string>
 // replaced by the whole group, the longest run first.
 std::vector<QueryTerm> queryTerms(std::string_view typed, const Synonyms& synonyms,
                                   const std::vector<std::string>* indexStems,
-                                  std::vector<FullTextQuery::Correction>& corrections) {
+                                  std::vector<FullTextQuery::Correction>& corrections,
+                                  std::vector<std::string>& omitted) {
   std::vector<KeywordTerm> read = readKeywords(typed);
   std::vector<std::vector<std::string>> stems;
   for (const KeywordTerm& term : read) stems.push_back(fulltext::spanishStems(term.text));
@@ -127,6 +151,7 @@ std::vector<QueryTerm> queryTerms(std::string_view typed, const Synonyms& synony
     term.excluded = read[k].excluded;
     if (group) {
       term.texts = *group;
+      term.fromGroup = true;
     } else {
       term.texts = {read[k].text};
       term.saysNothing =
@@ -136,6 +161,9 @@ std::vector<QueryTerm> queryTerms(std::string_view typed, const Synonyms& synony
         if (!near.empty()) {
           term.corrections = near;
           corrections.push_back({read[k].text, std::move(near)});
+        } else {
+          term.unknown =
+              !std::binary_search(indexStems->begin(), indexStems->end(), stems[k].front());
         }
       }
     }
@@ -147,6 +175,14 @@ std::vector<QueryTerm> queryTerms(std::string_view typed, const Synonyms& synony
     return !term.excluded && !term.saysNothing;
   });
   if (saysSomething) std::erase_if(terms, [](const QueryTerm& term) { return term.saysNothing; });
+  const bool somethingKnown = std::any_of(terms.begin(), terms.end(), [](const QueryTerm& term) {
+    return !term.excluded && !term.unknown;
+  });
+  if (somethingKnown)
+    std::erase_if(terms, [&](const QueryTerm& term) {
+      if (term.unknown) omitted.push_back(term.texts.front());
+      return term.unknown;
+    });
   return terms;
 }
 
@@ -226,7 +262,8 @@ std::string FullTextQuery::anyWanted() const { return joined(wantedTerms, " OR "
 FullTextQuery fullTextQuery(std::string_view typed, const Synonyms& synonyms,
                             const std::vector<std::string>* indexStems) {
   FullTextQuery query;
-  for (const QueryTerm& term : queryTerms(typed, synonyms, indexStems, query.corrections))
+  for (const QueryTerm& term :
+       queryTerms(typed, synonyms, indexStems, query.corrections, query.omitted))
     (term.excluded ? query.excludedTerms : query.wantedTerms).push_back(termExpression(term));
   query.wanted = joined(query.wantedTerms, " AND ");
   query.excluded = joined(query.excludedTerms, " OR ");

@@ -1,8 +1,8 @@
 #pragma once
 // The broad search: the keyword and name criteria that forgive accents, ñ, case, plurals and
 // word order, as SQL parts that every query over a store connection can use (see
-// database/fulltext/broad_search_schema.h for the names they rely on). A broad criterion finds
-// at least what the exact one finds for the same text, so that turning it on loses nothing.
+// database/fulltext/broad_search_schema.h for the names they rely on). It looks for words, not
+// parts of them: «lecci» is found by the exact search only.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +33,12 @@ struct FullTextQuery {
     friend bool operator==(const Correction&, const Correction&) = default;
   };
   std::vector<Correction> corrections;
+  // Words left out because the index holds nothing like them, when the question has others.
+  std::vector<std::string> omitted;
 };
 // With the stems of the index (sorted), a word the index does not hold is also looked for as
-// the stems it may have meant (see spelling.h).
+// the stems it may have meant (see spelling.h); one that means none of them is left out (it
+// could only make the question find nothing) unless the question has nothing else.
 FullTextQuery fullTextQuery(std::string_view typed,
                             const Synonyms& synonyms = Synonyms::ofProgram(),
                             const std::vector<std::string>* indexStems = nullptr);

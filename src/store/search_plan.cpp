@@ -238,6 +238,15 @@ std::string SearchPlan::correctionsText() const {
     text +=
         (text.empty() ? "También se buscó " : "; ") + meant + "» por «" + correction.typed + "»";
   }
+  std::string omitted;
+  for (const std::string& word : broadKeyword_->query.omitted)
+    omitted += (omitted.empty() ? "«" : ", «") + word + "»";
+  const bool one = broadKeyword_->query.omitted.size() == 1;
+  if (!omitted.empty())
+    text += (text.empty() ? "" : ". ") +
+            std::string(one ? "No está en la base, no se buscó: "
+                            : "No están en la base, no se buscaron: ") +
+            omitted;
   return text;
 }
 

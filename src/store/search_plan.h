@@ -80,7 +80,8 @@ class SearchPlan {
   // Año 2007 · palabras: reelección»; empty without a broad keyword.
   std::string explanation() const;
   // What was also searched for the words typed with a slip: «También se buscó «coalicion…» por
-  // «coalision»»; empty when none was corrected.
+  // «coalision»», and the words left out because the base holds nothing like them («No está en
+  // la base, no se buscó: «chicos»»); empty when there are none.
   std::string correctionsText() const;
   // The broad keyword and name as read, when the search has them.
   const std::optional<BroadQuestion>& broadKeyword() const { return broadKeyword_; }

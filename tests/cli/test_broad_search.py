@@ -1,5 +1,6 @@
 """The broad search on the sample database, against counts computed here with a folding, a
 tokenizer and a stemmer of this test's own; and the exact search as it always was."""
+import itertools
 import os
 import re
 import shutil
@@ -92,14 +93,45 @@ def read_query(typed):
                     break
         says_nothing = not group and not prefix and not excluded and not phrase and len(stems(text)) == 1 \
             and stems(text)[0] in STOP_STEMS
-        terms.append(([stems(m) for m in group] if group else [stems(text)], prefix, excluded, says_nothing))
+        terms.append(([member_alternative(m) for m in group] if group else [stems(text)], prefix, excluded,
+                      says_nothing))
         k += run
     if any(not t[2] and not t[3] for t in terms):
         terms = [t for t in terms if not t[3]]
     return [t[:3] for t in terms]
 
 
+def member_alternative(member):
+    """A synonym group's member: its words other than stopwords, close together in any order (at
+    most N words between the first and the last), or the member as a phrase when fewer than two."""
+    content, function = [], 0
+    for word in member.split():
+        word_stems = stems(word)
+        if len(word_stems) == 1 and word_stems[0] in STOP_STEMS:
+            function += 1
+        elif word_stems:
+            content.append(word_stems)
+    if len(content) < 2:
+        return stems(member)
+    return ("near", content, function + len(content) + 1)
+
+
+def near_in(alternative, words):
+    _, phrases, most = alternative
+    starts = [[at for at in range(len(words) - len(p) + 1) if words[at:at + len(p)] == p] for p in phrases]
+    if not all(starts):
+        return False
+    for chosen in itertools.product(*starts):
+        first = min(range(len(chosen)), key=lambda k: chosen[k])
+        last = max(range(len(chosen)), key=lambda k: chosen[k])
+        if chosen[last] - (chosen[first] + len(phrases[first]) - 1) - 1 <= most:
+            return True
+    return False
+
+
 def phrase_in(phrase, prefix, words):
+    if isinstance(phrase, tuple):
+        return near_in(phrase, words)
     for at in range(len(words) - len(phrase) + 1):
         if all(words[at + i] == phrase[i] or (prefix and i == len(phrase) - 1 and words[at + i].startswith(phrase[i]))
                for i in range(len(phrase))):

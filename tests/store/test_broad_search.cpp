@@ -73,8 +73,11 @@ TEST(FullTextQuery, QuotesEveryTermAndExpandsSynonymGroups) {
       {"Constitución reelec*", "\"Constitución\" AND \"reelec\" *", ""},
       {"candidatos independientes", "(\"candidato\" OR \"candidatura\") AND \"independientes\"",
        ""},
-      {"representacion proporcional", "(\"plurinominal\" OR \"representación proporcional\")", ""},
-      {"-ife voto", "\"voto\"", "(\"IFE\" OR \"Instituto Federal Electoral\")"},
+      // A group's phrases are found with articles between their words («acceso a radio y
+      // televisión» in «acceso a la radio y la televisión»), in any order.
+      {"representacion proporcional",
+       "(\"plurinominal\" OR NEAR(\"representación\" \"proporcional\" , 3))", ""},
+      {"-ife voto", "\"voto\"", "(\"IFE\" OR NEAR(\"Instituto\" \"Federal\" \"Electoral\" , 4))"},
       {"\"a \"\"b\" AND : - *", "\"a \" AND \"b\" AND \"AND\"", ""},
       {"' % _", "", ""},
       {"solo", "\"solo\"", ""},

@@ -281,13 +281,13 @@ class ResultsListTest : public QObject {
     QVERIFY(asWords.understood().criteria.empty());
     QTRY_COMPARE(count->text(), ui::matchCountText(store::countSearchResults(kSample, asWords)));
 
-    // A line longer than its two lines ends with «…» where the criteria left out would be, and
-    // shows whole in its tool tip.
+    // A line longer than its two lines has «…» where the criteria left out would be (before
+    // what was not searched: «COFIPE» is not in this base), and shows whole in its tool tip.
     keyword->setText(
         QString::fromUtf8("reelección COFIPE PRD PAN LIX 2005-2007 aprobadas Senador"));
     const store::SearchPlan longer(form_->criteria(), store::SearchOrder::Usual, &vocabulary);
     QTRY_VERIFY(line->isVisible());
-    QVERIFY2(shown().endsWith(QString::fromUtf8(" · …")), qPrintable(shown()));
+    QVERIFY2(shown().contains(QString::fromUtf8(" · …. No está en la base")), qPrintable(shown()));
     QVERIFY(shown().length() < QString::fromStdString(longer.explanation()).length());
     QVERIFY(line->heightForWidth(line->width()) <= line->height());
     QVERIFY(line->toolTip().startsWith(QString::fromStdString(longer.explanation())));

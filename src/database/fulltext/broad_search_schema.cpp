@@ -24,7 +24,7 @@ namespace database::fulltext {
 namespace {
 
 // Raised with every change to what the index holds or how its words are made.
-constexpr int kIndexVersion = 7;
+constexpr int kIndexVersion = 8;
 constexpr int kGatheredBytes = 8 << 20;  // words each index table gathers before writing them
 
 int exec(sqlite3* db, const std::string& sql) {
@@ -122,11 +122,12 @@ class InitiativeText {
     ++records_;
   }
   int records() const { return records_; }
-  // Binds the texts to parameters `first`, `first` + 1 …, each column's texts a line each.
+  // Binds the texts to parameters `first`, `first` + 1 …, each column's texts apart.
   void bind(sqlite3_stmt* insert, int first) {
     for (int c = 0; c < kTextColumns; ++c) {
       joined_[c].clear();
-      for (const std::string& text : texts_[c]) joined_[c] += text + "\n";
+      for (const std::string& text : texts_[c])
+        (joined_[c].empty() ? joined_[c] : joined_[c] += kTextSeparator) += text;
       sqlite3_bind_text(insert, first + c, joined_[c].c_str(), static_cast<int>(joined_[c].size()),
                         SQLITE_STATIC);
     }

@@ -3,6 +3,8 @@
 #include <libstemmer.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +55,7 @@ struct Forward {
   void* context;
   TokenCallback next;
   Instance* instance;
+  int offset = 0;  // of the part of the text being read
 };
 
 // The stemmer takes the endings -ación and -ución off only with their accent, while the plural
@@ -92,7 +95,8 @@ int stemToken(void* data, int flags, const char* token, int size, int start, int
     known = instance.stems.emplace(word, *stem).first;
   }
   return forward->next(forward->context, flags, known->second.data(),
-                       static_cast<int>(known->second.size()), start, end);
+                       static_cast<int>(known->second.size()), forward->offset + start,
+                       forward->offset + end);
 }
 
 int createInstance(void* data, const char**, int, Fts5Tokenizer** out) {
@@ -116,7 +120,24 @@ int tokenizeText(Fts5Tokenizer* tokenizer, void* context, int flags, const char*
                  TokenCallback callback) {
   auto* instance = reinterpret_cast<Instance*>(tokenizer);
   Forward forward{context, callback, instance};
-  return instance->inner.xTokenize(instance->innerInstance, &forward, flags, text, size, stemToken);
+  const std::string_view whole(text, static_cast<std::size_t>(size));
+  if ((flags & FTS5_TOKENIZE_DOCUMENT) == 0 || whole.find(kTextSeparator) == whole.npos)
+    return instance->inner.xTokenize(instance->innerInstance, &forward, flags, text, size,
+                                     stemToken);
+  // Texts joined by the separator stay apart: a run of separator tokens between them keeps a
+  // phrase or a group of words close together from being found across two of them.
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t to = std::min(whole.find(kTextSeparator, from), whole.size());
+    forward.offset = static_cast<int>(from);
+    int rc = instance->inner.xTokenize(instance->innerInstance, &forward, flags, text + from,
+                                       static_cast<int>(to - from), stemToken);
+    if (rc != SQLITE_OK || to == whole.size()) return rc;
+    for (int gap = 0; gap < kSeparatorTokens && rc == SQLITE_OK; ++gap)
+      rc = callback(context, 0, &kTextSeparator, 1, static_cast<int>(to), static_cast<int>(to + 1));
+    if (rc != SQLITE_OK) return rc;
+    from = to + 1;
+  }
 }
 
 int collectToken(void* data, int, const char* token, int size, int start, int end) {

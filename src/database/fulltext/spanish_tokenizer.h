@@ -15,6 +15,11 @@ namespace database::fulltext {
 // The tokenizer's name in a full-text table's declaration.
 inline constexpr const char* kTokenizerName = "espanol";
 
+// In a document, texts joined by kTextSeparator are read apart: kSeparatorTokens tokens that
+// no word makes stand between them, more than any phrase or group of close words in a query.
+inline constexpr char kTextSeparator = '\x1e';
+inline constexpr int kSeparatorTokens = 16;
+
 // Registers the tokenizer on a connection; returns an SQLite result code.
 int registerSpanishTokenizer(sqlite3* db);
 
