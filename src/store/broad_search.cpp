@@ -290,8 +290,13 @@ std::string broadKeywordCondition(const BroadQuestion& keyword, const std::strin
 
 std::string noInitiativeHoldsAll(const BroadQuestion& keyword, const std::string& source,
                                  const std::string& filter) {
-  return "NOT EXISTS (SELECT 1 FROM " + source + filter + (filter.empty() ? " WHERE " : " AND ") +
-         recordsOfInitiatives(sqlText(heldQuery(keyword.query, false))) + ")";
+  // Walks the initiatives that hold all the words until one has a record the filter keeps.
+  return std::string("NOT EXISTS (SELECT 1 FROM ") + fulltext::kGroupTextTable + " JOIN " +
+         fulltext::kGroupsTable + " ON " + fulltext::kGroupColumn + " = " +
+         fulltext::kGroupTextTable + ".rowid JOIN " + fulltext::kInitiativesTable + " USING (" +
+         fulltext::kInitiativeColumn + ") JOIN " + source + " ON " + fulltext::kRowColumn + " = " +
+         fulltext::kRecordColumn + (filter.empty() ? " WHERE " : filter + " AND ") +
+         fulltext::kGroupTextTable + " MATCH " + sqlText(heldQuery(keyword.query, false)) + ")";
 }
 
 std::string broadKeywordCount(const BroadQuestion& keyword, const std::string& noneHoldAll) {

@@ -24,9 +24,9 @@ const std::string kSample = PROPUESTARIO_SAMPLE_DB;
 const std::string kQuestions = PROPUESTARIO_JUDGED_QUESTIONS;
 
 // What the broad search reaches on these questions today, below which a change makes it worse.
-constexpr double kFirstFiveFloor = 0.7;
-constexpr double kRecallFloor = 0.85;
-constexpr double kPrecisionFloor = 0.8;
+constexpr double kFirstFiveFloor = 0.75;
+constexpr double kRecallFloor = 0.95;
+constexpr double kPrecisionFloor = 0.9;
 
 struct JudgedQuestion {
   std::string kind, typed, intended;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -59,17 +60,28 @@ store::QuestionVocabulary vocabulary() {
   return v;
 }
 
+// Groups with phrases, articles inside them and signs, as the program's file has them.
+store::Synonyms synonyms() {
+  std::istringstream lines(
+      "IFE = Instituto Federal Electoral = INE\n"
+      "acceso a radio y televisión = tiempo aire = acceso a los medios\n"
+      "voto por voto = casilla por casilla\n"
+      "precandidato = pre-candidato = art. 41 constitucional\n");
+  return store::Synonyms::read(lines);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Engine engine;
   static const store::QuestionVocabulary words = vocabulary();
+  static const store::Synonyms groups = synonyms();
   const std::string_view typed(reinterpret_cast<const char*>(data), size);
   const store::UnderstoodQuestion understood = store::understandQuestion(typed, words);
   for (const auto& criterion : understood.criteria)
     if (criterion.values.empty() || criterion.label().empty()) std::abort();
   const store::BroadQuestion question =
-      store::readBroadQuestion(understood.words, store::Synonyms(), &words.indexStems);
+      store::readBroadQuestion(understood.words, groups, &words.indexStems);
   const store::FullTextQuery& query = question.query;
   mustBeAccepted(engine, query.expression());
   mustBeAccepted(engine, query.excluded);
