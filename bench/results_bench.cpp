@@ -2,15 +2,18 @@
 // database, and the memory the list adds to the search window. Run on a large database made
 // by tools/scale_database, one time each (the machine is shared):
 //   QT_QPA_PLATFORM=offscreen build/bench/results_bench --base FILE [--parte PARTE]
-// PARTE, to time one part only: conteo, entradas, lista, ventana or apertura (the window's
+// PARTE, to time one part only: conteo, entradas, lista, ventana, tecleo (the count line after
+// the last keystroke of a broad keyword) or apertura (the window's
 // lists and count line after it opens: run it twice, the second time with the lists cached,
 // as a user's next opening of the same file). The window's memory
 // without the list is taken --espera SECONDS (default 5) after its lists have loaded, once its
 // count and the entries' numbers are done: give a large database time enough.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -101,6 +104,43 @@ int main(int argc, char** argv) {
         "meta con las listas guardadas <= 500 ms: %s\n",
         listed, counted, note->text().toUtf8().constData(),
         counted <= 500 ? "cumple" : "NO CUMPLE");
+    delete window;
+    return 0;
+  }
+
+  if (part == "tecleo") {
+    // The count line after the last keystroke of a broad keyword, the window open and its lists,
+    // the index and the question's vocabulary ready (a first question waits for them).
+    ui::AppContext context;
+    context.databaseOverride = base;
+    context.programFolder = "/tmp";
+    auto* window = new ui::SearchWindow(context);
+    window->show();
+    auto* note = window->findChild<QLabel*>("matchCountNote");
+    auto* keyword = window->findChild<QLineEdit*>("palabraTxt");
+    auto* broad = window->findChild<QCheckBox*>("broadSearchCheck");
+    QTest::qWaitFor([&] { return note->text().contains(QStringLiteral("registros")); }, 600000);
+    broad->setChecked(true);
+    keyword->setText(QStringLiteral("preparar"));
+    QTest::qWaitFor([&] { return note->text().contains(QStringLiteral("registros")); }, 600000);
+    QTest::qWait(3000);
+    std::printf("Línea de cuenta tras la última tecla (búsqueda amplia), ms; meta <= 150\n");
+    for (const char* question :
+         {"constitucion", "voto desde el exterior", "reeleccion de diputados PRD",
+          "candidaturas comunnes", "financiamiento fiscalizacion", "quitarle el registro"}) {
+      keyword->setText(QString());
+      QTest::qWaitFor([&] { return note->text().contains(QStringLiteral("registros")); }, 600000);
+      const QString before = note->text();
+      const auto typed = Clock::now();
+      keyword->setText(QString::fromUtf8(question));
+      QTest::qWaitFor(
+          [&] {
+            return note->text() != before && note->text().contains(QStringLiteral("registros"));
+          },
+          600000);
+      std::printf("  %-30s %6.0f  (%s)\n", question, millisecondsSince(typed),
+                  note->text().toUtf8().constData());
+    }
     delete window;
     return 0;
   }
