@@ -360,6 +360,11 @@ std::string excerptExpression(std::string_view column, const BroadQuestion& keyw
          sqlText(keyword.query.wanted.empty() ? "\"\"" : keyword.query.wanted) + ")";
 }
 
+std::string markedTextExpression(std::string_view column, const BroadQuestion& keyword) {
+  return std::string(fulltext::kExcerptFunction) + "(" + std::string(column) + ", " +
+         sqlText(keyword.query.wanted.empty() ? "\"\"" : keyword.query.wanted) + ", 0)";
+}
+
 bool prepareBroadSearch(const std::string& dbPath, database::QueryWatch* watch) {
   StoreOperation operation(dbPath, watch);
   return operation.connection().makeFullTextIndex();

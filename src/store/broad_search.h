@@ -85,6 +85,8 @@ std::string relevanceOrderBy(const BroadQuestion& keyword);
 // An SQL expression giving the part of `column` (a keyword column) around the first word the
 // keyword looks for, those words between «».
 std::string excerptExpression(std::string_view column, const BroadQuestion& keyword);
+// The whole text of `column`, every word the keyword looks for between «».
+std::string markedTextExpression(std::string_view column, const BroadQuestion& keyword);
 
 // Prepares the broad search of a database: writes its full-text index into the user's cache
 // unless it is there, so that broad searches find it ready. Otherwise the first broad search

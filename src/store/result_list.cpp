@@ -75,8 +75,8 @@ constexpr const char* kPageColumns =
     "partido_1, partido_2, partido_3, partido_4, partido_5, dia_presento, mes_presento, "
     "anio_presento, status FROM ";
 
-// A party column that names no party.
-bool namesNoParty(const std::string& value) { return value.empty() || value == "No aplica"; }
+// A party or law column that names none.
+bool namesNone(const std::string& value) { return value.empty() || value == "No aplica"; }
 
 // The records of a result, each with its initiative, in the order they were read.
 struct RecordsRead {
@@ -253,7 +253,7 @@ std::vector<InitiativeRow> ResultReader::read(const ResultIndex& index, std::siz
       initiative.estado = values[kStatus];
     }
     for (int party = kPartido1; party < kPartido1 + 5; ++party)
-      if (!namesNoParty(values[party])) addOnce(parties[row], values[party]);
+      if (!namesNone(values[party])) addOnce(parties[row], values[party]);
     addOnce(topics[row], values[kTemaEspecifico].empty()
                              ? values[kTemaGeneral]
                              : values[kTemaGeneral] + ": " + values[kTemaEspecifico]);
@@ -296,6 +296,72 @@ void ResultReader::readFragments(const ResultIndex& index, std::size_t first,
     if (rows[row->second].fragmento.empty() || marked(fragment))
       rows[row->second].fragmento = fragment;
   }
+}
+
+InitiativeDetail ResultReader::readDetail(const ResultIndex& index, std::size_t row) {
+  const std::lock_guard one(reading_);
+  InitiativeDetail detail;
+  if (row >= index.initiatives()) return detail;
+  std::string wanted;
+  for (const std::int64_t record : index.recordsOf(row))
+    wanted += (wanted.empty() ? "" : ",") + std::to_string(record);
+  const BroadQuestion* keyword = plan_ && plan_->broadKeyword() ? &*plan_->broadKeyword() : nullptr;
+  const auto marked = [&](const char* column) {
+    return keyword ? markedTextExpression(column, *keyword) : std::string(column);
+  };
+  enum Column {
+    kFolio,
+    kCodigo,
+    kLegislatura,
+    kGeneral,
+    kEspecifico,
+    kTitulo,
+    kSintesis,
+    kPresentada,
+    kNombre,
+    kEstatal,
+    kDia,
+    kMes,
+    kAnio,
+    kStatus,
+    kComision,
+    kObservaciones,
+    kPartido,
+    kLey = kPartido + 5
+  };
+  std::string select = "SELECT folio, codigo, legislatura, tema_general, tema_especifico, " +
+                       marked("titulo_iniciativa") + ", " + marked("contenido_tematico") +
+                       ", presentada_por, nombre_presento, legislatura_estatal, dia_presento, "
+                       "mes_presento, anio_presento, status, comision_asignada, observaciones, "
+                       "partido_1, partido_2, partido_3, partido_4, partido_5, "
+                       "normatividad_modificar";
+  for (int law = 1; law <= 7; ++law) select += ", ley_secundaria_modificar" + std::to_string(law);
+  database::Recordset& found =
+      operation_.query(select + " FROM " + numberedRecords() + " WHERE list_record IN (" + wanted +
+                       ")" + recordOrderBy());
+  for (; !found.eof(); found.moveNext()) {
+    if (detail.records++ == 0) {
+      detail.folio = found.field(kFolio);
+      detail.codigo = text::trimBlanks(found.field(kCodigo));
+      detail.legislatura = found.field(kLegislatura);
+      detail.titulo = found.field(kTitulo);
+      detail.sintesis = found.field(kSintesis);
+      detail.presentadaPor = found.field(kPresentada);
+      detail.nombre = found.field(kNombre);
+      detail.legislaturaEstatal = found.field(kEstatal);
+      detail.fecha = presentationDate(found.field(kDia), found.field(kMes), found.field(kAnio));
+      detail.estado = found.field(kStatus);
+      detail.comision = found.field(kComision);
+      detail.observaciones = found.field(kObservaciones);
+    }
+    const std::string general = found.field(kGeneral), specific = found.field(kEspecifico);
+    addOnce(detail.temas, specific.empty() ? general : general + ": " + specific);
+    for (int party = kPartido; party < kPartido + 5; ++party)
+      if (!namesNone(found.field(party))) addOnce(detail.partidos, found.field(party));
+    for (int law = kLey; law < kLey + 8; ++law)
+      if (!namesNone(found.field(law))) addOnce(detail.leyes, found.field(law));
+  }
+  return detail;
 }
 
 std::string presentationDate(std::string_view day, std::string_view month, std::string_view year) {

@@ -35,6 +35,19 @@ struct InitiativeRow {
   friend bool operator==(const InitiativeRow&, const InitiativeRow&) = default;
 };
 
+// Everything written about one initiative, read from all its records: what the results
+// window's pane shows. With a broad keyword, the words it looks for are between «» in the
+// title and the synopsis.
+struct InitiativeDetail {
+  std::string folio, codigo, legislatura, titulo, sintesis;
+  std::vector<std::string> temas;  // «general: específico», each once
+  std::vector<std::string> leyes;  // the laws it would modify, each once
+  std::string presentadaPor, nombre, legislaturaEstatal;
+  std::vector<std::string> partidos;
+  std::string fecha, estado, comision, observaciones;
+  int records = 0;
+};
+
 // An order the user chose for the list: one column's, the search's order among equals.
 struct ListOrder {
   ResultColumn column;
@@ -88,6 +101,8 @@ class ResultReader {
   // Rows `first` to `first + count - 1` of the list (fewer at its end). Throws
   // database::DatabaseError.
   std::vector<InitiativeRow> read(const ResultIndex& index, std::size_t first, std::size_t count);
+  // Everything written about the initiative of row `row`. Throws database::DatabaseError.
+  InitiativeDetail readDetail(const ResultIndex& index, std::size_t row);
 
  private:
   void readFragments(const ResultIndex& index, std::size_t first, std::vector<InitiativeRow>& rows);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "store/choice_lists.h"
@@ -270,4 +271,70 @@ TEST(EntryCounts, EveryEntryCountsWhatTheSearchWithItFinds) {
   EXPECT_EQ(store::countEntries(kSample, store::SearchPlan(criteria({{&C::desde, "31/02/2010"}})),
                                 {lists, {"x"}}),
             store::EntryCounts{});
+}
+
+// The pane's initiative: every field of its records, lists told once without «No aplica», the
+// words of a broad keyword marked in the title and the synopsis.
+TEST(ResultList, AnInitiativesDetailHoldsEveryFieldOfItsRecords) {
+  testing_support::TempFolder folder;
+  const std::string db = folder.file("detalle.sqlite");
+  const std::map<std::string, std::string> shared = {
+      {"codigo", "7-LX "},
+      {"legislatura", "LX"},
+      {"titulo_iniciativa", "Que reforma el COFIPE, en materia de reelección."},
+      {"contenido_tematico", "Permite la reelección consecutiva de legisladores."},
+      {"presentada_por", "Diputado"},
+      {"nombre_presento", "Ana Pérez"},
+      {"legislatura_estatal", "No aplica"},
+      {"dia_presento", "5"},
+      {"mes_presento", "3"},
+      {"anio_presento", "2008"},
+      {"status", "Pendiente en comisiones"},
+      {"comision_asignada", "Gobernación"},
+      {"observaciones", "Turnada a comisiones unidas."},
+      {"normatividad_modificar", "Constitución"}};
+  auto first = shared, second = shared;
+  first.insert({{"folio", "20"},
+                {"tema_general", "Reelección"},
+                {"tema_especifico", ""},
+                {"partido_1", "PAN"},
+                {"partido_2", "No aplica"},
+                {"ley_secundaria_modificar1", "COFIPE"}});
+  second.insert({{"folio", "21"},
+                 {"tema_general", "Sistema electoral"},
+                 {"tema_especifico", "Distritación"},
+                 {"partido_1", "PRI"},
+                 {"partido_2", "PAN"},
+                 {"ley_secundaria_modificar1", "No aplica"}});
+  testing_support::writeInitiativesDatabase(
+      db, {first,
+           second,
+           {{"folio", "1"}, {"codigo", "1-LX"}, {"titulo_iniciativa", "Otra, sin reelección"}}});
+  store::SearchCriteria criteria;
+  criteria.palabra = "reeleccion";
+  criteria.amplia = true;
+  const auto plan = std::make_shared<const store::SearchPlan>(criteria);
+  const store::ResultIndex index = store::ResultIndex::read(db, *plan);
+  store::ResultReader reader(db, plan);
+  std::size_t row = 0;
+  while (row < index.initiatives() && reader.read(index, row, 1).front().codigo != "7-LX") ++row;
+  ASSERT_LT(row, index.initiatives());
+  const store::InitiativeDetail detail = reader.readDetail(index, row);
+  EXPECT_EQ(detail.records, 2);
+  EXPECT_EQ(detail.folio, "20");
+  EXPECT_EQ(detail.codigo, "7-LX");
+  EXPECT_EQ(detail.legislatura, "LX");
+  EXPECT_EQ(detail.titulo, "Que reforma el COFIPE, en materia de «reelección».");
+  EXPECT_EQ(detail.sintesis, "Permite la «reelección» consecutiva de legisladores.");
+  EXPECT_EQ(detail.temas,
+            (std::vector<std::string>{"Reelección", "Sistema electoral: Distritación"}));
+  EXPECT_EQ(detail.leyes, (std::vector<std::string>{"Constitución", "COFIPE"}));
+  EXPECT_EQ(detail.partidos, (std::vector<std::string>{"PAN", "PRI"}));
+  EXPECT_EQ(detail.presentadaPor, "Diputado");
+  EXPECT_EQ(detail.nombre, "Ana Pérez");
+  EXPECT_EQ(detail.legislaturaEstatal, "No aplica");
+  EXPECT_EQ(detail.fecha, "5/03/2008");
+  EXPECT_EQ(detail.estado, "Pendiente en comisiones");
+  EXPECT_EQ(detail.comision, "Gobernación");
+  EXPECT_EQ(detail.observaciones, "Turnada a comisiones unidas.");
 }

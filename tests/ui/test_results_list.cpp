@@ -25,6 +25,7 @@
 #include "support/ui_fixtures.h"
 #include "text/text.h"
 #include "ui/search/entry_counts_view.h"
+#include "ui/search/initiative_pane.h"
 #include "ui/search/match_count_text.h"
 #include "ui/search/results_model.h"
 #include "ui/search/results_window.h"
@@ -208,6 +209,27 @@ class ResultsListTest : public QObject {
       const QString fragment = shownCell(model, row, ui::ResultsModel::kFragmentColumn);
       QVERIFY2(folded(fragment).contains(QString::fromUtf8("«reeleccion")), qPrintable(fragment));
     }
+    // The fragments come right after the title, which shows what tells it apart (its whole
+    // text in the tool tip).
+    auto* table = window.findChild<QTableView*>("resultsTable");
+    QHeaderView* header = table->horizontalHeader();
+    const int title = static_cast<int>(store::ResultColumn::Titulo);
+    QCOMPARE(header->visualIndex(ui::ResultsModel::kFragmentColumn),
+             header->visualIndex(title) + 1);
+    const QString shownTitle = shownCell(model, 0, title);
+    const QString wholeTitle = model->data(model->index(0, title), Qt::ToolTipRole).toString();
+    QVERIFY2(wholeTitle.endsWith(shownTitle.mid(1)), qPrintable(shownTitle));
+    QCOMPARE(ui::distinctiveTitle(QString::fromUtf8(
+                 "Que reforma y adiciona diversas disposiciones del COFIPE, en materia de X.")),
+             QString::fromUtf8("…del COFIPE, en materia de X."));
+    QCOMPARE(ui::distinctiveTitle(QStringLiteral("Que reforma el artículo 41")),
+             QStringLiteral("Que reforma el artículo 41"));
+    // The pane below shows the selected initiative, the words looked for highlighted.
+    table->setCurrentIndex(model->index(2, 0));
+    auto* pane = window.findChild<ui::InitiativePane*>("initiativePane");
+    QTRY_VERIFY(pane->toPlainText().startsWith(QString::fromStdString(codes[2])));
+    QVERIFY(pane->toHtml().contains(QStringLiteral("background-color:#fff0a0")));
+    QVERIFY(pane->toPlainText().contains(QStringLiteral("Síntesis:")));
     // The exact search keeps its order and shows no fragments.
     criteria.amplia = false;
     window.showResults(criteria);

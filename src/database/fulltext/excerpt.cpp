@@ -68,7 +68,7 @@ const WantedWords& wantedWords(sqlite3_context* context, sqlite3_value* query,
   return unkept;
 }
 
-void excerptFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
+void excerptFunction(sqlite3_context* context, int count, sqlite3_value** arguments) {
   const auto& tokenizer = *static_cast<const SpanishTokenizer*>(sqlite3_user_data(context));
   const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
   const std::string_view text(data ? data : "",
@@ -77,16 +77,25 @@ void excerptFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
   const WantedWords& wanted = wantedWords(context, arguments[1], tokenizer, unkept);
   std::vector<Token> words;
   tokenizer.tokenize(text, words);
+  // A third argument of 0 asks for the whole text, every word looked for marked.
+  const bool whole = count == 3 && sqlite3_value_int(arguments[2]) == 0;
+  if (whole && words.empty()) {
+    sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return;
+  }
   std::size_t first = 0;
-  while (first < words.size() && !isWanted(wanted, words[first].stem)) ++first;
+  while (!whole && first < words.size() && !isWanted(wanted, words[first].stem)) ++first;
   if (first == words.size()) first = 0;
-  const std::size_t from = first > kWordsBefore ? first - kWordsBefore : 0;
-  const std::size_t to = std::min(words.size(), first + kWordsAfter);
+  const std::size_t from = whole || first <= kWordsBefore ? 0 : first - kWordsBefore;
+  const std::size_t to = whole ? words.size() : std::min(words.size(), first + kWordsAfter);
   if (from >= to) {
     sqlite3_result_text(context, "", 0, SQLITE_STATIC);
     return;
   }
-  std::string excerpt = from > 0 ? "…" : "";
+  std::string excerpt = from > 0 ? "…"
+                        : whole
+                            ? std::string(text.substr(0, static_cast<std::size_t>(words[0].start)))
+                            : "";
   std::size_t copied = static_cast<std::size_t>(words[from].start);
   for (std::size_t k = from; k < to; ++k) {
     const auto start = static_cast<std::size_t>(words[k].start),
@@ -98,7 +107,10 @@ void excerptFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
     if (marked) excerpt += "»";
     copied = end;
   }
-  if (to < words.size()) excerpt += "…";
+  if (to < words.size())
+    excerpt += "…";
+  else if (whole)
+    excerpt.append(text.substr(copied));
   sqlite3_result_text(context, excerpt.c_str(), static_cast<int>(excerpt.size()), SQLITE_TRANSIENT);
 }
 
@@ -106,9 +118,13 @@ void excerptFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
 
 int registerExcerptFunction(sqlite3* db, const char* name) {
   auto* tokenizer = new SpanishTokenizer(db);
-  return sqlite3_create_function_v2(
+  const int rc = sqlite3_create_function_v2(
       db, name, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, tokenizer, excerptFunction, nullptr, nullptr,
       [](void* data) { delete static_cast<SpanishTokenizer*>(data); });
+  if (rc != SQLITE_OK) return rc;
+  // The same tokenizer serves the form with three arguments; the first form owns it.
+  return sqlite3_create_function_v2(db, name, 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, tokenizer,
+                                    excerptFunction, nullptr, nullptr, nullptr);
 }
 
 }  // namespace database::fulltext

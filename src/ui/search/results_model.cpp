@@ -1,5 +1,7 @@
 #include "ui/search/results_model.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 #include "database/database.h"
@@ -101,7 +103,17 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
   const QString text = QString::fromStdString(*fields[index.column()]);
   // Long titles and topics are read whole in the tool tip.
   if (role == Qt::ToolTipRole) return text.size() > 40 ? text : QVariant();
-  return text;
+  return index.column() == static_cast<int>(store::ResultColumn::Titulo) ? distinctiveTitle(text)
+                                                                         : text;
+}
+
+QString distinctiveTitle(const QString& title) {
+  // Nearly every title opens so; what follows (the law, the subject) tells them apart.
+  static const QRegularExpression opening(
+      QStringLiteral("^Que (?:(?:reforma|adiciona|deroga|modifica)(?:,? y |, | )?)+"
+                     "diversas disposiciones "));
+  const QRegularExpressionMatch match = opening.match(title);
+  return match.hasMatch() ? QStringLiteral("…") + title.mid(match.capturedEnd()) : title;
 }
 
 QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -74,4 +74,8 @@ class ResultsModel : public QAbstractTableModel {
   mutable bool failed_ = false;  // told once per list
 };
 
+// A title as the list shows it: the opening that nearly every title shares («Que reforma y
+// adiciona diversas disposiciones») replaced by «…»; the tool tip and the pane keep it whole.
+QString distinctiveTitle(const QString& title);
+
 }  // namespace ui

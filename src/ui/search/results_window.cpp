@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "ui/common/button_keys.h"
 #include "ui/common/window_layout.h"
 #include "ui/messages/message_sink.h"
+#include "ui/search/initiative_pane.h"
 #include "ui/search/match_count_text.h"
 #include "ui/search/results_model.h"
 
@@ -50,18 +52,21 @@ ResultsWindow::ResultsWindow(const AppContext& context, Exporter exporter, QWidg
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setAlternatingRowColors(true);
-  table_->setWordWrap(false);
-  table_->setTabKeyNavigation(false);  // Tab leaves the list for the buttons
+  table_->setWordWrap(true);  // a title shows its distinctive part on two lines
+  table_->setTextElideMode(Qt::ElideRight);
+  table_->setTabKeyNavigation(false);  // Tab leaves the list for the pane and the buttons
   table_->verticalHeader()->hide();
-  // Every row as high as the font: the view never measures rows, so a long list is ready at once.
+  // Every row two lines high: the view never measures rows, so a long list is ready at once.
   table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+  table_->verticalHeader()->setDefaultSectionSize(2 * table_->fontMetrics().lineSpacing() + 6);
   for (int column = 0; column < store::kResultColumnCount - 1; ++column)
     table_->setColumnWidth(column, kColumnWidths[column]);
   table_->horizontalHeader()->setStretchLastSection(true);
   table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);  // the search's order
   table_->setSortingEnabled(true);
   table_->setAccessibleName(QStringLiteral("Iniciativas encontradas"));
+  pane_ = new InitiativePane(this);
+  pane_->showNote(QStringLiteral("Elija una iniciativa de la lista para leerla aquí."));
 
   openButton_ = new QPushButton(QStringLiteral("Abrir el &documento"), this);
   openButton_->setObjectName("openDocumentButton");
@@ -90,11 +95,20 @@ ResultsWindow::ResultsWindow(const AppContext& context, Exporter exporter, QWidg
   buttons->addWidget(openButton_);
   buttons->addWidget(exportButton_);
   buttons->addWidget(closeButton_);
+  // The list above, the selected initiative below; the user moves the border between them.
+  auto* splitter = new QSplitter(Qt::Vertical, this);
+  splitter->setObjectName("resultsSplitter");
+  splitter->setChildrenCollapsible(false);
+  splitter->addWidget(table_);
+  splitter->addWidget(pane_);
+  splitter->setStretchFactor(0, 3);
+  splitter->setStretchFactor(1, 2);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(countLabel_);
-  layout->addWidget(table_, 1);
+  layout->addWidget(splitter, 1);
   layout->addLayout(buttons);
-  QWidget::setTabOrder(table_, orderList_);
+  QWidget::setTabOrder(table_, pane_);
+  QWidget::setTabOrder(pane_, orderList_);
   QWidget::setTabOrder(orderList_, openButton_);
   QWidget::setTabOrder(openButton_, exportButton_);
   QWidget::setTabOrder(exportButton_, closeButton_);
@@ -104,6 +118,10 @@ ResultsWindow::ResultsWindow(const AppContext& context, Exporter exporter, QWidg
           [this](const QModelIndex& index) { openDocument(index.row()); });
   connect(openButton_, &QPushButton::clicked, this,
           [this] { openDocument(table_->currentIndex().row()); });
+  connect(pane_, &InitiativePane::documentRequested, this,
+          [this] { openDocument(table_->currentIndex().row()); });
+  connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) { readDetail(current.row()); });
   connect(exportButton_, &QPushButton::clicked, this, [this] {
     if (exporter_ && plan_) exporter_(plan_->criteria(), vocabulary_);
   });
@@ -201,14 +219,40 @@ void ResultsWindow::showIndex(std::shared_ptr<const store::ResultIndex> index,
   const int current = std::max(0, table_->currentIndex().row());
   const int column = std::max(0, table_->currentIndex().column());
   const int columns = model_->columnCount();
+  index_ = index;
+  reader_ = reader;
   model_->show(index, std::move(reader));
-  // The topics stretch while they are the last column; the fragments take the rest when shown.
-  if (model_->columnCount() != columns && model_->columnCount() > store::kResultColumnCount)
+  // The fragments, which say why a row was found, come right after the title.
+  if (model_->columnCount() != columns && model_->columnCount() > store::kResultColumnCount) {
     table_->setColumnWidth(store::kResultColumnCount - 1, 220);
+    table_->setColumnWidth(ResultsModel::kFragmentColumn, 300);
+    QHeaderView* header = table_->horizontalHeader();
+    header->moveSection(header->visualIndex(ResultsModel::kFragmentColumn),
+                        header->visualIndex(static_cast<int>(store::ResultColumn::Titulo)) + 1);
+  }
   exportButton_->setEnabled(index->initiatives() > 0);
   openButton_->setEnabled(index->initiatives() > 0);
-  if (model_->rowCount() > 0)
+  if (model_->rowCount() > 0) {
     table_->setCurrentIndex(model_->index(std::min(current, model_->rowCount() - 1), column));
+    readDetail(table_->currentIndex().row());
+  } else {
+    pane_->showNote(QStringLiteral("Ninguna iniciativa."));
+  }
+}
+
+// The selected initiative, read off the window's thread; a newer selection replaces it.
+void ResultsWindow::readDetail(int row) {
+  if (row < 0 || !index_ || !reader_) return;
+  detailJob_.start([this, row, index = index_,
+                    reader = reader_](database::QueryWatch*) -> BackgroundJob::Delivery {
+    try {
+      return [this, detail = reader->readDetail(*index, static_cast<std::size_t>(row))] {
+        pane_->showDetail(detail);
+      };
+    } catch (const std::exception&) {
+      return [this] { pane_->showNote(QStringLiteral("No se pudo leer la iniciativa.")); };
+    }
+  });
 }
 
 void ResultsWindow::showState(const QString& text) { countLabel_->setText(text); }
@@ -239,6 +283,7 @@ void ResultsWindow::openDocument(int row) {
 void ResultsWindow::closeEvent(QCloseEvent* event) {
   indexJob_.cancel();
   previewJob_.cancel();
+  detailJob_.cancel();
   event->accept();
 }
 

@@ -2,7 +2,8 @@
 // The results list, a window of its own opened from the search window's count line: one row
 // per initiative that the criteria find, sortable by a click on a column heading. Enter or a
 // double click opens the initiative's document, as the workbook's title link would;
-// "&Exportar" writes the workbook of the listed records. The rows are read as they are shown.
+// "&Exportar" writes the workbook of the listed records. The rows are read as they are shown;
+// a pane below the list shows everything written about the selected initiative.
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -14,12 +15,14 @@
 #include "ui/common/background_job.h"
 
 class QComboBox;
+class QSplitter;
 class QLabel;
 class QPushButton;
 class QTableView;
 
 namespace ui {
 
+class InitiativePane;
 class ResultsModel;
 
 class ResultsWindow : public QWidget {
@@ -49,6 +52,7 @@ class ResultsWindow : public QWidget {
   void showIndex(std::shared_ptr<const store::ResultIndex> index,
                  std::shared_ptr<store::ResultReader> reader);
   void openDocument(int row);
+  void readDetail(int row);
   void showState(const QString& text);
 
   AppContext context_;
@@ -60,9 +64,13 @@ class ResultsWindow : public QWidget {
   QThreadPool pool_;
   BackgroundJob indexJob_{this, &pool_};
   BackgroundJob previewJob_{this, &pool_};  // the first rows, shown while the whole index is read
+  BackgroundJob detailJob_{this, &pool_};   // the selected initiative, for the pane
+  std::shared_ptr<const store::ResultIndex> index_;
+  std::shared_ptr<store::ResultReader> reader_;
   ResultsModel* model_;
   QLabel* countLabel_;
   QTableView* table_;
+  InitiativePane* pane_;
   QComboBox* orderList_;  // the order by keyboard, as the column headings give it by mouse
   QPushButton* openButton_;
   QPushButton* exportButton_;

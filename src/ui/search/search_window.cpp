@@ -1,6 +1,7 @@
 #include "ui/search/search_window.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -760,7 +761,8 @@ exporting::Exporter SearchWindow::workbookExporter() const {
 }
 
 void SearchWindow::showSearchRunning() {
-  focusBeforeSearch_ = focusWidget();
+  // The application's focus: the results list's «Exportar» when the list asked for the search.
+  focusBeforeSearch_ = QApplication::focusWidget();
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   setEnabled(false);
   searchProgress_ = std::make_unique<ExportProgressDialog>(this);
@@ -772,7 +774,10 @@ void SearchWindow::showSearchRunning() {
 void SearchWindow::endSearchRunning() {
   searchProgress_.reset();
   setEnabled(true);
-  if (focusBeforeSearch_) focusBeforeSearch_->setFocus();
+  if (focusBeforeSearch_) {
+    focusBeforeSearch_->window()->activateWindow();
+    focusBeforeSearch_->setFocus();
+  }
   focusBeforeSearch_ = nullptr;
   QGuiApplication::restoreOverrideCursor();
 }
