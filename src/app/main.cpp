@@ -11,6 +11,7 @@
 #include "ui/common/app_context.h"
 #include "ui/common/desktop_opener.h"
 #include "ui/common/qt_translations.h"
+#include "ui/common/window_roles.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Propuestario"));
   QApplication::setDesktopFileName(QStringLiteral("propuestario"));
   ui::installQtTranslations(application);
+  ui::installWindowRoles();
 
   ui::DesktopOpener opener;
   ui::AppContext context;

@@ -146,7 +146,11 @@ class AccessibleNames(unittest.TestCase):
                 if window is not None and window.name == name and showing(window):
                     return window
             return None
-        return wait_for(find, "la ventana «%s»" % name)
+        window = wait_for(find, "la ventana «%s»" % name)
+        # A window is a frame, a dialog or an alert to a screen reader, never a filler.
+        self.assertIn(window.getRole(), (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT),
+                      "ventana «%s»: %s" % (name, window.getRoleName()))
+        return window
 
     def control(self, window, name, role=None):
         return wait_for(lambda: next((node for node in descendants(window)
@@ -207,6 +211,12 @@ class AccessibleNames(unittest.TestCase):
         wait_for(lambda: any(node.name.endswith("iniciativas") or "iniciativas (" in node.name
                              for node in descendants(search)
                              if node.getRole() == pyatspi.ROLE_LABEL), "la cuenta de iniciativas")
+        # The entries of a list are heard with their numbers, greyed ones as having none.
+        counted = re.compile(r"^\S.*, (\d[\d\u00a0\u202f ]* iniciativas?|ninguna iniciativa)$")
+        wait_for(lambda: any(counted.match(node.name or "") for node in descendants(search)
+                             if node.getRole() == pyatspi.ROLE_LIST_ITEM), "los números de las entradas")
+        self.assertNotIn("\n", self.control(search, "Búsqueda amplia: sin distinguir acentos, plurales ni orden de "
+                                                     "las palabras").name)
         focus_before = self.focused(search)
         announced = []
         listener = lambda event: announced.append(event.source.name)

@@ -370,9 +370,24 @@ class ResultsListTest : public QObject {
         greyed += initiatives == 0;
         QCOMPARE(ui::shownEntryText(list, k),
                  list->itemText(k) + " (" + ui::spanishNumber(initiatives) + ")");
+        // A screen reader hears the number too, and «ninguna» for a greyed entry.
+        const QString spoken = list->itemData(k, Qt::AccessibleTextRole).toString();
+        QCOMPARE(spoken, initiatives == 0
+                             ? list->itemText(k) + QString::fromUtf8(", ninguna iniciativa")
+                             : list->itemText(k) + ", " + ui::spanishNumber(initiatives) +
+                                   (initiatives == 1 ? " iniciativa" : " iniciativas"));
       }
     }
     QVERIFY(greyed > 0);
+    // Text typed into an editable list stays as typed while the numbers change.
+    auto* laws = form_->findChild<QComboBox*>("legislacionCbo");
+    laws->lineEdit()->setText(QStringLiteral("COFI"));
+    chooseEntry(form_->findChild<QComboBox*>("legislaturaCbo"), "LX");
+    QTRY_VERIFY(ui::shownEntryText(partido, 0).endsWith(')'));
+    QCOMPARE(laws->lineEdit()->text(), QStringLiteral("COFI"));
+    laws->lineEdit()->clear();
+    chooseEntry(form_->findChild<QComboBox*>("legislaturaCbo"),
+                form_->findChild<QComboBox*>("legislaturaCbo")->itemText(0));
     // The decorated text never reaches the query.
     QCOMPARE(form_->criteria().partido, std::string("PRD"));
     const std::string sql = store::SearchPlan(form_->criteria()).sql();

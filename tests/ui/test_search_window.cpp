@@ -422,16 +422,30 @@ class SearchWindowTest : public QObject {
     showActive();
     list("legislaturaCbo")->setFocus();
     QStringList order{focusName()};
-    for (int k = 0; k < 17; ++k) {
+    for (int k = 0; k < 19; ++k) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       order << focusName();
     }
-    QCOMPARE(order,
-             (QStringList{"legislaturaCbo", "temaGralCbo", "temaEspecificoCbo", "instanciaCbo",
-                          "partidoCbo", "legislacionCbo", "palabraTxt", "legisladorTxt",
-                          "startDateEdit", "startDateCalendarButton", "searchButton", "clearButton",
-                          "backButton", "exitButton", "endDateEdit", "endDateCalendarButton",
-                          "openResultsFolderButton", "legislaturaCbo"}));
+    QCOMPARE(order, (QStringList{"legislaturaCbo",
+                                 "temaGralCbo",
+                                 "temaEspecificoCbo",
+                                 "instanciaCbo",
+                                 "partidoCbo",
+                                 "legislacionCbo",
+                                 "palabraTxt",
+                                 "legisladorTxt",
+                                 "startDateEdit",
+                                 "startDateCalendarButton",
+                                 "searchButton",
+                                 "clearButton",
+                                 "backButton",
+                                 "exitButton",
+                                 "endDateEdit",
+                                 "endDateCalendarButton",
+                                 "openResultsFolderButton",
+                                 "broadSearchCheck",
+                                 "viewListButton",
+                                 "legislaturaCbo"}));
 
     // Enter and Esc in a text field trigger no button; Enter on a focused button clicks it.
     text("palabraTxt")->setFocus();

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 #include "ui/search/match_count_text.h"
@@ -39,6 +40,12 @@ class EntryCountDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
+QString spokenEntry(const QString& entry, long long count) {
+  if (count == 0) return entry + QStringLiteral(", ninguna iniciativa");
+  return entry + QStringLiteral(", ") + spanishNumber(count) +
+         (count == 1 ? QStringLiteral(" iniciativa") : QStringLiteral(" iniciativas"));
+}
+
 void letListShowEntryCounts(QComboBox* list) {
   list->setItemDelegate(new EntryCountDelegate(list));
 }
@@ -48,6 +55,20 @@ void showEntryCounts(QComboBox* list, const std::vector<long long>& counts) {
   if (!delegate) return;
   delegate->counts =
       counts.size() == static_cast<std::size_t>(list->count()) ? counts : std::vector<long long>{};
+  {
+    // A screen reader hears the number with the entry. The model says nothing of the change: a
+    // list told that its current entry changed would rewrite the text typed into it, and no one
+    // draws this role (the reader asks for it when it reads the entry).
+    const QSignalBlocker quiet(list->model());
+    for (int row = 0; row < list->count(); ++row)
+      list->setItemData(
+          row,
+          delegate->counts.empty()
+              ? QVariant()
+              : QVariant(spokenEntry(list->itemText(row),
+                                     delegate->counts[static_cast<std::size_t>(row)])),
+          Qt::AccessibleTextRole);
+  }
   list->view()->viewport()->update();
 }
 

@@ -16,6 +16,10 @@ void letListShowEntryCounts(QComboBox* list);
 // meanwhile) show none.
 void showEntryCounts(QComboBox* list, const std::vector<long long>& counts);
 
+// An entry as a screen reader hears it once its number is known: «PRI, 113 iniciativas»,
+// «PT, ninguna iniciativa».
+QString spokenEntry(const QString& entry, long long count);
+
 // What the open list shows for entry `row`: its text, with its number once known.
 QString shownEntryText(const QComboBox* list, int row);
 

@@ -213,14 +213,15 @@ void SearchWindow::createControls() {
           "Búsqueda a&mplia: sin distinguir acentos,\nplurales ni orden de las palabras"),
       this);
   broadSearchCheck->setObjectName("broadSearchCheck");
-  // Outside the designed tab order; Alt+M reaches it from the keyboard.
-  broadSearchCheck->setFocusPolicy(Qt::ClickFocus);
+  broadSearchCheck->setAccessibleName(
+      QStringLiteral("Búsqueda amplia: sin distinguir acentos, plurales ni orden de las palabras"));
   broadSearchCheck->setGeometry(twipsRect(7560, 4095, 4000, 450));
   broadSearchCheck->setChecked(userSettings().value(kBroadSearchSetting, true).toBool());
   broadSearchCheck->setToolTip(QStringLiteral(
       "Aplica a la palabra clave y al nombre. Las palabras pueden ir en cualquier orden y todas "
       "deben estar; \"entre comillas\" busca la frase; -palabra excluye; palabra* busca el "
-      "comienzo de la palabra. Encuentra también todo lo que encuentra la búsqueda exacta."));
+      "comienzo de la palabra. Busca palabras enteras: un trozo de palabra lo encuentra la "
+      "búsqueda exacta."));
   legisladorTxt = makeText(this, "legisladorTxt", twipsRect(7560, 3720, 3017, 315));
   startDateEdit = makeText(this, "startDateEdit", twipsRect(3120, 5160, 1455, 375));
   startDateCalendarButton =
@@ -281,8 +282,6 @@ void SearchWindow::createControls() {
   viewListButton = makeButton(this, "viewListButton", QStringLiteral("&Ver la lista"),
                               twipsRect(9480, 5790, 2160, 345));
   viewListButton->setToolTip(QStringLiteral("Muestra en una lista las iniciativas que coinciden"));
-  // Reached by its access key, Alt+V: the designed controls keep their tab chain.
-  viewListButton->setFocusPolicy(Qt::ClickFocus);
   matchCountNote->setWordWrap(false);
   matchCountNote->setFont(arialFont(8.25, true));
 
@@ -319,8 +318,9 @@ void SearchWindow::createControls() {
 }
 
 void SearchWindow::setTabOrder() {
-  // The end date and its button come last, after "&Salir". The understood line, while shown,
-  // follows the keyword.
+  // The end date and its button come after "&Salir"; the controls added to the designed ones
+  // (the broad search box, «Ver la lista») come last. The understood line, while shown, follows
+  // the keyword.
   const QWidget* order[] = {legislaturaCbo,
                             temaGralCbo,
                             temaEspecificoCbo,
@@ -338,7 +338,9 @@ void SearchWindow::setTabOrder() {
                             exitButton,
                             endDateEdit,
                             endDateCalendarButton,
-                            openResultsFolderButton};
+                            openResultsFolderButton,
+                            broadSearchCheck,
+                            viewListButton};
   for (std::size_t k = 1; k < std::size(order); ++k)
     QWidget::setTabOrder(const_cast<QWidget*>(order[k - 1]), const_cast<QWidget*>(order[k]));
 }
