@@ -165,6 +165,21 @@ TEST(BroadSearch, FindsTheSameWithAndWithoutTheIndex) {
                                  store::readBroadQuestion("constitucion -reforma")) +
         " FROM iniciativas_amplia WHERE folio = '1'");
     EXPECT_EQ(excerpt.field(0), "Reforma a la «Constitución»");
+    // The whole text, every word looked for marked; a group's words only where all are held.
+    const struct {
+      const char *text, *query, *marked;
+    } wholeTexts[] = {
+        {"¿Y la reelección?", "\"reeleccion\"", "¿Y la «reelección»?"},
+        {"Una alianza electoral.", "NEAR(\"alianza\" \"electoral\" , 3)",
+         "Una «alianza» «electoral»."},
+        {"La contienda electoral.", "NEAR(\"alianza\" \"electoral\" , 3) OR \"contienda\"",
+         "La «contienda» electoral."},
+    };
+    for (const auto& c : wholeTexts) {
+      database::Recordset& whole = operation.query(std::string("SELECT amplia_extracto('") +
+                                                   c.text + "', '" + c.query + "', 0)");
+      EXPECT_EQ(whole.field(0), c.marked) << c.text;
+    }
   }
   if (cache)
     setenv("XDG_CACHE_HOME", kept.c_str(), 1);

@@ -17,9 +17,12 @@ constexpr int kWordsBefore = 8;
 constexpr int kWordsAfter = 24;
 
 // The words a query looks for, as stems; the last word of a phrase followed by "*" is a prefix.
+// The words of a NEAR(...) group share its number (from 1); they are marked only in a text
+// that holds them all, since one of them alone is not what the group looks for.
 struct WantedWord {
   std::string stem;
   bool prefix = false;
+  int group = 0;
 };
 using WantedWords = std::vector<WantedWord>;
 
@@ -28,7 +31,17 @@ using WantedWords = std::vector<WantedWord>;
 WantedWords wantedWordsOf(std::string_view query, const SpanishTokenizer& tokenizer) {
   WantedWords wanted;
   std::vector<Token> tokens;
+  int group = 0, groups = 0;
+  // What lies between phrases opens or closes a group.
+  const auto between = [&](std::string_view operators) {
+    for (std::size_t at = 0; at < operators.size(); ++at) {
+      if (operators.substr(at, 5) == "NEAR(") group = ++groups;
+      if (operators[at] == ')') group = 0;
+    }
+  };
+  std::size_t outside = 0;
   for (std::size_t at = query.find('"'); at != std::string_view::npos; at = query.find('"', at)) {
+    between(query.substr(outside, at - outside));
     std::string phrase;
     bool closed = false;
     for (++at; at < query.size() && !closed; ++at) {
@@ -40,8 +53,9 @@ WantedWords wantedWordsOf(std::string_view query, const SpanishTokenizer& tokeni
         closed = true;
     }
     if (!closed) break;
+    outside = at;
     tokenizer.tokenize(phrase, tokens);
-    for (Token& token : tokens) wanted.push_back({std::move(token.stem), false});
+    for (Token& token : tokens) wanted.push_back({std::move(token.stem), false, group});
     const std::size_t next = query.find_first_not_of(" \t\r\n", at);
     if (!tokens.empty() && next != std::string_view::npos && query[next] == '*')
       wanted.back().prefix = true;
@@ -49,10 +63,31 @@ WantedWords wantedWordsOf(std::string_view query, const SpanishTokenizer& tokeni
   return wanted;
 }
 
+bool matches(const WantedWord& word, std::string_view stem) {
+  return word.prefix ? stem.substr(0, word.stem.size()) == word.stem : stem == word.stem;
+}
+
+// The wanted words that a text's words can show: the words of a group only when the text holds
+// every word of that group.
+WantedWords shownIn(const WantedWords& wanted, const std::vector<Token>& words) {
+  const auto held = [&](const WantedWord& word) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](const Token& token) { return matches(word, token.stem); });
+  };
+  WantedWords shown;
+  for (const WantedWord& word : wanted) {
+    const bool wholeGroup =
+        word.group == 0 || std::all_of(wanted.begin(), wanted.end(), [&](const WantedWord& other) {
+          return other.group != word.group || held(other);
+        });
+    if (wholeGroup) shown.push_back(word);
+  }
+  return shown;
+}
+
 bool isWanted(const WantedWords& wanted, std::string_view stem) {
-  return std::any_of(wanted.begin(), wanted.end(), [&](const WantedWord& word) {
-    return word.prefix ? stem.substr(0, word.stem.size()) == word.stem : stem == word.stem;
-  });
+  return std::any_of(wanted.begin(), wanted.end(),
+                     [&](const WantedWord& word) { return matches(word, stem); });
 }
 
 // The words of the query, read once per statement: SQLite keeps them with the query argument.
@@ -74,9 +109,10 @@ void excerptFunction(sqlite3_context* context, int count, sqlite3_value** argume
   const std::string_view text(data ? data : "",
                               static_cast<std::size_t>(sqlite3_value_bytes(arguments[0])));
   WantedWords unkept;
-  const WantedWords& wanted = wantedWords(context, arguments[1], tokenizer, unkept);
+  const WantedWords& asked = wantedWords(context, arguments[1], tokenizer, unkept);
   std::vector<Token> words;
   tokenizer.tokenize(text, words);
+  const WantedWords wanted = shownIn(asked, words);
   // A third argument of 0 asks for the whole text, every word looked for marked.
   const bool whole = count == 3 && sqlite3_value_int(arguments[2]) == 0;
   if (whole && words.empty()) {
