@@ -17,7 +17,11 @@ class Synonyms {
  public:
   Synonyms() = default;
   static Synonyms read(std::istream& lines);
-  // The file beside the program, read once; no groups when it is missing.
+  // Adds the groups of more lines; a line naming a member of a group already known adds its
+  // other members to that group.
+  void add(std::istream& lines);
+  // The file beside the program, then the user's own in $XDG_CONFIG_HOME/propuestario (or
+  // ~/.config/propuestario), read once; no groups when both are missing.
   static const Synonyms& ofProgram();
 
   // The members of the group that holds a text with these stems; nothing when none does.

@@ -219,6 +219,18 @@ class BroadSearchOnTheSample(unittest.TestCase):
                 self.assertEqual(self.count("--amplia", "--nombre=" + typed), expected)
                 self.assertEqual(self.count("--nombre=" + typed), exact)
 
+    def test_a_users_own_synonyms_add_to_the_programs(self):
+        with tempfile.TemporaryDirectory() as config:
+            os.makedirs(os.path.join(config, "propuestario"))
+            with open(os.path.join(config, "propuestario", "sinonimos.conf"), "w", encoding="utf-8") as own:
+                own.write("# mis sinónimos\nzacatecazo = reelección\n")
+            env = dict(os.environ, XDG_CONFIG_HOME=config)
+            result = subprocess.run([CLI, "contar", "--registros", "--base", SAMPLE, "--amplia", "--palabra", "zacatecazo"],
+                                    capture_output=True, text=True, env=env)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(int(result.stdout), self.count("--amplia", "--palabra=reelección"))
+            self.assertGreater(int(result.stdout), 0)
+
     def test_searches_typed_without_accents_find_what_was_meant(self):
         for typed, least in [("constitucion", 762), ("reeleccion", 169), ("precampana", 55), ("fiscalizacion", 297)]:
             with self.subTest(palabra=typed):

@@ -201,6 +201,24 @@ TEST(BroadSearch, FindsTheSameWithAndWithoutTheIndex) {
   }
 }
 
+// A user's lines add to the groups read before them: a new group, or members added to the group
+// that one of the line's members already names; a line of one new member makes no group.
+TEST(Synonyms, LaterLinesAddToTheGroupsReadBefore) {
+  std::istringstream program("IFE = Instituto Federal Electoral\ncoalición = alianza electoral\n");
+  store::Synonyms synonyms = store::Synonyms::read(program);
+  std::istringstream own("chapulín = chapulineo\nINE = ife\nsolo\nAlianzas electorales = frente\n");
+  synonyms.add(own);
+  const auto group = [&](const char* member) {
+    const auto* found = synonyms.groupOf(database::fulltext::spanishStems(member));
+    return found ? *found : std::vector<std::string>();
+  };
+  EXPECT_EQ(group("chapulineo"), (std::vector<std::string>{"chapulín", "chapulineo"}));
+  EXPECT_EQ(group("INE"), (std::vector<std::string>{"IFE", "Instituto Federal Electoral", "INE"}));
+  EXPECT_EQ(group("frente"),
+            (std::vector<std::string>{"coalición", "alianza electoral", "frente"}));
+  EXPECT_TRUE(group("solo").empty());
+}
+
 // The thesaurus the program ships, line by line: enough groups; every member a word or more;
 // no member in two groups nor twice in one (the reader keeps a member in the first group that
 // names it, so a later one would lose it unseen), which the reader's own groups confirm; and
