@@ -6,7 +6,7 @@ packages=(
   libsqlite3-dev sqlite3 libxlsxwriter-dev libicu-dev libcli11-dev libssl-dev
   mdbtools-dev libglib2.0-dev libstemmer-dev python3-snowballstemmer
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-  libreoffice-calc poppler-utils
+  libreoffice-calc gnumeric poppler-utils
   googletest libgtest-dev libbenchmark-dev
   fonts-liberation xvfb xauth imagemagick python3-openpyxl xdg-utils
   dpkg-dev appstream lintian help2man man-db clang-format

@@ -1,5 +1,7 @@
 #include "export/layout.h"
 
+#include <cmath>
+
 namespace exporting {
 
 namespace {
@@ -24,13 +26,33 @@ std::uint32_t headingFill(int column) {
   return kRoseFill;
 }
 
-workbook::PrintSetup onePageWide(int repeatedRows) {
+workbook::PrintSetup onePageWide() {
   workbook::PrintSetup print;
   print.landscape = true;
   print.pagesWide = 1;
-  print.repeatedRows = repeatedRows;
   print.footer = "&CPágina &P de &N";
   print.paper = 1;  // Letter
+  return print;
+}
+
+int readablePrintScale() {
+  return static_cast<int>(std::ceil(100 * kSmallestPrintedPoints / workbook::kFontPoints));
+}
+
+workbook::PrintSetup readablePages(int repeatedRows, int repeatedColumns) {
+  workbook::PrintSetup print = onePageWide();
+  // Fitted to one page, 29 columns some 60 inches wide would print text under 2 points high.
+  print.pagesWide = 0;
+  print.scalePercent = readablePrintScale();
+  print.repeatedRows = repeatedRows;
+  print.repeatedColumns = repeatedColumns;
+  // A band of records prints on consecutive pages, all its columns one page after the other,
+  // so that a record is read by laying a few neighbouring pages side by side, and printing the
+  // first pages gives the first records whole. Down then across would part a record's title
+  // from its laws by the whole length of the printout.
+  print.acrossThenDown = true;
+  // Narrow side margins fit more columns on each page: fewer pages across.
+  print.sideMargins = 0.25;
   return print;
 }
 

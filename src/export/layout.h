@@ -40,9 +40,21 @@ struct SheetStyles {
 
 SheetStyles addSheetStyles(workbook::Workbook& workbook);
 
-// How every sheet of the workbook prints: landscape on Letter paper (the Mexican default), one
-// page wide, the page number in the footer; the top `repeatedRows` rows on every page.
-workbook::PrintSetup onePageWide(int repeatedRows = 0);
+// How the summary sheets print: landscape on Letter paper (the Mexican default), one page wide,
+// the page number in the footer.
+workbook::PrintSetup onePageWide();
+
+// Smallest text a printed page may hold, in points.
+inline constexpr double kSmallestPrintedPoints = 7;
+
+// Zoom of the printed result sheet, in percent: the least at which its text prints at
+// kSmallestPrintedPoints or more.
+int readablePrintScale();
+
+// How the result sheet prints: landscape Letter at readablePrintScale(), as many pages wide and
+// high as that takes, page after page across a band of rows before the next band; the top
+// `repeatedRows` rows and the left `repeatedColumns` columns on every page.
+workbook::PrintSetup readablePages(int repeatedRows, int repeatedColumns);
 
 // Widths of A to AC, column A formatted as text.
 void applyColumnLayout(workbook::Workbook& workbook, const SheetStyles& styles);

@@ -99,13 +99,8 @@ std::vector<std::string> ResultSheet::finish(long long records, SearchStory stor
   workbook_.autoFilter(0, 0, static_cast<int>(records), kColumnCount - 1);
   workbook_.freezePanes(1, 0);
   workbook_.selectCell(1, 0);
-  workbook::PrintSetup print = onePageWide(1);  // the heading row on every page
-  // The 29 columns are some 60 inches wide (over 80 where Calibri is drawn with a wider font):
-  // narrow side margins keep the scale that fits them to the page at 12 % or more. Below that
-  // LibreOffice's search for the fitting scale gives up and prints the table at 6 %, across
-  // less than half the page.
-  print.sideMargins = 0.25;
-  workbook_.setPrintSetup(print);
+  // The heading row, and the folio and code that say whose row it is, on every page.
+  workbook_.setPrintSetup(readablePages(1, kCodigoColumn + 1));
   // What the user is told concerns the records' cells, not the sheets that sum them up.
   const long long repaired = workbook_.repairedCells(), cut = workbook_.cutCells();
   const SearchSummary summary = summary_.summary();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "export/layout.h"
+#include "export/wrapped_text.h"
 
 namespace exporting {
 
@@ -42,6 +43,22 @@ class SummaryWriter {
  public:
   SummaryWriter(Workbook& workbook, const Styles& styles) : workbook_(workbook), styles_(styles) {}
 
+  // Writes a table's heading row from column A on, as tall as its longest wrapped text needs.
+  void headingRow(int row, const std::vector<std::string>& texts) {
+    int lines = 1;
+    for (std::size_t c = 0; c < texts.size(); ++c)
+      lines = std::max(lines, wrappedLineCount(texts[c], columnWidth(static_cast<int>(c)), true));
+    fitRow(row, lines);
+    for (std::size_t c = 0; c < texts.size(); ++c)
+      workbook_.writeText(row, static_cast<int>(c), texts[c], styles_.heading);
+  }
+
+  // Writes the value that a table's row counts, in column A, its row as tall as it needs.
+  void captionCell(int row, const std::string& text) {
+    fitRow(row, wrappedLineCount(text, kCaptionWidth, false));
+    workbook_.writeText(row, 0, text, styles_.caption);
+  }
+
   void totals(const SearchSummary& summary) {
     workbook_.writeText(0, 0, "Resumen de la búsqueda", styles_.title);
     workbook_.writeText(2, 0, "Iniciativas", styles_.caption);
@@ -56,14 +73,13 @@ class SummaryWriter {
     const int top = row_, heading = row_ + 1, first = row_ + 2;
     const int last = first + static_cast<int>(summary.legislatures.size()) - 1;
     workbook_.writeText(top, 0, "Iniciativas por legislatura y estado", styles_.title);
-    workbook_.writeText(heading, 0, "Legislatura", styles_.heading);
-    for (int s = 0; s < statuses; ++s)
-      workbook_.writeText(heading, 1 + s, summary.statuses[static_cast<std::size_t>(s)],
-                          styles_.heading);
-    workbook_.writeText(heading, 1 + statuses, "Total", styles_.heading);
+    std::vector<std::string> headings{"Legislatura"};
+    headings.insert(headings.end(), summary.statuses.begin(), summary.statuses.end());
+    headings.push_back("Total");
+    headingRow(heading, headings);
     for (std::size_t l = 0; l < summary.legislatures.size(); ++l) {
       const int row = first + static_cast<int>(l);
-      workbook_.writeText(row, 0, summary.legislatures[l], styles_.caption);
+      captionCell(row, summary.legislatures[l]);
       for (int s = 0; s < statuses; ++s)
         workbook_.writeNumber(
             row, 1 + s,
@@ -90,15 +106,14 @@ class SummaryWriter {
   }
 
   // A table of one count per value, with its chart beside it.
-  void counts(const char* title, const char* caption, const std::vector<CountRow>& rows,
+  void counts(const char* title, const char* valueCaption, const std::vector<CountRow>& rows,
               ChartSpec::Kind kind) {
     const int top = row_, heading = row_ + 1, first = row_ + 2;
     const int last = first + static_cast<int>(rows.size()) - 1;
     workbook_.writeText(top, 0, title, styles_.title);
-    workbook_.writeText(heading, 0, caption, styles_.heading);
-    workbook_.writeText(heading, 1, "Iniciativas", styles_.heading);
+    headingRow(heading, {valueCaption, "Iniciativas"});
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      workbook_.writeText(first + static_cast<int>(i), 0, rows[i].value, styles_.caption);
+      captionCell(first + static_cast<int>(i), rows[i].value);
       workbook_.writeNumber(first + static_cast<int>(i), 1,
                             static_cast<double>(rows[i].initiatives), styles_.caption);
     }
@@ -110,7 +125,7 @@ class SummaryWriter {
     ChartSpec chart;
     chart.kind = kind;
     chart.title = title;
-    chart.categoryAxisTitle = caption;
+    chart.categoryAxisTitle = valueCaption;
     chart.valueAxisTitle = "Iniciativas";
     chart.categories = {first, 0, last, 0};
     chart.series.push_back({heading, 1, {first, 1, last, 1}});
@@ -127,6 +142,14 @@ class SummaryWriter {
   }
 
  private:
+  // Widths set by writeSummarySheet: values in column A, counts to their right.
+  static double columnWidth(int column) { return column == 0 ? kCaptionWidth : kCountWidth; }
+
+  // A row of one line keeps the height that the spreadsheet program gives it.
+  void fitRow(int row, int lines) {
+    if (lines > 1) workbook_.setRow(row, rowHeightForLines(lines), Workbook::kNoStyle);
+  }
+
   Workbook& workbook_;
   const Styles& styles_;
   int row_ = 0;

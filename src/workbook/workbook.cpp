@@ -215,8 +215,14 @@ void Workbook::setPrintSetup(const PrintSetup& setup) {
   if (setup.pagesWide > 0)
     worksheet_fit_to_pages(sheet, static_cast<uint16_t>(setup.pagesWide),
                            static_cast<uint16_t>(std::clamp(setup.pagesHigh, 0, 65535)));
+  if (setup.scalePercent > 0)
+    worksheet_set_print_scale(sheet,
+                              static_cast<uint16_t>(std::clamp(setup.scalePercent, 10, 400)));
   if (setup.repeatedRows > 0)
     worksheet_repeat_rows(sheet, 0, static_cast<lxw_row_t>(setup.repeatedRows - 1));
+  if (setup.repeatedColumns > 0)
+    worksheet_repeat_columns(sheet, 0, static_cast<lxw_col_t>(setup.repeatedColumns - 1));
+  if (setup.acrossThenDown) worksheet_print_across(sheet);
   if (!setup.footer.empty()) worksheet_set_footer(sheet, setup.footer.c_str());
   if (setup.paper > 0) worksheet_set_paper(sheet, static_cast<uint8_t>(setup.paper));
   if (setup.sideMargins >= 0)

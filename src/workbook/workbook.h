@@ -20,6 +20,9 @@ class WorkbookError : public files::WriteError {
   using files::WriteError::WriteError;
 };
 
+// Every cell's text is in the workbook's default font: Calibri, 11 points.
+inline constexpr double kFontPoints = 11;
+
 struct CellStyle {
   enum class Horizontal { General, Left, Center };
   enum class Vertical { Bottom, Top, Center };
@@ -69,12 +72,15 @@ struct ChartSpec {
 // How a sheet prints.
 struct PrintSetup {
   bool landscape = false;
-  int pagesWide = 0;        // fit to this many pages across (0: no fitting)
-  int pagesHigh = 0;        // and at most this many down (0: as many as needed)
-  int repeatedRows = 0;     // this many rows from the top repeat on every page
-  std::string footer;       // header and footer codes such as "&P"
-  int paper = 0;            // 1 Letter, 9 A4; 0 the printer's default
-  double sideMargins = -1;  // left and right margins in inches (negative: the usual 0.7)
+  int pagesWide = 0;            // fit to this many pages across (0: no fitting)
+  int pagesHigh = 0;            // and at most this many down (0: as many as needed)
+  int scalePercent = 0;         // print at this zoom, 10 to 400 (0: 100 %); fitting overrides it
+  int repeatedRows = 0;         // this many rows from the top repeat on every page
+  int repeatedColumns = 0;      // this many columns from the left repeat on every page
+  bool acrossThenDown = false;  // page order: a band of rows across every column, then the next
+  std::string footer;           // header and footer codes such as "&P"
+  int paper = 0;                // 1 Letter, 9 A4; 0 the printer's default
+  double sideMargins = -1;      // left and right margins in inches (negative: the usual 0.7)
 };
 
 // What the file says of itself (File > Properties).

@@ -305,13 +305,13 @@ class LibreOfficeRender(unittest.TestCase):
                                   capture_output=True, text=True, check=True).stdout
             boxes = subprocess.run(["pdftotext", "-bbox", "-f", "1", "-l", "1", os.path.join(folder, "o.pdf"), "-"],
                                    capture_output=True, text=True, check=True).stdout
-        # Fitted to the page's width, the table reaches across it rather than shrinking to a corner.
+        # The first page is filled across with columns rather than holding the table in a corner.
         page_width = float(re.search(r'<page width="([\d.]+)"', boxes).group(1))
         rightmost = max(float(x) for x in re.findall(r'<word xMin="[\d.]+" yMin="[\d.]+" xMax="([\d.]+)"', boxes))
         self.assertGreater(rightmost, 0.8 * page_width)
         title_lines = [line for line in text.splitlines() if "palabra" in line]
         self.assertGreater(len(title_lines), 2)
-        # The page is one page wide: the folio and code stand on the title's first line.
+        # The whole title prints, its words in order over its lines.
         self.assertEqual(" ".join(w for w in " ".join(title_lines).split() if w.startswith("palabra")), title)
         self.assertNotIn(law, text)  # cut over two lines in its 25-character column
         self.assertIn("Ley General de", text)

@@ -234,64 +234,147 @@ class SummaryMatchesTheDatabase(unittest.TestCase):
                 self.assertTrue(result.stderr.strip())
 
 
+STATUSES = ["Aprobada en cámara de origen", "Desechada", "Dictaminada en sentido negativo",
+            "Pendiente en comisiones de cámara de origen", "Publicada en el Diario Oficial de la Federación",
+            "Retirada por su autor"]
+TOPICS = ["Voto de los mexicanos en el extranjero", "Financiamiento y fiscalización", "Reelección"]
+
+
+def pdf_words(pdf):
+    """The words of each page of a PDF, as (text, xMin, yMin, xMax, yMax) in points."""
+    xml = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True, check=True).stdout
+    return [[(text, float(x0), float(y0), float(x1), float(y1)) for x0, y0, x1, y1, text in re.findall(
+        r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>', page)]
+            for page in xml.split("<page ")[1:]]
+
+
+def right_edge(words, sheet, columns):
+    """Where the table of `columns` columns from A on ends on a printed «Resumen» page: column B ends
+    at the right edge of the count beside «Registros», and the counts' columns are all as wide."""
+    label = next(w for w in words if w[0] == "Registros")
+    left = min(w[1] for w in words if w[0] == "Resumen")
+    column_b_ends = max(w[3] for w in words if abs(w[4] - label[4]) < 1)
+    pixels = {letter: sheet.column_dimensions[letter].width * 7 + 5 for letter in "AB"}
+    count_width = (column_b_ends - left) * pixels["B"] / (pixels["A"] + pixels["B"])
+    return column_b_ends + (columns - 2) * count_width
+
+
 class PrintedSheet(unittest.TestCase):
-    """Page setup of the results sheet, and the pages LibreOffice prints from it."""
+    """Page setup of the results sheet, and the pages LibreOffice and Gnumeric print."""
 
     @classmethod
     def setUpClass(cls):
         cls.temp = tempfile.TemporaryDirectory()
-        rows = [{"folio": str(k), "codigo": "%d-LX" % k, "legislatura": "LX", "status": "Desechada",
+        rows = [{"folio": str(k), "codigo": "%d-LX" % k, "legislatura": "LX", "status": STATUSES[k % 6],
                  "titulo_iniciativa": "Título %d" % k, "partido_1": "PRI" if k % 2 else "PAN",
-                 "tema_general": "Tema %d" % (k % 3), "anio_presento": str(2000 + k % 4),
-                 "normatividad_modificar": "Ley %d" % k, "ley_secundaria_modificar1": ""}
+                 "tema_general": TOPICS[k % 3], "anio_presento": str(2000 + k % 4),
+                 "normatividad_modificar": "Ley %d" % k, "ley_secundaria_modificar1": "",
+                 "observaciones": "Nota%d" % k}
                 for k in range(1, 61)]
         cls.db = os.path.join(cls.temp.name, "db.mdb")
         make_db(cls.db, rows)
         cls.out = os.path.join(cls.temp.name, "libro.xlsx")
         result = cli("buscar", "--base", cls.db, "--salida", cls.out)
         assert result.returncode == 0, result.stderr
+        cls.book = openpyxl.load_workbook(cls.out)
 
     @classmethod
     def tearDownClass(cls):
         cls.temp.cleanup()
 
     def test_page_setup(self):
-        sheet = openpyxl.load_workbook(self.out)["Iniciativas"]
+        sheet = self.book["Iniciativas"]
         self.assertEqual(sheet.page_setup.orientation, "landscape")
         self.assertEqual(sheet.page_setup.paperSize, 1)
-        # One page wide (1 is the attribute's default, left out of the file), as many pages high as needed.
-        self.assertEqual((sheet.page_setup.fitToWidth or 1, sheet.page_setup.fitToHeight), (1, 0))
-        self.assertTrue(sheet.sheet_properties.pageSetUpPr.fitToPage)
-        self.assertEqual(sheet.print_title_rows, "$1:$1")
+        # A zoom at which the text prints 7 points high or more; fitting the page would override it.
+        self.assertGreaterEqual(int(sheet.page_setup.scale) / 100 * sheet["B2"].font.sz, 7)
+        self.assertFalse(sheet.sheet_properties.pageSetUpPr and sheet.sheet_properties.pageSetUpPr.fitToPage)
+        # The heading row, folio and code on every page; a band of rows across, then the next.
+        self.assertEqual((sheet.print_title_rows, sheet.print_title_cols), ("$1:$1", "$A:$B"))
+        self.assertEqual(sheet.page_setup.pageOrder, "overThenDown")
         self.assertIn("&P", sheet.oddFooter.center.text)
         # An empty law value: an empty cell, no link to a nameless file.
         self.assertEqual(link_cell(sheet["V2"]), (None, None))
         self.assertEqual(link_cell(sheet["U2"])[0], "Ley 1")
 
-    def test_libreoffice_prints_landscape_one_page_wide_with_charts(self):
+    def convert(self, command, pdf):
+        subprocess.run(command, capture_output=True, timeout=180, check=True, cwd=self.temp.name)
+        return os.path.join(self.temp.name, pdf)
+
+    def assert_rows_apart(self, words, title, right_edge, program):
+        """Every row of the table under `title`, its heading's wrapped lines included, prints
+        within its own band, below the row above: no line drawn over a neighbour nor cut away."""
+        region = [w for w in words if w[3] <= right_edge + 2]
+        on_page = collections.Counter(w[0] for w in region)
+        heading, body = table_below(self.book["Resumen"], title)
+        rows = [[title]] + [heading] + body
+        row_words = [{word for value in row if value is not None for word in str(value).split()} for row in rows]
+        in_rows = collections.Counter(word for words_of_row in row_words for word in words_of_row)
+        bands = []
+        for words_of_row in row_words:
+            unique = [word for word in words_of_row if in_rows[word] == 1]
+            for word in unique:
+                self.assertTrue(on_page[word], "%s: «%s» de «%s» no se imprime" % (program, word, title))
+            boxes = [w for w in region if w[0] in unique and on_page[w[0]] == 1]
+            if boxes:
+                bands.append((min(w[2] for w in boxes), max(w[4] for w in boxes), [w[0] for w in boxes]))
+        self.assertGreaterEqual(len(bands), 3, title)
+        for upper, lower in zip(bands, bands[1:]):
+            self.assertLessEqual(upper[1], lower[0] + 0.5, "%s: %s sobre %s" % (program, upper[2], lower[2]))
+
+    def assert_summary_rows_apart(self, page, program):
+        sheet = self.book["Resumen"]
+        for title in ("Iniciativas por legislatura y estado", "Iniciativas por tema general"):
+            columns = len(table_below(sheet, title)[0])
+            self.assert_rows_apart(page, title, right_edge(page, sheet, columns), program)
+
+    def test_libreoffice_prints_readable_pages_and_charts(self):
         if not (shutil.which("soffice") and shutil.which("pdfinfo") and shutil.which("pdftotext")):
             skip_unless_in_ci(self, "Faltan LibreOffice o las utilidades de PDF")
-        folder = self.temp.name
-        subprocess.run(["soffice", "--headless", "-env:UserInstallation=file://" + folder + "/perfil",
-                        "--convert-to", "pdf", "--outdir", folder, self.out],
-                       capture_output=True, timeout=180, check=True)
-        pdf = os.path.join(folder, "libro.pdf")
+        pdf = self.convert(["soffice", "--headless", "-env:UserInstallation=file://" + self.temp.name + "/perfil",
+                            "--convert-to", "pdf", self.out], "libro.pdf")
         info = subprocess.run(["pdfinfo", "-f", "1", "-l", "99", pdf], capture_output=True, text=True,
                               check=True).stdout
         sizes = re.findall(r"Page +\d+ size: +([\d.]+) x ([\d.]+)", info)
         self.assertTrue(sizes)
         for width, height in sizes:  # Letter, landscape: 792 x 612 points
             self.assertEqual((round(float(width)), round(float(height))), (792, 612))
-        pages = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True,
-                               check=True).stdout.split("\f")
-        results = [page for page in pages if "Título" in page]
-        self.assertGreater(len(results), 1)
-        for page in results:  # the heading row on every page, and every column: one page wide
-            self.assertIn("FOLIO", page)
-            self.assertIn("OBSERVACIONES", page)
-        self.assertTrue(any("Resumen de la búsqueda" in page for page in pages))
-        # The charts are drawn: their titles are text in the PDF.
-        self.assertTrue(any("Iniciativas por legislatura y estado" in page.replace("\n", " ") for page in pages))
+        pages = pdf_words(pdf)
+        results = [page for page in pages if any(w[0] == "FOLIO" for w in page)]
+        codes = [[w for w in page if re.fullmatch(r"\d+-LX", w[0])] for page in results]
+        # Every page holds the heading row and the folio and code of its records; a band of records
+        # goes across every column, so the second page shows the first page's records.
+        self.assertGreater(len(results), 2)
+        for page, page_codes in zip(results, codes):
+            self.assertIn("CÓDIGO", [w[0] for w in page])
+            self.assertTrue(page_codes)
+        self.assertEqual([w[0] for w in codes[1]], [w[0] for w in codes[0]])
+        # Every column prints: each record's last column, on a page with the record's code.
+        notes = {(w[0][len("Nota"):], page_index) for page_index, page in enumerate(results)
+                 for w in page if w[0].startswith("Nota")}
+        printed = {(w[0].split("-")[0], page_index) for page_index, page_codes in enumerate(codes)
+                   for w in page_codes}
+        self.assertEqual(len(notes), 60)
+        self.assertLessEqual(notes, printed)
+        # The printed scale, measured: two records' rows lie a row's height times the zoom apart.
+        sheet = self.book["Iniciativas"]
+        first, second = codes[0][0], codes[0][1]
+        self.assertEqual((first[0], second[0]), (sheet["B2"].value, sheet["B3"].value))
+        zoom = (second[2] - first[2]) / sheet.row_dimensions[2].height
+        self.assertAlmostEqual(zoom * 100, int(sheet.page_setup.scale), delta=1)
+        self.assertGreaterEqual(zoom * sheet["B2"].font.sz, 7 - 0.05)
+        summary = [page for page in pages if any(w[0] == "Resumen" for w in page)]
+        self.assertEqual(len(summary), 1)
+        self.assert_summary_rows_apart(summary[0], "LibreOffice")
+        # The charts are drawn: their titles are text in the PDF, beside the tables' own.
+        text = " ".join(w[0] for w in summary[0])
+        self.assertGreaterEqual(text.count("Iniciativas por legislatura y estado"), 2)
+
+    def test_gnumeric_prints_the_summary_rows_whole(self):
+        if not (shutil.which("ssconvert") and shutil.which("pdftotext")):
+            skip_unless_in_ci(self, "Faltan Gnumeric (ssconvert) o pdftotext")
+        pdf = self.convert(["ssconvert", "-O", "sheet=Resumen", self.out, "resumen.pdf"], "resumen.pdf")
+        self.assert_summary_rows_apart(pdf_words(pdf)[0], "Gnumeric")
 
 
 if __name__ == "__main__":
