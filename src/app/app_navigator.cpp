@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include "app/main_menu.h"
+#include "ui/common/database_choice.h"
 #include "ui/search/search_window.h"
 
 namespace app {
@@ -21,6 +22,12 @@ void AppNavigator::showSearchWindow() {
   QGuiApplication::setQuitOnLastWindowClosed(false);
   (new ui::SearchWindow(context_))->show();
   QGuiApplication::setQuitOnLastWindowClosed(quitsWhenLastCloses);
+}
+
+void AppNavigator::useDatabase(const std::string& path) {
+  context_.databaseOverride = path;
+  ui::rememberDatabase(path);
+  showSearchWindow();
 }
 
 // The screen deletes itself once closed; until then it is hidden, and closing it again would

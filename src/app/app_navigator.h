@@ -10,15 +10,16 @@ namespace app {
 
 class AppNavigator : public ui::Navigator {
  public:
-  explicit AppNavigator(const ui::AppContext& context) : context_(context) {}
+  explicit AppNavigator(ui::AppContext& context) : context_(context) {}
 
   void showEntryScreen();  // the program's start
   void showMainMenu() override;
   void showSearchWindow() override;
   void unloadEntryScreen() override;
+  void useDatabase(const std::string& path) override;
 
  private:
-  const ui::AppContext& context_;
+  ui::AppContext& context_;  // the application's: a database chosen holds for every window
   QPointer<EntryScreen> entryScreen_;
 };
 

@@ -1,6 +1,7 @@
 // The desktop program: it starts at the entry screen and ends when, after an event has been
 // handled, none of its windows is open.
 #include <QApplication>
+#include <QFileInfo>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "export/results_folder.h"
 #include "files/program_folder.h"
 #include "ui/common/app_context.h"
+#include "ui/common/database_choice.h"
 #include "ui/common/desktop_opener.h"
 #include "ui/common/qt_translations.h"
 #include "ui/common/window_roles.h"
@@ -20,10 +22,12 @@ constexpr const char* kHelp =
     "Busca en la base de datos de iniciativas de reforma electoral federal (legislaturas LVII\n"
     "a LXI) y escribe cada resultado en un libro de hoja de cálculo.\n"
     "\n"
-    "Uso: propuestario [OPCIONES]\n"
+    "Uso: propuestario [OPCIONES] [ARCHIVO]\n"
     "\n"
-    "El programa empieza en su pantalla de entrada. Lee la base de datos Propuestario.mdb y\n"
-    "los documentos que abre de su propia carpeta; los libros de resultados quedan en\n"
+    "El programa empieza en su pantalla de entrada. Busca en ARCHIVO (una base de Access o de\n"
+    "SQLite), o en la última elegida con «Elegir base de datos…» en la ventana de búsqueda, o\n"
+    "en Propuestario.mdb junto al programa; los documentos que abre los busca junto a la base\n"
+    "y después en la carpeta del programa; los libros de resultados quedan en\n"
     "${XDG_DATA_HOME:-~/.local/share}/propuestario/resultados/. La misma búsqueda sin\n"
     "ventanas la hace propuestario-cli.\n"
     "\n"
@@ -36,6 +40,14 @@ bool asksForHelp(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
   return false;
+}
+
+// The database file named on the command line, when one is.
+std::string databaseArgument(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] != '-' && QFileInfo(QString::fromLocal8Bit(argv[i])).isFile())
+      return QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath().toStdString();
+  return {};
 }
 
 }  // namespace
@@ -56,6 +68,11 @@ int main(int argc, char** argv) {
   ui::AppContext context;
   context.programFolder = files::programFolder();
   context.resultsFolder = exporting::defaultResultsFolder();
+  // A file named on the command line («Abrir con» in a file manager) is searched, and becomes
+  // the user's choice; otherwise the choice made last, or the program's own database.
+  if (const std::string named = databaseArgument(argc, argv); !named.empty())
+    ui::rememberDatabase(named);
+  context.databaseOverride = ui::chosenDatabase();
   context.opener = &opener;
   app::AppNavigator navigator(context);
   context.navigator = &navigator;

@@ -43,6 +43,9 @@ class RecordingNavigator : public ui::Navigator {
   void showMainMenu() override { calls << "showMainMenu"; }
   void showSearchWindow() override { calls << "showSearchWindow"; }
   void unloadEntryScreen() override { calls << "unloadEntryScreen"; }
+  void useDatabase(const std::string& path) override {
+    calls << "useDatabase " + QString::fromStdString(path);
+  }
   QStringList calls;
 };
 

@@ -422,7 +422,7 @@ class SearchWindowTest : public QObject {
     showActive();
     list("legislaturaCbo")->setFocus();
     QStringList order{focusName()};
-    for (int k = 0; k < 19; ++k) {
+    for (int k = 0; k < 20; ++k) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       order << focusName();
     }
@@ -445,6 +445,7 @@ class SearchWindowTest : public QObject {
                                  "openResultsFolderButton",
                                  "broadSearchCheck",
                                  "viewListButton",
+                                 "databaseButton",
                                  "legislaturaCbo"}));
 
     // Enter and Esc in a text field trigger no button; Enter on a focused button clicks it.

@@ -16,6 +16,9 @@ class Navigator {
   virtual void showMainMenu() = 0;       // freshly loaded, modeless
   virtual void showSearchWindow() = 0;   // freshly loaded, modeless
   virtual void unloadEntryScreen() = 0;  // does nothing once it is closed
+  // Searches `path` from now on (empty: the database beside the program), remembered for the
+  // next run, in a search window freshly loaded.
+  virtual void useDatabase(const std::string& path) = 0;
 };
 
 struct AppContext {

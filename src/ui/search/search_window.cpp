@@ -5,15 +5,19 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTimer>
+#include <QToolButton>
 #include <filesystem>
 #include <vector>
 
@@ -24,6 +28,7 @@
 #include "store/search_plan.h"
 #include "store/sentinels.h"
 #include "ui/common/button_keys.h"
+#include "ui/common/database_choice.h"
 #include "ui/common/twips.h"
 #include "ui/common/window_layout.h"
 #include "ui/datepicker/calendar_drop_down.h"
@@ -282,6 +287,24 @@ void SearchWindow::createControls() {
   viewListButton = makeButton(this, "viewListButton", QStringLiteral("&Ver la lista"),
                               twipsRect(9480, 5790, 2160, 345));
   viewListButton->setToolTip(QStringLiteral("Muestra en una lista las iniciativas que coinciden"));
+  // Above the lists, under the subtitle: the database searched, another chosen from its menu.
+  databaseButton = new QToolButton(this);
+  databaseButton->setObjectName("databaseButton");
+  databaseButton->setPopupMode(QToolButton::InstantPopup);
+  databaseButton->setGeometry(twipsRect(9000, 600, 2640, 345));
+  databaseButton->setFocusPolicy(Qt::StrongFocus);
+  databaseButton->setMenu(new QMenu(databaseButton));
+  connect(databaseButton->menu(), &QMenu::aboutToShow, this, &SearchWindow::fillDatabaseMenu);
+  const QString searched = QString::fromStdString(context_.dbPath());
+  const QString caption = QStringLiteral("Base de &datos: ");
+  databaseButton->setText(
+      caption + databaseButton->fontMetrics().elidedText(
+                    QFileInfo(searched).fileName(), Qt::ElideMiddle,
+                    databaseButton->width() - databaseButton->fontMetrics().horizontalAdvance(
+                                                  caption + QStringLiteral("▼  "))));
+  databaseButton->setToolTip(QStringLiteral("Se busca en «%1»").arg(searched));
+  databaseButton->setAccessibleName(QStringLiteral("Base de datos: ") +
+                                    QFileInfo(searched).fileName());
   matchCountNote->setWordWrap(false);
   matchCountNote->setFont(arialFont(8.25, true));
 
@@ -340,7 +363,8 @@ void SearchWindow::setTabOrder() {
                             endDateCalendarButton,
                             openResultsFolderButton,
                             broadSearchCheck,
-                            viewListButton};
+                            viewListButton,
+                            databaseButton};
   for (std::size_t k = 1; k < std::size(order); ++k)
     QWidget::setTabOrder(const_cast<QWidget*>(order[k - 1]), const_cast<QWidget*>(order[k]));
 }
@@ -383,6 +407,10 @@ void SearchWindow::openResultsFolder() {
 
 void SearchWindow::closeEvent(QCloseEvent* event) {
   cancelDatabaseWork();
+  if (databaseCheckJob_.running()) {  // a database chosen is no longer read
+    databaseCheckJob_.cancel();
+    QGuiApplication::restoreOverrideCursor();
+  }
   if (context_.navigator) context_.navigator->unloadEntryScreen();
   event->accept();
 }
@@ -699,6 +727,58 @@ void SearchWindow::onGeneralTopicChosen() {
 // no second search starts inside the first, and comes back when the outcome arrives or the
 // user cancels.
 void SearchWindow::search() { exportSearch(criteria(), vocabulary_); }
+
+void SearchWindow::fillDatabaseMenu() {
+  QMenu* menu = databaseButton->menu();
+  menu->clear();
+  connect(menu->addAction(QStringLiteral("&Elegir base de datos…")), &QAction::triggered, this,
+          &SearchWindow::chooseDatabase);
+  menu->addSeparator();
+  const std::string current = context_.databaseOverride;
+  for (const std::string& path : recentDatabases()) {
+    const QString file = QString::fromStdString(path);
+    QAction* recent = menu->addAction(QFileInfo(file).fileName());
+    recent->setToolTip(file);
+    recent->setStatusTip(file);
+    recent->setCheckable(true);
+    recent->setChecked(path == current);
+    connect(recent, &QAction::triggered, this, [this, path] { useDatabase(path); });
+  }
+  QAction* own = menu->addAction(QStringLiteral("Base de datos del &programa"));
+  own->setCheckable(true);
+  own->setChecked(current.empty());
+  connect(own, &QAction::triggered, this, [this] { useDatabase({}); });
+}
+
+void SearchWindow::chooseDatabase() {
+  const QString chosen = QFileDialog::getOpenFileName(
+      this, QStringLiteral("Elegir base de datos"),
+      QFileInfo(QString::fromStdString(context_.dbPath())).absolutePath(),
+      QStringLiteral("Bases de datos (*.mdb *.accdb *.sqlite *.sqlite3 *.db);;Todos los archivos "
+                     "(*)"));
+  if (!chosen.isEmpty()) useDatabase(chosen.toStdString());
+}
+
+// The database is read (its lists) before it replaces the current one: a file that is not a
+// readable database is told and changes nothing.
+void SearchWindow::useDatabase(const std::string& path) {
+  const std::string target = path.empty() ? store::databasePathIn(context_.programFolder) : path;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  databaseCheckJob_.start(
+      [this, path, target](database::QueryWatch* watch) -> BackgroundJob::Delivery {
+        store::fillCriteriaLists(target, watch);
+        return [this, path] {
+          QGuiApplication::restoreOverrideCursor();
+          if (!context_.navigator) return;
+          context_.navigator->useDatabase(path);
+          close();
+        };
+      },
+      [this](const QString& message) {
+        QGuiApplication::restoreOverrideCursor();
+        showMessage(this, MessageIcon::Critical, message);
+      });
+}
 
 // The results list of the criteria as they stand, in its own window: the search window keeps
 // its designed size and controls, and the list can take the whole screen. Opened again, the

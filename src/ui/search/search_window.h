@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class QToolButton;
 
 namespace store {
 struct SearchCriteria;
@@ -59,6 +60,11 @@ class SearchWindow : public QWidget {
 
   // The criteria as the controls hold them.
   store::SearchCriteria criteria() const;
+
+  // Searches `path` from now on, in a window loaded afresh, when it is a readable database
+  // (empty: the program's own); otherwise says why and keeps the current one. The database menu
+  // calls it with the file chosen.
+  void useDatabase(const std::string& path);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -102,6 +108,9 @@ class SearchWindow : public QWidget {
   void exportSearch(const store::SearchCriteria& criteria,
                     std::shared_ptr<const store::QuestionVocabulary> vocabulary);
   void showCount(const QString& text, const QString& detail = {});
+  // The database menu: the choice, the recent ones, the program's own.
+  void fillDatabaseMenu();
+  void chooseDatabase();
 
   AppContext context_;
   Exporter exporter_;
@@ -121,7 +130,8 @@ class SearchWindow : public QWidget {
   QString understoodCorrections_;  // what was also searched, as the line tells it
   QString understoodKeyword_;
   BackgroundJob entryCountsJob_{this};
-  QTimer* countingNoteDelay;  // a count that takes a while says so
+  BackgroundJob databaseCheckJob_{this};  // reads a database chosen before it is used
+  QTimer* countingNoteDelay;              // a count that takes a while says so
   QPointer<QWidget> resultsWindow_;
   QTimer* countDelay;        // a count starts once the criteria have stopped changing
   QTimer* loadingNoteDelay;  // a slow loading is told after a while
@@ -151,6 +161,7 @@ class SearchWindow : public QWidget {
   QPushButton* openResultsFolderButton;
   QLabel* matchCountNote;
   QPushButton* viewListButton;
+  QToolButton* databaseButton;  // the database searched, another chosen from its menu
 };
 
 }  // namespace ui
