@@ -64,7 +64,9 @@ ExportResult exportSearchResults(const std::string& sql, const ExportOptions& op
     story.workbookPath = options.workbookPath;
     story.searchedAt = searchedAt;
     story.recordsFound = total;
+    if (progress) progress->closingWorkbook();
     result.warnings = sheet.finish(written, std::move(story));
+    if (progress) progress->workbookComplete();
     if (written < total)
       result.warnings.insert(result.warnings.begin(),
                              "La búsqueda encontró " + std::to_string(total) +

@@ -34,6 +34,11 @@ class ExportProgress : public database::QueryWatch {
  public:
   virtual ~ExportProgress() = default;
   virtual void exportProgress(long long written, long long total) = 0;
+  // The records are all written and the workbook is being closed: its parts compressed into
+  // the file, which on a large result takes longer than the rows did, and reports nothing
+  // meanwhile. Then the workbook is complete: the file stands whole under its name.
+  virtual void closingWorkbook() {}
+  virtual void workbookComplete() {}
 };
 
 // Every this many records a walk reports its progress and looks whether it was cancelled.

@@ -428,6 +428,97 @@ class CalendarDropDownTest : public QObject {
     QCOMPARE(w.field->text(), QString("15/03/2007"));
   }
 
+  // Ctrl+Page Up and Ctrl+Page Down go a year back and on, from the grid or a button of the
+  // calendar, beside Page Up and Page Down's month; Enter writes the day reached.
+  void ctrlPageUpAndDownMoveByYears_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("keys");  // ^ holds Ctrl; > is Tab, to the calendar's first button
+    QTest::addColumn<QString>("written");
+    QTest::newRow("a year back") << "15/03/2007"
+                                 << "^PgUp"
+                                 << "15/03/2006";
+    QTest::newRow("to 1998 in nine") << "15/03/2007"
+                                     << "^PgUp ^PgUp ^PgUp ^PgUp ^PgUp ^PgUp ^PgUp ^PgUp ^PgUp"
+                                     << "15/03/1998";
+    QTest::newRow("29 February a year on") << "29/02/2008"
+                                           << "^PgDn"
+                                           << "28/02/2009";
+    QTest::newRow("with months") << "31/01/2009"
+                                 << "PgDn ^PgUp PgUp"
+                                 << "28/01/2008";
+    QTest::newRow("from a button") << "15/03/2007"
+                                   << "> ^PgDn"
+                                   << "15/03/2008";
+  }
+  void ctrlPageUpAndDownMoveByYears() {
+    QFETCH(QString, text);
+    QFETCH(QString, keys);
+    QFETCH(QString, written);
+    FieldWindow w;
+    w.field->setText(text);
+    CalendarDropDown startCalendar(CalendarDropDown::Role::StartDate, &w.window);
+    QDate shown;  // the first of the month shown
+    ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
+      for (QString key : keys.split(' ')) {
+        const bool ctrl = key.startsWith('^');
+        if (ctrl) key.remove(0, 1);
+        const Qt::Key code = key == ">"      ? Qt::Key_Tab
+                             : key == "PgUp" ? Qt::Key_PageUp
+                                             : Qt::Key_PageDown;
+        QTest::keyClick(QApplication::focusWidget(), code,
+                        ctrl ? Qt::ControlModifier : Qt::NoModifier);
+      }
+      shown = QDate(calendar->calendar()->yearShown(), calendar->calendar()->monthShown(), 1);
+      ui_testing::pressKey(calendar, Qt::Key_Return);
+    });
+    QVERIFY(startCalendar.editDate(w.field));
+    QCOMPARE(w.field->text(), written);
+    const QDate date = QDate::fromString(written, "d/MM/yyyy");
+    QCOMPARE(shown, QDate(date.year(), date.month(), 1));
+  }
+
+  // Digits typed on the grid go into a date over the one shown, its year with four digits;
+  // Enter writes a date that exists, and Esc leaves one that does not for the grid's.
+  void aTypedDateShowsItsYearWithFourDigits_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("a day of the month shown") << "7/03/2009"
+                                              << "21"
+                                              << "21/03/2009"
+                                              << "21/03/2009";
+    QTest::newRow("a whole date") << ""
+                                  << "14031998"
+                                  << "14/03/1998"
+                                  << "14/03/1998";
+    QTest::newRow("no such day") << "7/03/2009"
+                                 << "3102"
+                                 << "31/02/2009"
+                                 << "7/03/2009";
+  }
+  void aTypedDateShowsItsYearWithFourDigits() {
+    QFETCH(QString, text);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, written);
+    FieldWindow w;
+    w.field->setText(text);
+    CalendarDropDown startCalendar(CalendarDropDown::Role::StartDate, &w.window);
+    QString seen;
+    ui_testing::whenCalendarOpens(&w.window, [&](CalendarDropDown* calendar) {
+      for (const QChar digit : typed) QTest::keyClicks(QApplication::focusWidget(), digit);
+      seen = calendar->findChild<QLineEdit*>("typedDate")->text();
+      ui_testing::pressKey(calendar, Qt::Key_Return);
+      if (!calendar->isVisible()) return;
+      ui_testing::pressKey(calendar, Qt::Key_Escape);  // leaves the typed date only
+      ui_testing::pressKey(calendar, Qt::Key_Return);
+    });
+    QVERIFY(startCalendar.editDate(w.field));
+    QCOMPARE(seen, shown);
+    QCOMPARE(w.field->text(), written);
+  }
+
  private:
   RecordingSink sink_;
   ui::ScopedMessageSink scoped_{sink_};

@@ -116,6 +116,31 @@ void writeEndlessDatabase(const std::string& path) {
           columns + " FROM r");
 }
 
+// Passes a search's reports on and, once each has reached the window, runs `look` there.
+struct LookingAfterEachReport : exporting::ExportProgress {
+  LookingAfterEachReport(exporting::ExportProgress* reports, std::function<void()> look)
+      : reports(reports), look(std::move(look)) {}
+  bool queryCancelled() override { return reports->queryCancelled(); }
+  void queryStillRunning() override { reports->queryStillRunning(); }
+  void exportProgress(long long written, long long total) override {
+    reports->exportProgress(written, total);
+    lookOnWindowThread();
+  }
+  void closingWorkbook() override {
+    reports->closingWorkbook();
+    lookOnWindowThread();
+  }
+  void workbookComplete() override {
+    reports->workbookComplete();
+    lookOnWindowThread();
+  }
+  // Queued after the report, so it runs once the report has been shown.
+  void lookOnWindowThread() { QMetaObject::invokeMethod(qApp, look, Qt::BlockingQueuedConnection); }
+
+  exporting::ExportProgress* reports;
+  std::function<void()> look;
+};
+
 QStringList entries(const QComboBox* list) {
   QStringList texts;
   for (int k = 0; k < list->count(); ++k) texts << list->itemText(k);
@@ -741,7 +766,8 @@ class SearchWindowTest : public QObject {
     progress.exportProgress(10, 40);
     QVERIFY(!form_->findChild<QProgressDialog*>());  // queued, not yet shown
     QTRY_VERIFY(form_->findChild<QProgressDialog*>());
-    QCOMPARE(form_->findChild<QProgressDialog*>()->value(), 250);
+    QCOMPARE(form_->findChild<QProgressDialog*>()->value(),
+             ui::ExportProgressDialog::kRecordsShare / 4);  // a quarter of the records
     progress.exportProgress(20, 40);
     progress.queryStillRunning();
     dialog.reset();
@@ -857,6 +883,8 @@ class SearchWindowTest : public QObject {
       });
       for (long long k = 256; k <= 30000; k += 256) progress->exportProgress(k, 30000);
       progress->exportProgress(30000, 30000);
+      progress->closingWorkbook();
+      progress->workbookComplete();
       onWindowThread([&] {
         auto* dialog = form_->findChild<QProgressDialog*>();
         progressValue = dialog ? dialog->value() * 100 / dialog->maximum() : -1;
@@ -871,6 +899,67 @@ class SearchWindowTest : public QObject {
     QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(!form_->findChild<QProgressDialog*>());  // gone with the search
     QCOMPARE(focusName(), QString("searchButton"));  // where the click left it
+  }
+
+  // A real export: the bar measures the records counted before the first is written, never
+  // goes back, and is full only once the workbook is complete; the phase is said in words, the
+  // numbers as Spanish writes them, and the dialog keeps a fixed size that holds its text.
+  void theProgressFollowsARealExportUntilTheWorkbookIsComplete() {
+    TempFolder data;
+    std::vector<Record> records;
+    for (int k = 0; k < 1000; ++k) records.push_back({{"folio", std::to_string(k)}});
+    testing_support::writeInitiativesDatabase(data.file("Propuestario.mdb"), records);
+    ui::AppContext over = context();
+    over.databaseOverride = data.file("Propuestario.mdb");
+    QPointer<SearchWindow> form = new SearchWindow(over);
+    QVERIFY(ui_testing::listsLoaded(form));
+    struct Look {
+      int value, maximum;
+      QSize size;
+      QString text;
+      bool roomForText, workbookThere;
+    };
+    std::vector<Look> looks;
+    const std::string results = data.file("resultados");
+    form->setExporter([&](const store::SearchPlan& plan, exporting::ExportProgress* progress) {
+      LookingAfterEachReport looking(progress, [&] {
+        auto* dialog = form->findChild<QProgressDialog*>("exportProgress");
+        auto* label = dialog->findChild<QLabel*>();
+        bool workbookThere = false;
+        for (const auto& file : std::filesystem::directory_iterator(results))
+          workbookThere |= file.path().extension() == ".xlsx";  // not the hidden partial one
+        looks.push_back({dialog->value(), dialog->maximum(), dialog->size(), label->text(),
+                         dialog->minimumSize() == dialog->maximumSize() &&
+                             dialog->sizeHint().width() <= dialog->width(),
+                         workbookThere});
+      });
+      return exporting::exportToNewWorkbook(plan.sql(), results, data.file("Propuestario.mdb"),
+                                            data.path(), &looking);
+    });
+    clickSearch(form);
+    QCOMPARE(opener_.paths.size(), std::size_t(1));
+    const QString writing = QString::fromUtf8("Escribiendo registros…\n%1 de 1\u00a0000 registros");
+    const QString closing =
+        QString::fromUtf8("Cerrando el libro…\n1\u00a0000 de 1\u00a0000 registros");
+    const int rows = ui::ExportProgressDialog::kRecordsShare,
+              all = ui::ExportProgressDialog::kRange;
+    QCOMPARE(looks.size(), std::size_t(6));  // every 256 records, the last, closing, complete
+    const std::vector<std::pair<int, QString>> expected = {
+        {rows * 256 / 1000, writing.arg(256)},
+        {rows * 512 / 1000, writing.arg(512)},
+        {rows * 768 / 1000, writing.arg(768)},
+        {rows, writing.arg(QString::fromUtf8("1\u00a0000"))},
+        {rows, closing},
+        {all, closing}};
+    for (std::size_t k = 0; k < looks.size(); ++k) {
+      QCOMPARE(looks[k].maximum, all);  // never a busy bar
+      QCOMPARE(looks[k].value, expected[k].first);
+      QCOMPARE(looks[k].text, expected[k].second);
+      QCOMPARE(looks[k].size, looks[0].size);
+      QVERIFY(looks[k].roomForText);
+      QCOMPARE(looks[k].workbookThere, k + 1 == looks.size());
+    }
+    delete form.data();
   }
 
   void theRealExportWritesAWorkbookAndOpensIt() {

@@ -86,6 +86,18 @@ CalendarDropDown::CalendarDropDown(Role role, QWidget* parent)
     previous = widget;
   }
 
+  // Digits typed on the grid go to a date field of the drop-down's own. The calendar's editor
+  // showed two-digit years, started from today's date rather than the one shown, and lost its
+  // date to a month typed as 03, so that Enter wrote another.
+  calendar_->setDateEditEnabled(false);
+  typedDate_ = new QLineEdit(this);
+  typedDate_->setObjectName("typedDate");
+  typedDate_->setAccessibleName(QStringLiteral("Fecha escrita"));
+  typedDate_->setInputMask(QStringLiteral("00/00/0000"));
+  typedDate_->setAlignment(Qt::AlignCenter);
+  typedDate_->hide();
+  typedDate_->installEventFilter(this);
+
   // Presses reach the calendar's inner widgets first; watch them all.
   calendar_->installEventFilter(this);
   for (QWidget* child : calendar_->findChildren<QWidget*>()) child->installEventFilter(this);
@@ -103,6 +115,40 @@ void CalendarDropDown::keepSelectionOnShownPage(int year, int month) {
   if (selected.year() == year && selected.month() == month) return;
   const QDate first(year, month, 1);
   calendar_->setSelectedDate(first.addDays(std::min(selected.day(), first.daysInMonth()) - 1));
+}
+
+// The date shown, two-digit day and month and four-digit year, with the cursor on its day: the
+// digits typed replace it from there, and Enter takes it as it stands.
+void CalendarDropDown::openTypedDate(const QString& firstDigit) {
+  typedDate_->setText(calendar_->selectedDate().toString(QStringLiteral("dd/MM/yyyy")));
+  typedDate_->setCursorPosition(0);
+  typedDate_->insert(firstDigit);
+  const QSize size(typedDate_->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 ")) +
+                       typedDate_->sizeHint().height(),
+                   typedDate_->sizeHint().height());
+  QRect area(QPoint(), size);
+  area.moveCenter(calendar_->findChild<QTableView*>()->geometry().center());
+  typedDate_->setGeometry(area);
+  typedDate_->show();
+  typedDate_->setFocus();
+}
+
+// Enter in the typed date: a date that exists within the calendar's range is written; any other
+// stays to be corrected.
+void CalendarDropDown::takeTypedDate() {
+  const auto typed = text::parseCalendarDate(typedDate_->text().toStdString());
+  const QDate date = typed ? QDate(typed->year, typed->month, typed->day) : QDate();
+  if (date.isValid() && date >= calendar_->minimumDate() && date <= calendar_->maximumDate()) {
+    writeAndClose(date);
+    return;
+  }
+  QApplication::beep();
+  typedDate_->setCursorPosition(0);
+}
+
+void CalendarDropDown::closeTypedDate() {
+  typedDate_->hide();
+  calendar_->findChild<QTableView*>()->setFocus();
 }
 
 bool CalendarDropDown::isInYearEditor(const QObject* object) const {
@@ -230,13 +276,38 @@ bool CalendarDropDown::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
       // Enter in the year editor takes the year typed and leaves the editor for the month
       // grid, where the next Enter writes the date; the drop-down stays open.
-      const int key = static_cast<QKeyEvent*>(event)->key();
+      const auto* press = static_cast<QKeyEvent*>(event);
+      const int key = press->key();
       if ((key == Qt::Key_Return || key == Qt::Key_Enter) && isInYearEditor(watched)) {
         calendar_->findChild<QTableView*>()->setFocus();
         return true;
       }
+      if (watched == typedDate_ && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        takeTypedDate();
+        return true;
+      }
+      if (watched == typedDate_ && key == Qt::Key_Escape) {
+        closeTypedDate();
+        return true;
+      }
+      if (watched == calendar_->findChild<QTableView*>() && press->text().size() == 1 &&
+          press->text().front().isDigit()) {
+        openTypedDate(press->text());
+        return true;
+      }
+      // Ctrl+Page Up and Ctrl+Page Down go a year back and on (the calendar's own would go a
+      // month): years away are a few presses, not a hundred. The year editor keeps its keys.
+      if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) &&
+          press->modifiers().testFlag(Qt::ControlModifier) && !isInYearEditor(watched)) {
+        calendar_->setSelectedDate(
+            calendar_->selectedDate().addYears(key == Qt::Key_PageUp ? -1 : 1));
+        return true;
+      }
       break;
     }
+    case QEvent::FocusOut:
+      if (watched == typedDate_) typedDate_->hide();  // a click elsewhere leaves it
+      break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
       const auto* mouse = static_cast<QMouseEvent*>(event);

@@ -4,7 +4,9 @@
 // it: arrow keys, the month arrows, the month menu or the year editor) is written into the
 // field as "d/mm/yyyy"; Esc, the right mouse button and a click outside close it without
 // writing. Its days, months and years are all reached with the keyboard: the arrows, Page Up
-// and Page Down for the month, Tab for its named buttons.
+// and Page Down for the month, Ctrl+Page Up and Ctrl+Page Down for the year, digits for a
+// typed date (dd/mm/yyyy over the date shown; Enter writes it, Esc leaves it), Tab for its
+// named buttons.
 #include <QDate>
 #include <QDialog>
 #include <QPoint>
@@ -63,6 +65,9 @@ class CalendarDropDown : public QDialog {
 
  private:
   void keepSelectionOnShownPage(int year, int month);
+  void openTypedDate(const QString& firstDigit);
+  void takeTypedDate();
+  void closeTypedDate();
   bool isInYearEditor(const QObject* object) const;
   bool isInside(const QObject* object) const;
   void writeAndClose(const QDate& date);
@@ -70,8 +75,9 @@ class CalendarDropDown : public QDialog {
   static WorkAreaReading screenWorkArea(const QWidget* field);
 
   QCalendarWidget* calendar_;
-  QWidget* yearEditor_;  // the calendar's own editor, shown by a click on the year
-  QWidget* monthMenu_;   // the calendar's own menu of months
+  QWidget* yearEditor_;   // the calendar's own editor, shown by a click on the year
+  QWidget* monthMenu_;    // the calendar's own menu of months
+  QLineEdit* typedDate_;  // a date typed on the grid, shown over it
   QLineEdit* field_ = nullptr;
   WorkAreaSource workAreaSource_ = &CalendarDropDown::screenWorkArea;
   bool following_ = false;  // moving the window with the mouse ourselves

@@ -818,12 +818,18 @@ void SearchWindow::exportSearch(const store::SearchCriteria& chosen,
   const store::SearchOrder order =
       chosen.amplia ? store::SearchOrder::Relevance : store::SearchOrder::Usual;
   showSearchRunning();
-  searchJob_.start([this, exporter, chosen, order, vocabulary,
+  searchJob_.start([this, exporter, chosen, order, vocabulary, dbPath = context_.dbPath(),
                     dialog = QPointer(searchProgress_.get())](
                        database::QueryWatch* watch) -> BackgroundJob::Delivery {
     QueuedExportProgress progress(watch, dialog);
-    return [this,
-            outcome = exporting::runSearch(chosen, exporter, &progress, order, vocabulary.get())] {
+    // The records are counted first, so that the dialog measures the writing from the start.
+    const exporting::Exporter countThenExport = [&](const store::SearchPlan& plan,
+                                                    exporting::ExportProgress* reports) {
+      progress.countRecords(dbPath, plan);
+      return exporter(plan, reports);
+    };
+    return [this, outcome = exporting::runSearch(chosen, countThenExport, &progress, order,
+                                                 vocabulary.get())] {
       endSearchRunning();
       tellOutcome(outcome);
       searching_ = false;
