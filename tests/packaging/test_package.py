@@ -62,7 +62,9 @@ class DebianPackage(unittest.TestCase):
             self.assertIn(name, self.files)
         self.assertEqual([name for name in self.files if not name.startswith("./usr/") and name != "./"], [])
         with open(os.path.join(self.temp.name, "usr/share/applications/propuestario.desktop")) as desktop:
-            self.assertIn("Exec=/usr/bin/propuestario\n", desktop.read())
+            entry = desktop.read()
+        self.assertIn("Exec=/usr/bin/propuestario %f\n", entry)  # «Abrir con» hands it the file
+        self.assertIn("application/x-msaccess;", entry)
 
     def test_the_packaged_companion_searches_its_own_database(self):
         cli = os.path.join(self.temp.name, "usr/lib/propuestario/propuestario-cli")
