@@ -65,7 +65,9 @@ ExportResult exportSearchResults(const std::string& sql, const ExportOptions& op
     story.searchedAt = searchedAt;
     story.recordsFound = total;
     if (progress) progress->closingWorkbook();
-    result.warnings = sheet.finish(written, std::move(story));
+    // Stopped while the workbook was composed (no progress can be told meanwhile): no workbook.
+    result.warnings = sheet.finish(written, std::move(story),
+                                   [progress] { return !progress || !progress->queryCancelled(); });
     if (progress) progress->workbookComplete();
     if (written < total)
       result.warnings.insert(result.warnings.begin(),

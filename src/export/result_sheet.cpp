@@ -1,5 +1,6 @@
 #include "export/result_sheet.h"
 
+#include "database/database_error.h"
 #include "export/cell_value.h"
 #include "export/links.h"
 #include "export/summary_sheet.h"
@@ -95,7 +96,8 @@ void ResultSheet::writeRecord(long long k, const InitiativeRecord& record) {
   summary_.add(record);
 }
 
-std::vector<std::string> ResultSheet::finish(long long records, SearchStory story) {
+std::vector<std::string> ResultSheet::finish(long long records, SearchStory story,
+                                             const std::function<bool()>& keep) {
   workbook_.autoFilter(0, 0, static_cast<int>(records), kColumnCount - 1);
   workbook_.freezePanes(1, 0);
   workbook_.selectCell(1, 0);
@@ -108,7 +110,7 @@ std::vector<std::string> ResultSheet::finish(long long records, SearchStory stor
   story.initiatives = summary.initiatives;
   story.records = summary.records;
   writeSearchSheet(workbook_, story);
-  workbook_.close();
+  if (!workbook_.close(keep)) throw database::QueryCancelled();
   std::vector<std::string> warnings;
   if (repaired > 0)
     warnings.push_back(text::countOf(repaired, "celda tenía", "celdas tenían") +

@@ -3,6 +3,7 @@
 // its links, and the closing touches; then the sheets «Resumen» and «Búsqueda», counted in the
 // same pass over the records.
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,10 @@ class ResultSheet {
   // Sets the filter over the heading and the `records` data rows, freezes the heading row,
   // selects A2, adds the summary and the search's sheets and writes the file. Returns what the
   // user should be told about the workbook. Throws files::WriteError.
-  std::vector<std::string> finish(long long records, SearchStory story);
+  // `keep` as Workbook::close takes it: a search stopped while the workbook was being composed
+  // leaves no workbook and throws database::QueryCancelled.
+  std::vector<std::string> finish(long long records, SearchStory story,
+                                  const std::function<bool()>& keep = {});
 
  private:
   // Writes the record's value of `column` without a link.

@@ -334,7 +334,7 @@ std::string closeErrorCause(lxw_error error, int systemError, const std::string&
 
 }  // namespace
 
-void Workbook::close() {
+bool Workbook::close(const std::function<bool()>& keep) {
   lxw_workbook* workbook = std::exchange(impl_->workbook, nullptr);
   errno = 0;
   const lxw_error error = workbook_close(workbook);
@@ -342,7 +342,9 @@ void Workbook::close() {
   if (error != LXW_NO_ERROR)
     throw WorkbookError("No se pudo escribir el libro " + impl_->quotedPath() + ": " +
                         closeErrorCause(error, systemError, impl_->output.folder()) + ".");
+  if (keep && !keep()) return false;  // the hidden file goes with the output
   impl_->output.commit();
+  return true;
 }
 
 long long Workbook::cutCells() const { return impl_->cutCells; }

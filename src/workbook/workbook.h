@@ -3,6 +3,7 @@
 // widths, links, the filter, frozen panes, the selection, print setup and native charts; the
 // document's properties.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -148,8 +149,9 @@ class Workbook {
   void setProperties(const DocumentProperties& properties);
 
   // Writes the file. Throws files::WriteError with a Spanish message naming the file and the
-  // cause.
-  void close();
+  // cause. With `keep`, asked once the workbook is composed (which takes a while): when it says
+  // no, the file is not put in place and nothing is left; returns whether the file was put.
+  bool close(const std::function<bool()>& keep = {});
 
   long long cutCells() const;
   long long repairedCells() const;

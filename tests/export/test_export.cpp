@@ -120,3 +120,25 @@ TEST(Export, WritesWhileTheQueryRunsAndStopsWhenCancelled) {
   EXPECT_EQ(progress.total, exporting::kTotalNotYetKnown);
   EXPECT_FALSE(std::filesystem::exists(folder.file("out.xlsx")));
 }
+
+// Stopped while the workbook is composed, after its last record: no workbook either, hidden or
+// not, and the search says it was cancelled.
+TEST(Export, CancelledWhileTheWorkbookClosesLeavesNoWorkbook) {
+  struct CancelWhileClosing : Recorder {
+    bool closing = false;
+    void closingWorkbook() override { closing = true; }
+    bool queryCancelled() override { return closing; }
+  } progress;
+  TempFolder folder;
+  testing_support::writeInitiativesDatabase(folder.file("db.sqlite"),
+                                            {{{"folio", "1"}, {"codigo", "1-LX"}}});
+  const ExportResult result = exporting::exportSearchResults(
+      "SELECT * FROM iniciativas",
+      {folder.file("db.sqlite"), folder.path(), folder.file("out.xlsx")}, &progress);
+  EXPECT_EQ(result.status, ExportResult::Status::Cancelled);
+  EXPECT_TRUE(progress.closing);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"db.sqlite"});
+}
