@@ -1,5 +1,7 @@
 #include "export/result_sheet.h"
 
+#include <filesystem>
+
 #include "database/database_error.h"
 #include "export/cell_value.h"
 #include "export/links.h"
@@ -23,6 +25,12 @@ ResultSheet::ResultSheet(const std::string& path, const std::string& database,
     : workbook_(path, database, existing, kResultsSheetName),
       styles_(addSheetStyles(workbook_)),
       programFolder_(programFolder) {
+  std::error_code error;
+  const std::filesystem::path folder =
+      std::filesystem::absolute(database, error).parent_path().lexically_normal();
+  std::error_code unlike;  // a program folder that is not there is not the database's
+  if (!error && !database.empty() && !std::filesystem::equivalent(folder, programFolder, unlike))
+    databaseFolder_ = folder.string();
   applyColumnLayout(workbook_, styles_);
   workbook_.setRow(0, kHeadingRowHeight, styles_.headingRow);
   const auto captions = loadHeadingCaptions();
@@ -46,10 +54,21 @@ void ResultSheet::writePlain(int row, int column, const InitiativeRecord& record
   workbook_.writeText(row, column, value, workbook::Workbook::kNoStyle);
 }
 
+std::string ResultSheet::besideDatabase(const std::string& programTarget) const {
+  if (databaseFolder_.empty() || programTarget.size() <= programFolder_.size())
+    return programTarget;
+  const std::string beside = databaseFolder_ + programTarget.substr(programFolder_.size());
+  std::error_code error;
+  return staysInFolder(beside, databaseFolder_) && std::filesystem::is_regular_file(beside, error)
+             ? beside
+             : programTarget;
+}
+
 void ResultSheet::writeLinkCell(int row, int column, const std::string& value,
-                                const std::string& target) {
+                                const std::string& programTarget) {
   using Outcome = workbook::Workbook::LinkOutcome;
-  if (!staysInFolder(target, programFolder_)) {
+  const std::string target = besideDatabase(programTarget);
+  if (target == programTarget && !staysInFolder(target, programFolder_)) {
     ++outsideLinks_;
   } else {
     switch (workbook_.writeLink(row, column, workbook::fileUrl(target),

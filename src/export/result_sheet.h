@@ -21,8 +21,9 @@ class ResultSheet {
   // Most records one sheet holds under its heading row.
   static constexpr long long kMaxRecords = 1048575;
 
-  // Starts the workbook at `path`: column layout and the heading row. Links point into
-  // `programFolder`. The workbook never takes the place of `database`. Rows go straight to
+  // Starts the workbook at `path`: column layout and the heading row. Links point to the
+  // documents beside `database` where they are there, else into `programFolder`. The workbook
+  // never takes the place of `database`. Rows go straight to
   // the file as they are written, so memory stays flat however many records there are.
   ResultSheet(const std::string& path, const std::string& database,
               const std::string& programFolder,
@@ -42,11 +43,17 @@ class ResultSheet {
  private:
   // Writes the record's value of `column` without a link.
   void writePlain(int row, int column, const InitiativeRecord& record);
-  void writeLinkCell(int row, int column, const std::string& value, const std::string& target);
+  void writeLinkCell(int row, int column, const std::string& value,
+                     const std::string& programTarget);
 
   workbook::Workbook workbook_;
   SheetStyles styles_;
   std::string programFolder_;
+  // The folder of the database searched, when it is not the program's: a document found there
+  // is linked before the program's copy.
+  std::string databaseFolder_;
+  // The target in the database's folder when that file is there, else `programTarget`.
+  std::string besideDatabase(const std::string& programTarget) const;
   SummaryCounter summary_;
   long long linksOverLimit_ = 0;  // cells left without their link: the sheet was full
   long long refusedLinks_ = 0;    // cells left without their link: address refused

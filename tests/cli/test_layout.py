@@ -319,3 +319,22 @@ class LibreOfficeRender(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class DocumentsBesideTheDatabase(unittest.TestCase):
+    def test_a_document_beside_the_database_is_linked_before_the_programs(self):
+        folder = ProgramFolder()
+        self.addCleanup(folder.temp.cleanup)
+        db = folder.file("db.mdb")
+        make_db(db, [{"folio": "1", "codigo": "1-LX", "titulo_iniciativa": "Uno",
+                      "normatividad_modificar": "Ley A"},
+                     {"folio": "2", "codigo": "2-LX", "titulo_iniciativa": "Dos"}])
+        for name in ("1-LX.doc", "Ley A.pdf"):
+            open(folder.file(name), "w").close()
+        out = folder.file("out.xlsx")
+        run_cli(folder.cli, db, out)
+        sheet = openpyxl.load_workbook(out).active
+        beside = lambda name: "file://" + quote(folder.file(name), safe="/")
+        self.assertEqual(link_cell(sheet["F2"]), ("Uno", beside("1-LX.doc")))
+        self.assertEqual(link_cell(sheet["U2"]), ("Ley A", beside("Ley A.pdf")))
+        self.assertEqual(link_cell(sheet["F3"]), ("Dos", folder.url("2-LX.doc")))
