@@ -29,8 +29,13 @@ ResultSheet::ResultSheet(const std::string& path, const std::string& database,
   const std::filesystem::path folder =
       std::filesystem::absolute(database, error).parent_path().lexically_normal();
   std::error_code unlike;  // a program folder that is not there is not the database's
-  if (!error && !database.empty() && !std::filesystem::equivalent(folder, programFolder, unlike))
+  if (!error && !database.empty() && !std::filesystem::equivalent(folder, programFolder, unlike)) {
     databaseFolder_ = folder.string();
+    // The folder's files, read once: a record's documents are then looked up without a call to
+    // the file system.
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+      if (entry.is_regular_file(unlike)) filesBesideDatabase_.insert(entry.path().filename());
+  }
   applyColumnLayout(workbook_, styles_);
   workbook_.setRow(0, kHeadingRowHeight, styles_.headingRow);
   const auto captions = loadHeadingCaptions();
@@ -55,13 +60,10 @@ void ResultSheet::writePlain(int row, int column, const InitiativeRecord& record
 }
 
 std::string ResultSheet::besideDatabase(const std::string& programTarget) const {
-  if (databaseFolder_.empty() || programTarget.size() <= programFolder_.size())
+  if (filesBesideDatabase_.empty() || programTarget.size() <= programFolder_.size() + 1)
     return programTarget;
-  const std::string beside = databaseFolder_ + programTarget.substr(programFolder_.size());
-  std::error_code error;
-  return staysInFolder(beside, databaseFolder_) && std::filesystem::is_regular_file(beside, error)
-             ? beside
-             : programTarget;
+  const std::string name = programTarget.substr(programFolder_.size() + 1);
+  return filesBesideDatabase_.contains(name) ? databaseFolder_ + "/" + name : programTarget;
 }
 
 void ResultSheet::writeLinkCell(int row, int column, const std::string& value,

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "export/columns.h"
@@ -52,6 +53,7 @@ class ResultSheet {
   // The folder of the database searched, when it is not the program's: a document found there
   // is linked before the program's copy.
   std::string databaseFolder_;
+  std::unordered_set<std::string> filesBesideDatabase_;  // the names of its files
   // The target in the database's folder when that file is there, else `programTarget`.
   std::string besideDatabase(const std::string& programTarget) const;
   SummaryCounter summary_;
