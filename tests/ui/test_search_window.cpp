@@ -23,6 +23,7 @@
 
 #include "export/results_folder.h"
 #include "store/choice_lists.h"
+#include "store/saved_searches.h"
 #include "store/search_plan.h"
 #include "store/sentinels.h"
 #include "store/store.h"
@@ -376,6 +377,44 @@ class SearchWindowTest : public QObject {
     delete form.data();
   }
 
+  // A search saved, the window cleared, the search shown again: the same criteria; a value
+  // this database's list lacks is named. The searches made are the recent ones.
+  void aSavedSearchFillsTheWindowAgain() {
+    TempFolder config;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path()));
+    showActive();
+    pick(list("temaGralCbo"), "Financiamiento");
+    QVERIFY(ui_testing::listsLoaded(form_));
+    pick(list("temaEspecificoCbo"), QString::fromUtf8("Fiscalización"));
+    pick(list("partidoCbo"), "PVEM");
+    type(text("palabraTxt"), QString::fromUtf8("topes año"));
+    const store::SearchCriteria saved = form_->criteria();
+    QVERIFY(form_->saveSearchAs(QString::fromUtf8("Mía")));
+    QTest::mouseClick(button("clearButton"), Qt::LeftButton);
+    QVERIFY(ui_testing::listsLoaded(form_));
+    QCOMPARE(form_->criteria().partido, std::string(store::kAllParties));
+    form_->showSearch(*store::savedSearch("Mía"));
+    QVERIFY(ui_testing::listsLoaded(form_));
+    QTRY_COMPARE(store::savedSearchText(form_->criteria()), store::savedSearchText(saved));
+    QVERIFY(sink_.messages.empty());
+
+    store::SearchCriteria gone = saved;
+    gone.partido = "PRX";
+    form_->showSearch(gone);
+    QCOMPARE(sink_.messages.size(), std::size_t(1));
+    QVERIFY2(sink_.messages[0].text.contains(QString::fromUtf8("el partido «PRX»")),
+             qPrintable(sink_.messages[0].text));
+    QCOMPARE(form_->criteria().partido, std::string(store::kAllParties));
+
+    QVERIFY(ui_testing::listsLoaded(form_));
+    clickSearch();
+    QTRY_VERIFY(!form_->searching());
+    QVERIFY(!store::recentSearches().empty());
+    QCOMPARE(store::savedSearchText(store::recentSearches().front()),
+             store::savedSearchText(form_->criteria()));
+    qunsetenv("XDG_CONFIG_HOME");
+  }
+
   void pickingAGeneralTopicRefillsTheSpecificTopics() {
     showActive();
     QComboBox* general = list("temaGralCbo");
@@ -447,7 +486,7 @@ class SearchWindowTest : public QObject {
     showActive();
     list("legislaturaCbo")->setFocus();
     QStringList order{focusName()};
-    for (int k = 0; k < 20; ++k) {
+    for (int k = 0; k < 21; ++k) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       order << focusName();
     }
@@ -470,6 +509,7 @@ class SearchWindowTest : public QObject {
                                  "openResultsFolderButton",
                                  "broadSearchCheck",
                                  "viewListButton",
+                                 "searchesButton",
                                  "databaseButton",
                                  "legislaturaCbo"}));
 

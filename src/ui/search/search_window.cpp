@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include "export/results_folder.h"
 #include "store/broad_search.h"
 #include "store/entry_counts.h"
+#include "store/saved_searches.h"
 #include "store/search_count.h"
 #include "store/search_plan.h"
 #include "store/sentinels.h"
@@ -305,6 +307,15 @@ void SearchWindow::createControls() {
   databaseButton->setToolTip(QStringLiteral("Se busca en «%1»").arg(searched));
   databaseButton->setAccessibleName(QStringLiteral("Base de datos: ") +
                                     QFileInfo(searched).fileName());
+  // Beside it on the left: the searches kept from one run to the next.
+  searchesButton = new QToolButton(this);
+  searchesButton->setObjectName("searchesButton");
+  searchesButton->setText(QStringLiteral("Búsquedas &guardadas"));
+  searchesButton->setPopupMode(QToolButton::InstantPopup);
+  searchesButton->setGeometry(twipsRect(240, 600, 2400, 345));
+  searchesButton->setFocusPolicy(Qt::StrongFocus);
+  searchesButton->setMenu(new QMenu(searchesButton));
+  connect(searchesButton->menu(), &QMenu::aboutToShow, this, &SearchWindow::fillSearchesMenu);
   matchCountNote->setWordWrap(false);
   matchCountNote->setFont(arialFont(8.25, true));
 
@@ -364,6 +375,7 @@ void SearchWindow::setTabOrder() {
                             openResultsFolderButton,
                             broadSearchCheck,
                             viewListButton,
+                            searchesButton,
                             databaseButton};
   for (std::size_t k = 1; k < std::size(order); ++k)
     QWidget::setTabOrder(const_cast<QWidget*>(order[k - 1]), const_cast<QWidget*>(order[k]));
@@ -480,6 +492,15 @@ void SearchWindow::fillSpecificTopics(const QString& generalTopic) {
 void SearchWindow::showSpecificTopics(const std::vector<std::string>& entries) {
   fillList(temaEspecificoCbo, entries);
   if (temaEspecificoCbo->count() > 0) selectFirst(temaEspecificoCbo);
+  // A search shown asked for one of these: its entry, or the text as it was typed.
+  if (!pendingSpecificTopic_.isEmpty() && !specificTopicsJob_.running()) {
+    const int entry = temaEspecificoCbo->findText(pendingSpecificTopic_, Qt::MatchExactly);
+    if (entry >= 0)
+      temaEspecificoCbo->setCurrentIndex(entry);
+    else
+      temaEspecificoCbo->setEditText(pendingSpecificTopic_);
+    pendingSpecificTopic_.clear();
+  }
   showLoadingState();
 }
 
@@ -726,7 +747,104 @@ void SearchWindow::onGeneralTopicChosen() {
 // The search runs as a job, as the lists and the count do; the window waits disabled, so that
 // no second search starts inside the first, and comes back when the outcome arrives or the
 // user cancels.
-void SearchWindow::search() { exportSearch(criteria(), vocabulary_); }
+void SearchWindow::search() {
+  store::rememberRecentSearch(criteria());
+  exportSearch(criteria(), vocabulary_);
+}
+
+void SearchWindow::showSearch(const store::SearchCriteria& shown) {
+  QStringList missing;
+  const auto choose = [&](QComboBox* list, const std::string& value, const char* what) {
+    const QString text = QString::fromStdString(value);
+    const int entry = list->findText(text, Qt::MatchExactly);
+    if (entry >= 0) {
+      list->setCurrentIndex(entry);
+      return true;
+    }
+    missing << QString::fromUtf8(what) + QStringLiteral(" «") + text + QStringLiteral("»");
+    if (list->isEditable())
+      list->setEditText(text);  // a text typed into the list searches as typed
+    else
+      list->setCurrentIndex(0);
+    return false;
+  };
+  choose(legislaturaCbo, shown.legislatura, "la legislatura");
+  pendingSpecificTopic_.clear();
+  if (choose(temaGralCbo, shown.temaGeneral, "el tema general")) {
+    if (shown.temaEspecifico != store::kAllSpecificTopics)
+      pendingSpecificTopic_ = QString::fromStdString(shown.temaEspecifico);
+    onGeneralTopicChosen();
+  }
+  choose(instanciaCbo, shown.instancia, "la instancia");
+  choose(partidoCbo, shown.partido, "el partido");
+  choose(legislacionCbo, shown.legislacion, "la legislación");
+  palabraTxt->setText(QString::fromStdString(shown.palabra));
+  legisladorTxt->setText(QString::fromStdString(shown.legislador));
+  startDateEdit->setText(QString::fromStdString(shown.desde));
+  endDateEdit->setText(QString::fromStdString(shown.hasta));
+  broadSearchCheck->setChecked(shown.amplia);
+  if (!missing.isEmpty())
+    showMessage(this, MessageIcon::Warning,
+                QStringLiteral("Esta base no tiene %1: se busca sin %2.")
+                    .arg(missing.join(QStringLiteral(", ")),
+                         missing.size() == 1 ? QStringLiteral("ese criterio")
+                                             : QStringLiteral("esos criterios")));
+}
+
+bool SearchWindow::saveSearchAs(const QString& name) {
+  try {
+    store::saveSearch(name.toStdString(), criteria());
+    return true;
+  } catch (const std::exception& error) {
+    showMessage(
+        this, MessageIcon::Critical,
+        QStringLiteral("No se pudo guardar la búsqueda: ") + QString::fromUtf8(error.what()));
+    return false;
+  }
+}
+
+void SearchWindow::fillSearchesMenu() {
+  QMenu* menu = searchesButton->menu();
+  menu->clear();
+  connect(menu->addAction(QStringLiteral("&Guardar búsqueda…")), &QAction::triggered, this, [this] {
+    bool given = false;
+    const QString name = QInputDialog::getText(
+        this, QStringLiteral("Guardar búsqueda"), QStringLiteral("Nombre de la búsqueda:"),
+        QLineEdit::Normal, QString::fromStdString(store::searchLabel(criteria())), &given);
+    if (given) saveSearchAs(name);
+  });
+  const std::vector<std::string> saved = store::savedSearchNames();
+  if (!saved.empty()) menu->addSection(QStringLiteral("Guardadas"));
+  for (const std::string& name : saved)
+    connect(menu->addAction(QString::fromStdString(name)), &QAction::triggered, this, [this, name] {
+      if (const auto found = store::savedSearch(name)) showSearch(*found);
+    });
+  QMenu* recent = menu->addMenu(QStringLiteral("&Recientes"));
+  for (const store::SearchCriteria& made : store::recentSearches())
+    connect(recent->addAction(QString::fromStdString(store::searchLabel(made))),
+            &QAction::triggered, this, [this, made] { showSearch(made); });
+  recent->setEnabled(!recent->isEmpty());
+  QMenu* rename = menu->addMenu(QStringLiteral("Re&nombrar"));
+  QMenu* remove = menu->addMenu(QStringLiteral("&Borrar"));
+  for (const std::string& name : saved) {
+    const QString shownName = QString::fromStdString(name);
+    connect(rename->addAction(shownName), &QAction::triggered, this, [this, name, shownName] {
+      bool given = false;
+      const QString newName = QInputDialog::getText(this, QStringLiteral("Renombrar búsqueda"),
+                                                    QStringLiteral("Nuevo nombre:"),
+                                                    QLineEdit::Normal, shownName, &given);
+      if (given && !store::renameSavedSearch(name, newName.toStdString()))
+        showMessage(this, MessageIcon::Warning,
+                    QStringLiteral("No se pudo renombrar «%1» como «%2»: ya hay una búsqueda con "
+                                   "ese nombre, o el nombre no sirve.")
+                        .arg(shownName, newName));
+    });
+    connect(remove->addAction(shownName), &QAction::triggered, this,
+            [name] { store::deleteSavedSearch(name); });
+  }
+  rename->setEnabled(!saved.empty());
+  remove->setEnabled(!saved.empty());
+}
 
 void SearchWindow::fillDatabaseMenu() {
   QMenu* menu = databaseButton->menu();
@@ -785,6 +903,7 @@ void SearchWindow::useDatabase(const std::string& path) {
 // same window lists the new criteria.
 void SearchWindow::showResultsList() {
   const store::SearchCriteria current = criteria();
+  store::rememberRecentSearch(current);
   if (const store::SearchPlan plan(current); !plan.accepted()) {
     showMessage(this, MessageIcon::Warning, QString::fromStdString(plan.dateMessage));
     (plan.invalidDate == store::InvalidDate::Hasta ? endDateEdit : startDateEdit)->setFocus();

@@ -61,6 +61,12 @@ class SearchWindow : public QWidget {
   // The criteria as the controls hold them.
   store::SearchCriteria criteria() const;
 
+  // Fills the controls with `criteria` (a saved or recent search); a list that has not the
+  // value asked for is named in a message, and keeps its all-entry.
+  void showSearch(const store::SearchCriteria& criteria);
+  // Saves the criteria as they stand under `name`; false (and a message) when it cannot.
+  bool saveSearchAs(const QString& name);
+
   // Searches `path` from now on, in a window loaded afresh, when it is a readable database
   // (empty: the program's own); otherwise says why and keeps the current one. The database menu
   // calls it with the file chosen.
@@ -110,6 +116,8 @@ class SearchWindow : public QWidget {
   void showCount(const QString& text, const QString& detail = {});
   // The database menu: the choice, the recent ones, the program's own.
   void fillDatabaseMenu();
+  // The searches menu: save, the saved ones, the recent ones, rename, delete.
+  void fillSearchesMenu();
   void chooseDatabase();
 
   AppContext context_;
@@ -161,7 +169,9 @@ class SearchWindow : public QWidget {
   QPushButton* openResultsFolderButton;
   QLabel* matchCountNote;
   QPushButton* viewListButton;
-  QToolButton* databaseButton;  // the database searched, another chosen from its menu
+  QToolButton* databaseButton;    // the database searched, another chosen from its menu
+  QToolButton* searchesButton;    // saved and recent searches
+  QString pendingSpecificTopic_;  // a search shown waits for its general topic's entries
 };
 
 }  // namespace ui
