@@ -7,6 +7,7 @@
 
 #include "app/app_navigator.h"
 #include "app/termination_signals.h"
+#include "database/database_format.h"
 #include "export/results_folder.h"
 #include "files/program_folder.h"
 #include "ui/common/app_context.h"
@@ -42,12 +43,19 @@ bool asksForHelp(int argc, char** argv) {
   return false;
 }
 
-// The database file named on the command line, when one is.
+// The file named on the command line, when one is; what is searched.
 std::string databaseArgument(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (argv[i][0] != '-' && QFileInfo(QString::fromLocal8Bit(argv[i])).isFile())
       return QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath().toStdString();
   return {};
+}
+
+// A file that starts as an Access or SQLite database does; anything else is searched this once
+// (and told, as any unreadable database is) but not remembered.
+bool looksLikeADatabase(const std::string& path) {
+  const database::DatabaseFormat format = database::detectDatabaseFormat(path);
+  return format == database::DatabaseFormat::Access || format == database::DatabaseFormat::SQLite;
 }
 
 }  // namespace
@@ -70,9 +78,11 @@ int main(int argc, char** argv) {
   context.resultsFolder = exporting::defaultResultsFolder();
   // A file named on the command line («Abrir con» in a file manager) is searched, and becomes
   // the user's choice; otherwise the choice made last, or the program's own database.
-  if (const std::string named = databaseArgument(argc, argv); !named.empty())
-    ui::rememberDatabase(named);
   context.databaseOverride = ui::chosenDatabase();
+  if (const std::string named = databaseArgument(argc, argv); !named.empty()) {
+    if (looksLikeADatabase(named)) ui::rememberDatabase(named);
+    context.databaseOverride = named;
+  }
   context.opener = &opener;
   app::AppNavigator navigator(context);
   context.navigator = &navigator;
