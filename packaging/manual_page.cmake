@@ -1,10 +1,13 @@
 # Writes a program's manual page, gzipped, from its own --help, so that the page never drifts
-# from the program. help2man writes the page; its English section names become Spanish.
-#   cmake -DHELP2MAN=... -DPROGRAM=... -DNAME=... -DSUMMARY=... -DVERSION=... -DOUTPUT=... -P
+# from the program, and from the sections of INCLUDE (help2man's include file: what the help
+# does not say, such as the commands' options, exit codes, files and examples). help2man writes
+# the page; its English section names become Spanish.
+#   cmake -DHELP2MAN=... -DPROGRAM=... -DNAME=... -DSUMMARY=... -DVERSION=... -DINCLUDE=...
+#         -DOUTPUT=... -P
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8
           ${HELP2MAN} --locale=C.UTF-8 --no-info --no-discard-stderr --version-string=${VERSION}
-          --name=${SUMMARY} --section=1 --source=${NAME}\ ${VERSION}
+          --name=${SUMMARY} --section=1 --source=${NAME}\ ${VERSION} --include=${INCLUDE}
           ${PROGRAM}
   OUTPUT_VARIABLE page
   RESULT_VARIABLE result)

@@ -3,12 +3,17 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/app_navigator.h"
 #include "app/termination_signals.h"
 #include "database/database_format.h"
 #include "export/results_folder.h"
+#include "export/search_description.h"
 #include "files/program_folder.h"
 #include "ui/common/app_context.h"
 #include "ui/common/database_choice.h"
@@ -34,12 +39,14 @@ constexpr const char* kHelp =
     "\n"
     "Opciones:\n"
     "  -h, --help     muestra esta ayuda y termina\n"
+    "      --version  muestra la versión del programa y termina\n"
     "\n"
     "Acepta también las opciones de Qt, como -platform o -style.\n";
 
-bool asksForHelp(int argc, char** argv) {
+bool asksFor(int argc, char** argv, std::initializer_list<const char*> names) {
   for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+    for (const char* name : names)
+      if (std::strcmp(argv[i], name) == 0) return true;
   return false;
 }
 
@@ -58,15 +65,73 @@ bool looksLikeADatabase(const std::string& path) {
   return format == database::DatabaseFormat::Access || format == database::DatabaseFormat::SQLite;
 }
 
+bool isSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+// Whether there is a display to try: one named by -platform or QT_QPA_PLATFORM is left for Qt
+// to open; otherwise an X or Wayland display must be named.
+bool displayNamed(int argc, char** argv) {
+  if (isSet("QT_QPA_PLATFORM")) return true;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "-platform", 9) == 0 || std::strncmp(argv[i], "--platform", 10) == 0)
+      return true;
+  return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+}
+
+void sayThereIsNoDisplay() {
+  std::string said = "propuestario: no se pudo abrir la pantalla gráfica";
+  if (isSet("DISPLAY"))
+    said += std::string(" «") + std::getenv("DISPLAY") + "»";
+  else if (!isSet("WAYLAND_DISPLAY"))
+    said += " (no hay ninguna: DISPLAY y WAYLAND_DISPLAY no están definidas)";
+  said +=
+      ".\npropuestario: sin pantalla, la misma búsqueda la hace propuestario-cli; para ver las "
+      "ventanas en una pantalla virtual: xvfb-run -a propuestario\n";
+  std::fputs(said.c_str(), stderr);
+}
+
+// While the application starts, Qt's messages wait: when it cannot open the display, its fatal
+// message would abort the program; the program says so in Spanish and ends with 1 instead.
+// Once it has started, the messages that waited are handed on.
+std::vector<std::pair<QtMsgType, QString>> startupMessages;
+QtMessageHandler usualHandler = nullptr;
+
+void onStartupMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg) {
+    sayThereIsNoDisplay();
+    std::_Exit(1);
+  }
+  startupMessages.emplace_back(type, message);
+}
+
+void endStartup() {
+  qInstallMessageHandler(usualHandler);
+  for (const auto& [type, message] : startupMessages)
+    usualHandler(type, QMessageLogContext(), message);
+  startupMessages.clear();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Before the application, which needs a display.
-  if (asksForHelp(argc, argv)) {
+  if (asksFor(argc, argv, {"--help", "-h"})) {
     std::fputs(kHelp, stdout);
     return 0;
   }
+  if (asksFor(argc, argv, {"--version"})) {
+    std::printf("propuestario %s\n", exporting::programVersion().c_str());
+    return 0;
+  }
+  if (!displayNamed(argc, argv)) {
+    sayThereIsNoDisplay();
+    return 1;
+  }
+  usualHandler = qInstallMessageHandler(onStartupMessage);
   QApplication application(argc, argv);
+  endStartup();
   QApplication::setApplicationName(QStringLiteral("Propuestario"));
   QApplication::setDesktopFileName(QStringLiteral("propuestario"));
   ui::installQtTranslations(application);

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "cli/diagnostics.h"
 #include "cli/visible_text.h"
 #include "files/cached_files.h"
 #include "files/program_folder.h"
@@ -38,14 +39,15 @@ int runCache(bool empty) {
   const std::string folder = files::cacheFolderPath();
   auto cache = files::CachedFiles::user();
   if (!cache) {
-    std::cerr
-        << "La carpeta de caché " << text::inGuillemets(onOneLine(folder))
-        << " no es solo de este usuario (o no se pudo crear); el programa no la usa ni la toca.\n";
+    printError("La carpeta de caché " + text::inGuillemets(onOneLine(folder)) +
+               " no es solo de este usuario (o no se pudo crear); el programa no la usa ni la "
+               "toca.");
     return 1;
   }
   if (empty) {
     const int removed = cache->removeAll();
-    std::cout << "Se quitaron " << text::countOf(removed, "archivo", "archivos") << " de la caché "
+    std::cout << (removed == 1 ? "Se quitó " : "Se quitaron ")
+              << text::countOf(removed, "archivo", "archivos") << " de la caché "
               << text::inGuillemets(onOneLine(folder)) << ".\n";
     return 0;
   }

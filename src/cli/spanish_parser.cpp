@@ -1,9 +1,13 @@
 #include "cli/spanish_parser.h"
 
 #include <cctype>
-#include <filesystem>
+#include <iostream>
 #include <regex>
 #include <vector>
+
+#include "cli/diagnostics.h"
+#include "store/spelling.h"
+#include "text/text.h"
 
 namespace cli {
 namespace {
@@ -35,17 +39,14 @@ void translate(CLI::App& app) {
   for (CLI::App* sub : app.get_subcommands({})) translate(*sub);
 }
 
-// The option a library message is about: its first word that starts with a dash.
-std::string optionIn(const std::string& message) {
+// The options a library message is about: its words that start with a dash.
+std::vector<std::string> optionsIn(const std::string& message) {
   static const std::regex kOption(R"((^|[\s\[:=])(--?[A-Za-z0-9][A-Za-z0-9_-]*))");
-  std::smatch match;
-  return std::regex_search(message, match, kOption) ? match[2].str() : std::string();
-}
-
-// What follows "not expected:" in the library's message.
-std::string extrasIn(const std::string& message) {
-  const std::size_t colon = message.find("expected: ");
-  return colon == std::string::npos ? message : message.substr(colon + 10);
+  std::vector<std::string> options;
+  for (auto m = std::sregex_iterator(message.begin(), message.end(), kOption);
+       m != std::sregex_iterator(); ++m)
+    options.push_back((*m)[2].str());
+  return options;
 }
 
 // Library texts that a validator reports in English; a validator of ours speaks Spanish.
@@ -55,25 +56,75 @@ bool isLibraryValidatorText(const std::string& detail) {
   return std::regex_search(detail, kEnglish);
 }
 
-// The subcommands of `app`, as "a, b o c".
-std::string commandList(const CLI::App& app) {
-  const std::vector<const CLI::App*> subs = app.get_subcommands({});
+// "a, b y c".
+std::string joined(const std::vector<std::string>& names, const char* last) {
   std::string list;
-  for (std::size_t i = 0; i < subs.size(); ++i)
-    list += (i == 0 ? "" : i + 1 == subs.size() ? " o " : ", ") + subs[i]->get_name();
+  for (std::size_t i = 0; i < names.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == names.size() ? last : ", ") + names[i];
   return list;
 }
 
-// The parser's errors carry only an English text; the kind of error and the option it names
-// are enough to say it in Spanish.
+std::vector<std::string> commandNames(const CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::App* sub : app.get_subcommands({})) names.push_back(sub->get_name());
+  return names;
+}
+
+// "; ¿quiso decir «x»?" when some of `names` is close to what was typed.
+std::string closestOf(const std::string& typed, const std::vector<std::string>& names,
+                      const std::string& lead = "") {
+  const std::vector<std::string> closest = store::closestTexts(typed, names, 1);
+  return closest.empty() ? std::string()
+                         : "; ¿quiso decir " + text::inGuillemets(lead + closest[0]) + "?";
+}
+
+std::string unknownCommand(const CLI::App& app, const std::string& typed) {
+  const std::vector<std::string> names = commandNames(app);
+  const std::string close = closestOf(typed, names);
+  return "orden desconocida: " + text::inGuillemets(typed) +
+         (close.empty() ? "; las órdenes son " + joined(names, " y ") : close);
+}
+
+std::string unknownOption(const CLI::App& app, const std::string& typed) {
+  const std::string name = typed.substr(0, typed.find('='));
+  std::vector<std::string> names;
+  for (const CLI::Option* option : app.get_options())
+    for (const std::string& longName : option->get_lnames()) names.push_back(longName);
+  const std::size_t dashes = name.find_first_not_of('-');
+  return "opción desconocida: " + text::inGuillemets(name) +
+         (dashes == std::string::npos ? "" : closestOf(name.substr(dashes), names, "--"));
+}
+
+bool looksLikeAnOption(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
+
+// What was left over: an unknown command, an unknown option, or words that no option takes,
+// named as typed and in the order typed.
+std::string leftOver(const CLI::App& app, const CLI::App& holder) {
+  const std::vector<std::string> extras = holder.remaining();
+  if (extras.empty()) return "uso incorrecto de la orden";
+  if (looksLikeAnOption(extras[0])) return unknownOption(holder, extras[0]);
+  if (&holder == &app && app.get_subcommands().empty()) return unknownCommand(app, extras[0]);
+  std::string words;
+  for (const std::string& word : extras) words += (words.empty() ? "" : " ") + word;
+  return "no se esperaba: " + text::inGuillemets(words);
+}
+
+// The parser's errors carry only an English text; the kind of error, the options it names and
+// the words left over are enough to say it in Spanish.
 std::string spanishMessage(const CLI::App& app, const CLI::Error& error) {
   const std::string message = error.what();
-  const std::string option = optionIn(message);
+  const std::vector<std::string> options = optionsIn(message);
+  const std::string option = options.empty() ? std::string() : options.front();
+  // The subcommand being parsed, where its words were left over.
+  const CLI::App* command = &app;
+  for (const CLI::App* sub : app.get_subcommands()) command = sub;
   if (dynamic_cast<const CLI::RequiredError*>(&error)) {
-    if (option.empty()) return "falta la orden, una de: " + commandList(app);
-    return "falta la opción obligatoria " + option;
+    if (!option.empty()) return "falta la opción obligatoria " + option;
+    if (!app.remaining().empty()) return leftOver(app, app);
+    return "falta la orden, una de: " + joined(commandNames(app), " o ");
   }
-  if (dynamic_cast<const CLI::ExtrasError*>(&error)) return "no se esperaba: " + extrasIn(message);
+  if (dynamic_cast<const CLI::ExtrasError*>(&error))
+    return leftOver(app, command->remaining().empty() ? app : *command);
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&error))
     return option.empty() ? "número de valores incorrecto" : "falta el valor de " + option;
   if (dynamic_cast<const CLI::ConversionError*>(&error))
@@ -81,20 +132,13 @@ std::string spanishMessage(const CLI::App& app, const CLI::Error& error) {
   if (dynamic_cast<const CLI::ValidationError*>(&error)) {
     const std::size_t colon = message.find(": ");
     const std::string detail = colon == std::string::npos ? message : message.substr(colon + 2);
-    if (!isLibraryValidatorText(detail)) return message;  // ours, already in Spanish
-    return option.empty() ? "valor no válido" : "valor no válido para " + option;
+    const std::string lead = option.empty() ? "valor no válido" : "valor no válido para " + option;
+    return isLibraryValidatorText(detail) ? lead : lead + ": " + detail;
   }
   if (dynamic_cast<const CLI::RequiresError*>(&error) ||
       dynamic_cast<const CLI::ExcludesError*>(&error))
-    return "combinación de opciones no admitida: " + option;
+    return "combinación de opciones no admitida: " + joined(options, " y ");
   return "uso incorrecto de la orden";
-}
-
-std::string failureMessage(const CLI::App* app, const CLI::Error& error) {
-  std::string command = std::filesystem::path(app->get_name()).filename().string();
-  for (const CLI::App* sub : app->get_subcommands()) command += " " + sub->get_name();
-  return command + ": " + spanishMessage(*app, error) + "\nPara ver las opciones: " + command +
-         " --help\n";
 }
 
 // The options of `app` and of its parsed subcommands that take a value and were given.
@@ -105,24 +149,7 @@ void collectValuedOptions(const CLI::App& app, std::vector<const CLI::Option*>& 
   for (const CLI::App* sub : app.get_subcommands()) collectValuedOptions(*sub, options);
 }
 
-}  // namespace
-
-void speakSpanish(CLI::App& app) {
-  auto formatter = app.get_formatter();
-  formatter->label("Usage", "Uso");
-  formatter->label("OPTIONS", "OPCIONES");
-  formatter->label("SUBCOMMAND", "ORDEN");
-  formatter->label("SUBCOMMANDS", "ÓRDENES");
-  formatter->label("REQUIRED", "OBLIGATORIA");
-  formatter->label("Positionals", "Argumentos");
-  formatter->label("Env", "Variable");
-  formatter->label("Needs", "Necesita");
-  formatter->label("Excludes", "Excluye");
-  app.failure_message(failureMessage);
-  translate(app);
-  for (CLI::App* sub : app.get_subcommands({})) sub->failure_message(failureMessage);
-}
-
+// Throws a usage error for an option that takes a value but was given none.
 void rejectOptionsWithoutValue(const CLI::App& app, int argc, const char* const* argv) {
   std::vector<const CLI::Option*> options;
   collectValuedOptions(app, options);
@@ -138,6 +165,37 @@ void rejectOptionsWithoutValue(const CLI::App& app, int argc, const char* const*
         if (i + 1 == argc || nextIsOption) throw CLI::ArgumentMismatch(name + ": falta su valor");
       }
     }
+  }
+}
+
+}  // namespace
+
+void speakSpanish(CLI::App& app) {
+  auto formatter = app.get_formatter();
+  formatter->label("Usage", "Uso");
+  formatter->label("OPTIONS", "OPCIONES");
+  formatter->label("SUBCOMMAND", "ORDEN");
+  formatter->label("SUBCOMMANDS", "ÓRDENES");
+  formatter->label("REQUIRED", "OBLIGATORIA");
+  formatter->label("Positionals", "Argumentos");
+  formatter->label("Env", "Variable");
+  formatter->label("Needs", "Necesita");
+  formatter->label("Excludes", "Excluye");
+  translate(app);
+}
+
+std::optional<int> parseInSpanish(CLI::App& app, int argc, const char* const* argv) {
+  try {
+    app.parse(argc, argv);
+    rejectOptionsWithoutValue(app, argc, argv);
+    return std::nullopt;
+  } catch (const CLI::ParseError& error) {
+    if (error.get_exit_code() == 0) return app.exit(error);  // the help or the version
+    std::string command = kProgramName;
+    for (const CLI::App* sub : app.get_subcommands()) command += " " + sub->get_name();
+    std::cerr << command << ": " << spanishMessage(app, error)
+              << "\nPara ver las opciones: " << command << " --help\n";
+    return 2;
   }
 }
 

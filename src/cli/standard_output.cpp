@@ -8,6 +8,8 @@
 #include <iostream>
 #include <string>
 
+#include "cli/diagnostics.h"
+
 namespace cli {
 
 namespace {
@@ -59,7 +61,7 @@ int finishOutput(int code) {
   if (std::fclose(stdout) != 0 && error == 0) error = errno;
   // A command that failed has said why already (for `buscar --salida -`, its own output).
   if ((!failedBefore && error == 0) || code != 0) return code;
-  std::cerr << "No se pudo escribir en la salida estándar: " << causeOf(error) << ".\n";
+  printError("No se pudo escribir en la salida estándar: " + causeOf(error) + ".");
   return 1;
 }
 

@@ -57,7 +57,7 @@ ExportResult exportSearchData(const std::string& sql, const DataExportOptions& o
     store::StoreOperation operation(options.dbPath, progress);
     database::Recordset& records = operation.query(sql);
     DataOutput output(options);
-    DataFileEncoder encoder(options.format);
+    DataFileEncoder encoder(options.format, options.byteOrderMark);
     output.stream() << encoder.begin();
     if (!(records.eof() && records.bof())) {
       // Written as the query yields the records: the total is known at the end only.

@@ -1,5 +1,6 @@
 #include "export/summary_report.h"
 
+#include "export/data_formats.h"
 #include "export/record_reader.h"
 #include "store/store.h"
 
@@ -8,10 +9,9 @@ namespace exporting {
 namespace {
 
 std::string csvField(const std::string& value) {
-  if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
-  std::string quoted = "\"";
-  for (const char c : value) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
+  std::string field;
+  appendCsvField(field, value);
+  return field;
 }
 
 // The one-column tables, with their CSV names and titles.

@@ -81,4 +81,29 @@ std::vector<std::string> correctionsOf(std::string_view word, const std::string&
   return corrections;
 }
 
+std::vector<std::string> closestTexts(std::string_view typed,
+                                      const std::vector<std::string>& candidates,
+                                      std::size_t count) {
+  const std::u32string wanted = characters(text::folded(typed));
+  if (wanted.empty()) return {};
+  const std::size_t limit = std::max<std::size_t>(2, wanted.size() / 3);
+  // Ranked by (0 for a prefix, 1 for a near text; then its length or its edits).
+  std::vector<std::pair<std::pair<int, std::size_t>, const std::string*>> ranked;
+  for (const std::string& candidate : candidates) {
+    const std::u32string letters = characters(text::folded(candidate));
+    if (letters.empty()) continue;
+    if (letters.starts_with(wanted) || wanted.starts_with(letters)) {
+      ranked.push_back({{0, letters.size()}, &candidate});
+      continue;
+    }
+    const std::size_t distance = editDistance(wanted, letters, limit);
+    if (distance <= limit) ranked.push_back({{1, distance}, &candidate});
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> closest;
+  for (std::size_t k = 0; k < ranked.size() && k < count; ++k) closest.push_back(*ranked[k].second);
+  return closest;
+}
+
 }  // namespace store

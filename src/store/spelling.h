@@ -19,4 +19,12 @@ inline constexpr std::size_t kMaxCorrections = 4;
 std::vector<std::string> correctionsOf(std::string_view word, const std::string& stem,
                                        const std::vector<std::string>& indexStems);
 
+// The texts of `candidates` that a text typed with a slip may have meant, at most `count`, the
+// closest first: those that begin with it or that it begins with (ignoring case and accents),
+// the shortest first, then those within a few edits of it (a third of its characters, at least
+// two), the fewest edits first; ties keep the candidates' order. Nothing for an empty text.
+std::vector<std::string> closestTexts(std::string_view typed,
+                                      const std::vector<std::string>& candidates,
+                                      std::size_t count);
+
 }  // namespace store

@@ -101,7 +101,9 @@ bool timeOfDayThenEnd(Scanner& scan) {
   return scan.atEnd();
 }
 
-std::optional<CivilDate> isoDate(std::string_view text) {
+}  // namespace
+
+std::optional<CivilDate> parseIsoDate(std::string_view text) {
   Scanner scan(text);
   scan.skip(isSpace);
   const auto year = scan.number(4, 4);
@@ -113,8 +115,6 @@ std::optional<CivilDate> isoDate(std::string_view text) {
   if (!day || !scan.atEnd()) return std::nullopt;
   return validOrNothing(*year, *month, *day);
 }
-
-}  // namespace
 
 std::optional<CivilDate> parseCalendarDate(std::string_view text) {
   Scanner scan(text);
@@ -158,7 +158,7 @@ std::optional<CivilDate> parseDayFirstDate(std::string_view text) {
     if (!timeOfDayThenEnd(scan)) return std::nullopt;
     return validOrNothing(date->year, date->month, date->day);
   }
-  return isoDate(text);
+  return parseIsoDate(text);
 }
 
 std::string formatDayMonthYear(const CivilDate& date) {

@@ -29,6 +29,11 @@ std::optional<CivilDate> parseCalendarDate(std::string_view text);
 // Both readers take time proportional to the text and constant stack, whatever its length.
 std::optional<CivilDate> parseDayFirstDate(std::string_view text);
 
+// The international form the command line also accepts: a four-digit year, then the month
+// and the day of one or two digits, separated by hyphens ("2010-03-05", "2010-3-5"), white
+// space around the whole ignored, and a day that exists.
+std::optional<CivilDate> parseIsoDate(std::string_view text);
+
 // Day without a leading zero, two-digit month, four-digit year: 5/03/2010.
 std::string formatDayMonthYear(const CivilDate& date);
 

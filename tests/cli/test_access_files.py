@@ -155,7 +155,7 @@ class DamageAndLinks(AccessCase):
         alone = self.cli("listas", "--base", front_end)
         self.assertEqual(alone.returncode, 1)
         self.assertEqual(alone.stderr.strip(),
-                         "La tabla «iniciativas» de «%s» es un vínculo a «C:\\Datos\\Propuestario_datos.mdb», "
+                         "propuestario-cli: La tabla «iniciativas» de «%s» es un vínculo a «C:\\Datos\\Propuestario_datos.mdb», "
                          "que no se encuentra. Copie ese archivo junto al programa." % front_end)
         # The linked file copied beside it, its name in other letter case as Windows allows.
         shutil.copy(os.path.join(ACCESS, "iniciativas_V2000_typed.mdb"), os.path.join(self.folder, "propuestario_DATOS.mdb"))

@@ -169,18 +169,23 @@ class SampleDatabase(unittest.TestCase):
         result = cli("listas")
         self.assertEqual(result.returncode, 0, result.stderr)
         lines = result.stdout.splitlines()
-        for control, sentinel in [("[legislaturaCbo]", "Todas las legislaturas"),
-                                  ("[temaGralCbo]", "Todos los temas generales"),
-                                  ("[partidoCbo]", "Todos los partidos"),
-                                  ("[instanciaCbo]", "Todas las instancias u órganos"),
-                                  ("[legislacionCbo]", "Todas las legislaciones")]:
-            self.assertEqual(lines[lines.index(control) + 1], sentinel)
+        # Each list under the caption the search window shows, in the same order as ever.
+        captions = [("[Legislatura]", "Todas las legislaturas"),
+                    ("[Tema general]", "Todos los temas generales"),
+                    ("[Nombre del partido político que presentó la iniciativa]", "Todos los partidos"),
+                    ("[Tipo de instancia u órgano que presentó la iniciativa]", "Todas las instancias u órganos"),
+                    ("[Legislación que se propone modificar]", "Todas las legislaciones")]
+        for caption, sentinel in captions:
+            self.assertEqual(lines[lines.index(caption) + 1], sentinel)
+        self.assertEqual([line for line in lines if line.startswith("[")], [c for c, _ in captions])
         for numeral in ("LVII", "LVIII", "LIX", "LX", "LXI"):
             self.assertIn(numeral, lines)
         self.assertNotIn("No aplica", lines)
+        # A general topic adds its specific topics, and every entry gets its number.
         specific = cli("listas", "--tema-general", "Candidaturas").stdout.splitlines()
-        self.assertEqual(specific[:2], ["[temaEspecificoCbo]", "Todos los temas específicos"])
-        self.assertIn("Candidaturas independientes", specific)
+        at = specific.index("[Tema específico]")
+        self.assertRegex(specific[at + 1], r"^Todos los temas específicos \(\d+\)$")
+        self.assertTrue(any(re.fullmatch(r"Candidaturas independientes \(\d+\)", line) for line in specific))
 
     def test_searches_narrow_the_result(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -272,7 +277,7 @@ class AccessFiles(unittest.TestCase):
     def test_lists_and_search_name_the_missing_table(self):
         for name in ("nwind.mdb", "DateTestDatabase.mdb"):
             path = os.path.join(ACCESS, name)
-            expected = "La base de datos «%s» no contiene la tabla «iniciativas»." % path
+            expected = "propuestario-cli: La base de datos «%s» no contiene la tabla «iniciativas»." % path
             listas = cli("listas", "--base", path)
             self.assertEqual(listas.returncode, 1)
             self.assertEqual(listas.stderr.strip(), expected)
@@ -299,7 +304,7 @@ class AccessFiles(unittest.TestCase):
             result = cli("listas", "--base", path)
             self.assertEqual(result.returncode, 1)
             self.assertEqual(result.stdout, "")
-            self.assertRegex(result.stderr, "^La base de datos «%s» está dañada: [^\n]+\\.\n$" % re.escape(path))
+            self.assertRegex(result.stderr, "^propuestario-cli: La base de datos «%s» está dañada: [^\n]+\\.\n$" % re.escape(path))
 
 
 class Convert(unittest.TestCase):
@@ -323,14 +328,14 @@ class Convert(unittest.TestCase):
             before = os.path.getmtime(out), os.path.getsize(out)
             again = cli("convertir", "--base", SAMPLE, "--salida", out)
             self.assertEqual(again.returncode, 1)
-            self.assertEqual(again.stderr.strip(), "El archivo «%s» ya existe; no se sobrescribe." % out)
+            self.assertEqual(again.stderr.strip(), "propuestario-cli: El archivo «%s» ya existe; no se sobrescribe." % out)
             self.assertEqual((os.path.getmtime(out), os.path.getsize(out)), before)
 
             nowhere = os.path.join(folder, "no", "x.sqlite")
             missing_folder = cli("convertir", "--base", SAMPLE, "--salida", nowhere)
             self.assertEqual(missing_folder.returncode, 1)
             self.assertEqual(missing_folder.stderr.strip(),
-                             "No se pudo crear el archivo «%s»: la carpeta «%s» no existe."
+                             "propuestario-cli: No se pudo crear el archivo «%s»: la carpeta «%s» no existe."
                              % (nowhere, os.path.dirname(nowhere)))
 
     def test_bad_usage_exits_2(self):
@@ -463,7 +468,7 @@ class WholeAndSafe(unittest.TestCase):
 
         result = self.buscar(out, preexec_fn=small_files_only)
         self.assertEqual(result.returncode, 1)
-        self.assertRegex(result.stderr, "^No se pudo escribir el libro «%s»: el archivo supera el tamaño "
+        self.assertRegex(result.stderr, "^propuestario-cli: No se pudo escribir el libro «%s»: el archivo supera el tamaño "
                                         "máximo que se permite escribir\\.\n$" % re.escape(out))
         self.assertEqual(digest(out), kept)
         self.assertEqual(sorted(os.listdir(self.folder)), ["base.mdb", "libro.xlsx"])
@@ -489,7 +494,8 @@ class HostileDatabases(unittest.TestCase):
     def test_ctrl_c_stops_an_endless_query_and_leaves_nothing(self):
         endless = ("CREATE VIEW iniciativas AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
                    "SELECT %s FROM r" % ", ".join("'LX-' || n AS " + c for c in COLUMNS))
-        for args, message in ((["listas"], "Consulta cancelada."), (["buscar"], "Búsqueda cancelada.")):
+        for args, message in ((["listas"], "propuestario-cli: Consulta cancelada."),
+                              (["buscar"], "propuestario-cli: Búsqueda cancelada.")):
             with tempfile.TemporaryDirectory() as folder:
                 base = os.path.join(folder, "Propuestario.mdb")
                 sqlite3.connect(base).execute(endless).connection.close()
@@ -532,7 +538,8 @@ class TheEndOfEveryCommand(unittest.TestCase):
                         result = subprocess.run([CLI, *command], stderr=subprocess.PIPE, text=True, timeout=60,
                                                 env=env, **how)
                     self.assertEqual((result.returncode, result.stderr.splitlines()[-1:]),
-                                     (1, ["No se pudo escribir en la salida estándar: %s." % cause]), (lost, command))
+                                     (1, ["propuestario-cli: No se pudo escribir en la salida estándar: %s." % cause]),
+                                     (lost, command))
 
     def test_sigterm_and_sighup_stop_like_ctrl_c_and_leave_nothing(self):
         endless = ("CREATE VIEW iniciativas AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
@@ -540,9 +547,9 @@ class TheEndOfEveryCommand(unittest.TestCase):
         large = ("CREATE TABLE iniciativas (%s); WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r "
                  "LIMIT 1000000) INSERT INTO iniciativas (folio, codigo) SELECT n, 'LX-' || n FROM r"
                  % ", ".join(COLUMNS))
-        cases = [(["listas"], endless, "Consulta cancelada.", None),
-                 (["buscar", "--salida", "x.xlsx"], endless, "Búsqueda cancelada.", None),
-                 (["convertir", "--salida", "x.sqlite"], large, "Consulta cancelada.",
+        cases = [(["listas"], endless, "propuestario-cli: Consulta cancelada.", None),
+                 (["buscar", "--salida", "x.xlsx"], endless, "propuestario-cli: Búsqueda cancelada.", None),
+                 (["convertir", "--salida", "x.sqlite"], large, "propuestario-cli: Consulta cancelada.",
                   lambda names: any(n.startswith(".x.sqlite.") for n in names))]
         for stop, code in ((signal.SIGTERM, 143), (signal.SIGHUP, 129)):
             for args, sql, message, started in cases:

@@ -70,8 +70,9 @@ class SpanishCommandLine(unittest.TestCase):
             (["sql", "--legislatura"], "falta el valor de --legislatura"),
             (["buscar", "--salida"], "falta el valor de --salida"),
             (["buscar"], "falta la opción obligatoria --salida"),
-            (["sql", "--no-existe"], "no se esperaba: --no-existe"),
-            (["buscar", "--salida", "x.xlsx", "--formato", "pdf"], "«pdf» no es csv, json o xlsx"),
+            (["sql", "--no-existe"], "opción desconocida: «--no-existe»"),
+            (["buscar", "--salida", "x.xlsx", "--formato", "pdf"],
+             "valor no válido para --formato: «pdf»; los valores admitidos son csv, json, ndjson y xlsx"),
         ]
         for args, message in cases:
             result = cli(*args)
@@ -81,6 +82,42 @@ class SpanishCommandLine(unittest.TestCase):
         # An explicitly empty value is still a value: an erased list text, no date.
         for args in (["sql", "--tema-especifico="], ["sql", "--tema-especifico", ""], ["sql", "--desde="]):
             self.assertEqual(cli(*args).returncode, 0, args)
+
+    def test_unknown_words_are_named_as_typed(self):
+        cases = [
+            (["cuenta"], "propuestario-cli: orden desconocida: «cuenta»; "
+                         "las órdenes son sql, contar, buscar, listas, convertir y cache"),
+            (["contr", "--partido", "PRI"], "propuestario-cli: orden desconocida: «contr»; ¿quiso decir «contar»?"),
+            (["--no-existe"], "propuestario-cli: opción desconocida: «--no-existe»"),
+            (["contar", "--partdo", "PRI"],
+             "propuestario-cli contar: opción desconocida: «--partdo»; ¿quiso decir «--partido»?"),
+            (["contar", "--salida=x.csv"], "propuestario-cli contar: opción desconocida: «--salida»"),
+            (["contar", "sobra", "otra"], "propuestario-cli contar: no se esperaba: «sobra otra»"),
+            (["contar", "--formato", "jsn"],
+             "propuestario-cli contar: valor no válido para --formato: «jsn»; el único valor admitido es json"),
+            (["listas", "--formato", "xml"],
+             "propuestario-cli listas: valor no válido para --formato: «xml»; los valores admitidos son csv y json"),
+        ]
+        for args, message in cases:
+            result = cli(*args)
+            command = "propuestario-cli" + ("" if args[0].startswith("-") or args[0] in ("cuenta", "contr")
+                                            else " " + args[0])
+            self.assertEqual((result.returncode, result.stdout, result.stderr),
+                             (2, "", "%s\nPara ver las opciones: %s --help\n" % (message, command)), args)
+
+    def test_every_error_line_names_the_program(self):
+        cases = [["contar", "--base", "/no/existe.mdb"], ["listas", "--base", "/no/existe.mdb"],
+                 ["contar", "--desde", "31/02/2010"], ["buscar", "--salida", "-", "--formato", "xlsx"],
+                 ["buscar", "--resumen", "--salida", "x.csv"], ["buscar", "--resumen", "--formato", "json"],
+                 ["buscar", "--palabra", "x"], ["contar", "--registros", "--formato", "json"], ["convertir", "--base", "/no/existe.mdb", "--salida", "x.sqlite"],
+                 ["buscar", "--base", "/no/existe.mdb", "--salida", "/no/x.csv"]]
+        for args in cases:
+            result = cli(*args)
+            self.assertIn(result.returncode, (1, 2), args)
+            lines = result.stderr.splitlines()
+            self.assertTrue(lines, args)
+            for line in lines:
+                self.assertRegex(line, "^(propuestario-cli( [a-z]+)?: |Para ver las opciones: )", args)
 
 
 if __name__ == "__main__":

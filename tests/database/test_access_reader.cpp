@@ -204,7 +204,7 @@ TEST_F(AccessFileTest, KeepsOneCopyPerFileAndNeverAStaleOne) {
   writeBytes(path, bytes);
   const std::string refused = messageOfOpening(path, "DateTest");
   EXPECT_NE(refused.find("La tabla «DateTest» de la base de datos «" + path +
-                         "» está dañada: se leyeron "),
+                         "» está dañada: se leyó 1 de 6 registros."),  // one, in the singular
             std::string::npos)
       << refused;
   EXPECT_NE(refused.find(" de 6 registros."), std::string::npos) << refused;

@@ -58,7 +58,8 @@ class DebianPackage(unittest.TestCase):
             self.assertIn(LIB + name, self.files)
         for name in ("./usr/share/applications/propuestario.desktop",
                      "./usr/share/icons/hicolor/scalable/apps/propuestario.svg", METAINFO,
-                     "./usr/share/doc/propuestario/README.md"):
+                     "./usr/share/doc/propuestario/README.md",
+                     "./usr/share/bash-completion/completions/propuestario-cli"):
             self.assertIn(name, self.files)
         self.assertEqual([name for name in self.files if not name.startswith("./usr/") and name != "./"], [])
         with open(os.path.join(self.temp.name, "usr/share/applications/propuestario.desktop")) as desktop:

@@ -98,3 +98,27 @@ TEST(Spelling, WordsTypedWithASlipMeetTheStemsOfTheIndex) {
   for (const auto& c : cases)
     EXPECT_EQ(store::correctionsOf(c.word, c.stem, stems), c.corrections) << c.word;
 }
+
+// A value that no list entry holds meets the entries it may have meant: beginnings first, then
+// the fewest edits, ignoring case and accents, at most the number asked for.
+TEST(Spelling, ClosestTextsToAValueNoEntryHolds) {
+  const std::vector<std::string> parties = {"PAN", "PRI",  "PRD",
+                                            "PT",  "PVEM", "Convergencia por la Democracia"};
+  const std::vector<std::string> legislatures = {"LVII", "LVIII", "LIX", "LX", "LXI"};
+  const std::vector<std::string> topics = {"Candidaturas", "Reelección", "Fiscalización"};
+  const struct {
+    const char* typed;
+    const std::vector<std::string>& candidates;
+    std::vector<std::string> closest;
+  } cases[] = {
+      {"PRX", parties, {"PRI", "PRD", "PAN"}},
+      {"convergencia", parties, {"Convergencia por la Democracia"}},
+      {"LXX", legislatures, {"LX", "LIX", "LXI"}},
+      {"FOO", legislatures, {}},
+      {"reeleccion", topics, {"Reelección"}},
+      {"fiscalisacion", topics, {"Fiscalización"}},
+      {"", parties, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(store::closestTexts(c.typed, c.candidates, 3), c.closest) << c.typed;
+}

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "text/dates.h"
 
@@ -63,6 +64,25 @@ TEST(DateReading, EachReaderAcceptsItsFormsOnly) {
     EXPECT_EQ(text::parseCalendarDate(row.text), row.calendar) << shown;
     EXPECT_EQ(text::parseDayFirstDate(row.text), row.dayFirst) << shown;
   }
+}
+
+TEST(DateReading, IsoFormIsYearMonthDayWithHyphens) {
+  const std::optional<CivilDate> none;
+  const std::pair<std::string, std::optional<CivilDate>> rows[] = {
+      {"2010-03-05", CivilDate{2010, 3, 5}},
+      {"2010-3-5", CivilDate{2010, 3, 5}},
+      {" 2009-01-01 ", CivilDate{2009, 1, 1}},
+      {"2008-02-29", CivilDate{2008, 2, 29}},
+      {"2009-02-29", none},
+      {"2009-13-01", none},
+      {"09-01-01", none},
+      {"2009-001-01", none},
+      {"2009/01/01", none},
+      {"2009-01-01x", none},
+      {"1/01/2009", none},
+      {"", none},
+  };
+  for (const auto& [typed, date] : rows) EXPECT_EQ(text::parseIsoDate(typed), date) << typed;
 }
 
 TEST(DateText, FormatsDayWithoutZeroAndTwoDigitMonth) {

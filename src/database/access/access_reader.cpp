@@ -411,10 +411,11 @@ class AccessTable {
   void checkComplete() const {
     const long long declared = table_->num_rows;
     if (unreadableRows_ == 0 && missingPages_ == 0 && rowsRead_ >= declared) return;
-    throw DatabaseError(
-        "La tabla " + text::inGuillemets(name_) + " de la base de datos " +
-        text::inGuillemets(file_.path()) + " está dañada: se leyeron " + std::to_string(rowsRead_) +
-        " de " + std::to_string(std::max(declared, rowsRead_ + unreadableRows_)) + " registros.");
+    const long long total = std::max(declared, rowsRead_ + unreadableRows_);
+    throw DatabaseError("La tabla " + text::inGuillemets(name_) + " de la base de datos " +
+                        text::inGuillemets(file_.path()) + " está dañada: " +
+                        (rowsRead_ == 1 ? "se leyó " : "se leyeron ") + std::to_string(rowsRead_) +
+                        " de " + text::countOf(total, "registro.", "registros."));
   }
 
  private:
