@@ -1,10 +1,13 @@
 #include "cli/criteria_options.h"
 
+#include <cstdlib>
+
 #include "cli/diagnostics.h"
 #include "cli/visible_text.h"
 #include "database/database_error.h"
 #include "files/program_folder.h"
 #include "store/list_membership.h"
+#include "store/saved_searches.h"
 #include "store/store.h"
 #include "text/dates.h"
 #include "text/text.h"
@@ -51,6 +54,11 @@ std::string alternatives(const std::vector<std::string>& values) {
 
 }  // namespace
 
+std::string defaultDatabasePath() {
+  const char* named = std::getenv("PROPUESTARIO_BASE");
+  return named && *named ? std::string(named) : store::databasePathIn(files::programFolder());
+}
+
 const CLI::Validator kDatabasePath(
     [](const std::string& path) {
       return path.empty() ? std::string("la ruta de la base de datos está vacía") : std::string();
@@ -78,8 +86,26 @@ void CriteriaOptions::addTo(CLI::App& command) {
       ->expected(0, 1)
       ->type_name("FECHA");
   command
-      .add_option("--base", base, "Base de datos (por omisión, Propuestario.mdb junto al programa)")
+      .add_option("--base", base,
+                  "Base de datos (por omisión, la que nombre PROPUESTARIO_BASE, o "
+                  "Propuestario.mdb junto al programa)")
       ->check(kDatabasePath);
+  command
+      .add_option("--guardada", saved,
+                  "Búsqueda guardada desde la ventana («Búsquedas guardadas»): sus criterios; "
+                  "los que se den además los cambian")
+      ->type_name("NOMBRE")
+      ->check(CLI::Validator(
+          [](const std::string& name) {
+            if (store::savedSearch(name)) return std::string();
+            std::string known;
+            for (const std::string& saved : store::savedSearchNames())
+              known += (known.empty() ? "" : ", ") + text::inGuillemets(saved);
+            return "no hay una búsqueda guardada " + text::inGuillemets(name) +
+                   (known.empty() ? std::string(" (no hay ninguna)")
+                                  : "; las guardadas son " + known);
+          },
+          "NOMBRE"));
 }
 
 void CriteriaOptions::addBroadSearchTo(CLI::App& command) {
@@ -99,28 +125,28 @@ store::SearchOrder CriteriaOptions::order() const {
 
 store::SearchCriteria CriteriaOptions::criteria() const {
   store::SearchCriteria c;
-  c.amplia = amplia;
+  if (!saved.empty())
+    if (const auto found = store::savedSearch(saved)) c = *found;
+  c.amplia = c.amplia || amplia;
   if (legislatura) c.legislatura = *legislatura;
   if (temaGeneral) c.temaGeneral = *temaGeneral;
   if (temaEspecifico) c.temaEspecifico = *temaEspecifico;
   if (instancia) c.instancia = *instancia;
   if (partido) c.partido = *partido;
   if (legislacion) c.legislacion = *legislacion;
-  c.palabra = palabra;
-  c.legislador = nombre;
-  c.desde = calendarForm(desde);
-  c.hasta = calendarForm(hasta);
+  if (!palabra.empty() || saved.empty()) c.palabra = palabra;
+  if (!nombre.empty() || saved.empty()) c.legislador = nombre;
+  if (!desde.empty() || saved.empty()) c.desde = calendarForm(desde);
+  if (!hasta.empty() || saved.empty()) c.hasta = calendarForm(hasta);
   return c;
 }
 
 bool CriteriaOptions::narrowsTheSearch() const {
   return legislatura || temaGeneral || temaEspecifico || instancia || partido || legislacion ||
-         !palabra.empty() || !nombre.empty() || !desde.empty() || !hasta.empty();
+         !palabra.empty() || !nombre.empty() || !desde.empty() || !hasta.empty() || !saved.empty();
 }
 
-std::string CriteriaOptions::dbPath() const {
-  return base.empty() ? store::databasePathIn(files::programFolder()) : base;
-}
+std::string CriteriaOptions::dbPath() const { return base.empty() ? defaultDatabasePath() : base; }
 
 std::string CriteriaOptions::dateFailure(store::InvalidDate which,
                                          const std::string& message) const {

@@ -11,6 +11,10 @@
 
 namespace cli {
 
+// The database a command reads without --base: the one PROPUESTARIO_BASE names, or the
+// program folder's.
+std::string defaultDatabasePath();
+
 // "--base ''" is a mistake to report, not a request for the default database.
 extern const CLI::Validator kDatabasePath;
 
@@ -19,6 +23,7 @@ struct CriteriaOptions {
       legislacion;
   std::string palabra, nombre, desde, hasta;
   std::string base;
+  std::string saved;  // --guardada: a search saved from the window, the others change it
   bool amplia = false;
   bool explain = false;
 

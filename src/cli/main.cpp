@@ -237,7 +237,7 @@ int runResumen(const CriteriaOptions& options, std::optional<OutputFormat> chose
 }
 
 int runConvertir(const std::string& base, const std::string& output) {
-  const std::string dbPath = base.empty() ? store::databasePathIn(files::programFolder()) : base;
+  const std::string dbPath = base.empty() ? cli::defaultDatabasePath() : base;
   cli::InterruptWatch watch;
   try {
     store::StoreOperation operation(dbPath, &watch);

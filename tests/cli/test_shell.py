@@ -156,3 +156,35 @@ class BashCompletion(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class SavedSearchesAndTheDefaultBase(unittest.TestCase):
+    def test_a_saved_search_runs_as_its_criteria_and_the_environment_names_the_base(self):
+        with tempfile.TemporaryDirectory() as folder:
+            config = os.path.join(folder, "config")
+            # The file the window writes: one «clave = valor» line per criterion.
+            os.makedirs(os.path.join(config, "propuestario", "busquedas"))
+            with open(os.path.join(config, "propuestario", "busquedas", "Mía.busqueda"), "w",
+                      encoding="utf-8") as saved:
+                saved.write("# Búsqueda de Propuestario\npartido = PRD\npalabra = reelección\n")
+            env = dict(os.environ, XDG_CONFIG_HOME=config)
+            run = lambda *args: subprocess.run([CLI, *args], capture_output=True, text=True, env=env, timeout=120)
+            by_name = run("buscar", "--guardada", "Mía", "--salida", "-", "--formato", "csv")
+            by_criteria = run("buscar", "--partido", "PRD", "--palabra", "reelección", "--salida", "-",
+                              "--formato", "csv")
+            self.assertEqual(by_name.returncode, 0, by_name.stderr)
+            self.assertEqual(by_name.stdout, by_criteria.stdout)
+            self.assertGreater(len(by_name.stdout.splitlines()), 1)
+            # Criteria given besides change it; a name not saved is refused, naming the saved ones.
+            self.assertEqual(run("contar", "--guardada", "Mía", "--legislatura", "LX").stdout,
+                             run("contar", "--partido", "PRD", "--palabra", "reelección", "--legislatura",
+                                 "LX").stdout)
+            missing = run("contar", "--guardada", "Otra")
+            self.assertEqual(missing.returncode, 2)
+            self.assertIn("«Otra»", missing.stderr)
+            self.assertIn("«Mía»", missing.stderr)
+
+            other = os.path.join(folder, "otra.sqlite")
+            make_db(other, [{"folio": "1", "codigo": "1-LX"}])
+            env["PROPUESTARIO_BASE"] = other
+            self.assertEqual(run("contar").stdout, "1 iniciativa (1 registro)\n")
