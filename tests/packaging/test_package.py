@@ -105,6 +105,13 @@ class DebianPackage(unittest.TestCase):
         result = subprocess.run(["appstreamcli", "validate", "--no-net", "--pedantic",
                                  os.path.join(self.temp.name, METAINFO)], capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        # A software centre shows more than a name: the project's address and the window, whose
+        # picture the build draws and the package carries.
+        with open(os.path.join(self.temp.name, METAINFO), encoding="utf-8") as metainfo:
+            text = metainfo.read()
+        self.assertIn('<url type="homepage">', text)
+        self.assertIn("captura-busqueda.png</image>", text)
+        self.assertIn("./usr/share/propuestario/captura-busqueda.png", self.files)
 
 
 if __name__ == "__main__":
