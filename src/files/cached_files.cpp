@@ -35,6 +35,9 @@ constexpr std::string_view kTrailerMark = "\npropuestario-guardado\n";
 constexpr std::size_t kLengthDigits = 16;
 constexpr std::size_t kTrailerTail = kLengthDigits + kTrailerMark.size();
 constexpr std::string_view kPartialMark = ".partial-";
+// A kept file's seal: "NAME.sello", made from the kept file in the state it was hashed in.
+constexpr const char* kSealMark = ".sello";
+constexpr const char* kSealIdentity = "sello";
 constexpr std::size_t kMaxCheckBytes = 1 << 16;
 // The coarsest time stamps in use (FAT's) tick every two seconds.
 constexpr auto kTimeStampResolution = std::chrono::seconds(2);
@@ -195,14 +198,6 @@ bool holdsFor(Check& check, const CacheSource& source, bool& settled) {
   return true;
 }
 
-// Which exact file a verified content belongs to: any write or replacement changes it.
-std::string stampOf(const struct stat& info) {
-  return std::to_string(info.st_dev) + "|" + std::to_string(info.st_ino) + "|" +
-         std::to_string(info.st_size) + "|" + std::to_string(info.st_mtim.tv_sec) + "." +
-         std::to_string(info.st_mtim.tv_nsec) + "|" + std::to_string(info.st_ctim.tv_sec) + "." +
-         std::to_string(info.st_ctim.tv_nsec);
-}
-
 // Cached files whose content this process has hashed already: a large copy opened several times
 // in one run is read for its hash once.
 class VerifiedContents {
@@ -227,7 +222,7 @@ VerifiedContents& verifiedContents() {
 }
 
 bool contentIntact(int fd, const Trailer& trailer) {
-  const std::string stamp = stampOf(trailer.info);
+  const std::string stamp = stateOf(trailer.info);
   if (verifiedContents().has(stamp, trailer.check.contentHash)) return true;
   if (contentHash(fd, trailer.check.bytes) != trailer.check.contentHash) return false;
   verifiedContents().add(stamp, trailer.check.contentHash);
@@ -269,6 +264,8 @@ void settle(const std::string& path, const Check& check) {
 }
 
 bool isPartial(std::string_view name) { return name.find(kPartialMark) != std::string_view::npos; }
+
+bool isSeal(std::string_view name) { return name.ends_with(kSealMark); }
 
 // Whether a process holds the file's lock (writes it now).
 bool isHeld(const std::string& path) {
@@ -339,8 +336,26 @@ std::optional<std::string> CachedFiles::find(const std::string& name,
   if (fd < 0) return std::nullopt;
   auto trailer = readTrailer(fd);
   bool settled = false;
-  const bool intact =
-      trailer && holdsFor(trailer->check, source, settled) && contentIntact(fd, *trailer);
+  bool intact = trailer && holdsFor(trailer->check, source, settled);
+  if (intact) {
+    // A file whose content was hashed once in the state it is in now is trusted on its seal: a
+    // small cached file of its own, made from the file in that state (any write, replacement
+    // or truncation changes the state, and the cleaning then removes the seal). Otherwise its
+    // content is hashed, and sealed when intact.
+    const CacheSource sealed{path, stateOf(trailer->info), kSealIdentity};
+    const std::string seal = name + kSealMark;
+    if (read(seal, sealed, kMaxCheckBytes) != trailer->check.contentHash) {
+      intact = contentIntact(fd, *trailer);
+      // Sealed once its time stamps are old enough to tell a later change.
+      if (intact && !changedRecently(path)) {
+        try {
+          save(seal, sealed, trailer->check.contentHash);
+        } catch (const CachedFileError&) {
+          // No seal: the next use hashes the file again.
+        }
+      }
+    }
+  }
   ::close(fd);
   if (!intact) return std::nullopt;
   if (settled) settle(path, trailer->check);
@@ -438,7 +453,7 @@ std::vector<CachedFiles::Entry> CachedFiles::entries() const {
   for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end;
        it.increment(error)) {
     const std::string name = it->path().filename().string();
-    if (isPartial(name)) continue;
+    if (isPartial(name) || isSeal(name)) continue;
     if (const auto trailer = trailerOf(it->path().string()))
       found.push_back({name, trailer->check.source.path,
                        static_cast<std::uintmax_t>(trailer->info.st_size),

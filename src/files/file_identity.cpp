@@ -19,18 +19,18 @@ std::string stableHash(std::string_view text) {
 
 namespace {
 
+std::chrono::nanoseconds sinceEpoch(const timespec& time) {
+  return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
+
+}  // namespace
+
 std::string stateOf(const struct stat& info) {
   return std::to_string(info.st_dev) + "|" + std::to_string(info.st_ino) + "|" +
          std::to_string(info.st_size) + "|" + std::to_string(info.st_mtim.tv_sec) + "." +
          std::to_string(info.st_mtim.tv_nsec) + "|" + std::to_string(info.st_ctim.tv_sec) + "." +
          std::to_string(info.st_ctim.tv_nsec);
 }
-
-std::chrono::nanoseconds sinceEpoch(const timespec& time) {
-  return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
-}
-
-}  // namespace
 
 std::optional<std::string> fileState(const std::string& path) {
   struct stat info {};

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace files {
 
 // A stable name for a text (64-bit FNV-1a, as 16 hexadecimal digits): the same in every run
@@ -16,6 +18,8 @@ std::string stableHash(std::string_view text);
 // The file's device, inode, size, modification and change times: any write or replacement
 // changes one of them. Nothing when the file cannot be examined.
 std::optional<std::string> fileState(const std::string& path);
+// The same of a file already examined (fstat of an open file).
+std::string stateOf(const struct stat& info);
 
 // fileState, but only once the file has gone `settle` without a change: a file system stamps
 // times in ticks (two seconds on FAT), and a second change in the tick of the first could

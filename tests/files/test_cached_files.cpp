@@ -182,6 +182,51 @@ TEST(CachedFiles, ACachedFileServesOnlyItsSourceIntactAndTheUsersOwn) {
   EXPECT_FALSE(cache.find("copia.sqlite", source)) << "another user's copy";
 }
 
+// A kept file hashed once is sealed in the state it was hashed in, and trusted on that seal
+// without being read again; any change behind the program's back (a byte with the times put
+// back, a cut, another file put in its place) ends the seal. The cleaning takes a seal away with
+// its file, and the listing does not show seals.
+TEST(CachedFiles, ASealedFileIsTrustedOnlyInTheStateItWasHashedIn) {
+  TempFolder folder;
+  const auto cache = *CachedFiles::in(folder.file("cache"));
+  const CacheSource source = settledSource(folder.file("base.mdb"));
+  const std::string copy = cache.folder() + "/copia.sqlite", seal = copy + ".sello";
+  const auto keep = [&] {
+    fs::remove(copy);
+    saveWritten(cache, "copia.sqlite", source, "copia de la tabla");
+    age(copy, 3600);  // settled: a later change would show in its times
+    EXPECT_EQ(cache.find("copia.sqlite", source), copy);
+    EXPECT_TRUE(fs::exists(seal));
+    EXPECT_EQ(cache.find("copia.sqlite", source), copy) << "trusted on its seal";
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> spoils{
+      {"a byte changed, its times put back",
+       [&] {
+         std::fstream(copy, std::ios::in | std::ios::out | std::ios::binary).write("C", 1);
+         age(copy, 3600);
+       }},
+      {"cut short", [&] { fs::resize_file(copy, fs::file_size(copy) - 1); }},
+      {"a file of another source put in its place",
+       [&] {
+         CacheSource other = source;
+         other.identity = "otra";
+         saveWritten(cache, "otra.sqlite", other, "copia de la tabla");
+         age(cache.folder() + "/otra.sqlite", 3600);
+         fs::rename(cache.folder() + "/otra.sqlite", copy);
+       }},
+  };
+  for (const auto& [what, spoil] : spoils) {
+    keep();
+    spoil();
+    EXPECT_FALSE(cache.find("copia.sqlite", source)) << what;
+  }
+  keep();
+  for (const auto& entry : cache.entries()) EXPECT_EQ(entry.name, "copia.sqlite");
+  fs::remove(copy);
+  cache.clean();
+  EXPECT_FALSE(fs::exists(seal));
+}
+
 // A file system that stamps times in whole seconds (or two) leaves a source written twice in one
 // tick with the same size in the same state: what was cached from a source changed that recently
 // is checked against the source's content on its next use.
