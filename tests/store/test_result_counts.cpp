@@ -2,6 +2,9 @@
 // database against the records that the search itself walks.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -337,4 +340,35 @@ TEST(ResultList, AnInitiativesDetailHoldsEveryFieldOfItsRecords) {
   EXPECT_EQ(detail.estado, "Pendiente en comisiones");
   EXPECT_EQ(detail.comision, "Gobernación");
   EXPECT_EQ(detail.observaciones, "Turnada a comisiones unidas.");
+}
+
+// The whole table's count is kept for the file in the state it was counted in: asked again it is
+// the same, and once the file changes it is counted afresh, never the old number.
+TEST(SearchCount, TheWholeTablesCountIsKeptOnlyForTheFileAsItWas) {
+  testing_support::TempFolder folder;
+  const char* kept = std::getenv("XDG_CACHE_HOME");
+  const std::string keptCache = kept ? kept : "";
+  setenv("XDG_CACHE_HOME", folder.file("cache").c_str(), 1);
+  const std::string db = folder.file("base.sqlite");
+  testing_support::writeInitiativesDatabase(
+      db, {{{"folio", "1"}, {"codigo", "1-LX"}}, {{"folio", "2"}, {"codigo", "1-LX"}}});
+  const timespec hourAgo{::time(nullptr) - 3600, 0};
+  const timespec times[2] = {hourAgo, hourAgo};
+  ::utimensat(AT_FDCWD, db.c_str(), times, 0);
+  const store::SearchPlan everything{store::SearchCriteria{}};
+  EXPECT_EQ(store::countSearchResults(db, everything).records, 2);
+  bool keptFile = false;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.file("cache/propuestario")))
+    keptFile = keptFile || entry.path().filename().string().starts_with("cuenta-");
+  EXPECT_TRUE(keptFile);
+  EXPECT_EQ(store::countSearchResults(db, everything).initiatives, 1);
+  testing_support::writeSqlDatabase(
+      db, "INSERT INTO iniciativas (folio, codigo) VALUES ('3', '2-LX');");
+  const store::SearchCount changed = store::countSearchResults(db, everything);
+  EXPECT_EQ(changed.records, 3);
+  EXPECT_EQ(changed.initiatives, 2);
+  if (kept)
+    setenv("XDG_CACHE_HOME", keptCache.c_str(), 1);
+  else
+    unsetenv("XDG_CACHE_HOME");
 }
