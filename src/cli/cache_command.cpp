@@ -22,6 +22,8 @@ std::string megabytes(std::uintmax_t bytes) {
 std::string kindOf(const std::string& name) {
   if (name.starts_with("copia-")) return "copia de la tabla";
   if (name.starts_with("listas-")) return "listas de criterios";
+  if (name.starts_with("cuenta-")) return "cuenta de la tabla";
+  if (name.starts_with("amplia-")) return "índice de la búsqueda amplia";
   return "archivo " + text::inGuillemets(onOneLine(name));
 }
 

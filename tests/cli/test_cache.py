@@ -158,7 +158,7 @@ class NothingLeftBehind(CacheCase):
         emptied = self.cli("cache", "--vaciar")
         self.assertEqual((emptied.returncode, emptied.stdout), (0, "Se quitaron 2 archivos de la caché «%s».\n" % mine))
         self.assertEqual(self.cached(), [])
-        self.assertEqual(self.cli("contar", "--base", self.base).returncode, 0)
+        self.assertEqual(self.cli("contar", "--base", self.base, "--partido=PRI").returncode, 0)
         self.assertEqual(self.cli("cache", "--vaciar").stdout, "Se quitó 1 archivo de la caché «%s».\n" % mine)
 
     def test_lists_of_earlier_states_go(self):
