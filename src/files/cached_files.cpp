@@ -515,7 +515,8 @@ int CachedFiles::removeAll() {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
     if (S_ISREG(info.st_mode) && isHeld(path)) continue;
-    if (::unlink(path.c_str()) == 0) ++removed;
+    // A seal goes with its file, and is not told apart from it.
+    if (::unlink(path.c_str()) == 0 && !isSeal(it->path().filename().string())) ++removed;
   }
   return removed;
 }
