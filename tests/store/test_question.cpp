@@ -77,8 +77,8 @@ TEST(Spelling, WordsTypedWithASlipMeetTheStemsOfTheIndex) {
   EXPECT_EQ(store::editDistance(U"precmapan", U"precampan", 2), 1u);  // a swap
   EXPECT_EQ(store::editDistance(U"abc", U"xyzabc", 1), 2u);           // past the limit: limit + 1
   EXPECT_EQ(store::editDistance(U"", U"ab", 5), 2u);
-  const std::vector<std::string> stems = {"casill",  "coalicion",  "comision", "debat",
-                                          "distrit", "referendum", "vot"};
+  const std::vector<std::string> stems = {"casill",  "coalicion", "comision",   "debat",
+                                          "distrit", "president", "referendum", "vot"};
   const struct {
     const char* word;
     const char* stem;
@@ -91,8 +91,9 @@ TEST(Spelling, WordsTypedWithASlipMeetTheStemsOfTheIndex) {
       {"refrendum", "refrendum", {"referendum"}},
       {"distritacoin", "distritacoin", {"distrit"}},  // the start of the word
       {"debtaes", "debta", {"debat"}},
-      {"coalicion", "coalicion", {}},  // the index holds it
-      {"vto", "vto", {}},              // too short
+      {"presidencial", "presidencial", {"president"}},  // a word of the same family
+      {"coalicion", "coalicion", {}},                   // the index holds it
+      {"vto", "vto", {}},                               // too short
       {"xyzxyzxyz", "xyzxyzxyz", {}},
   };
   for (const auto& c : cases)
