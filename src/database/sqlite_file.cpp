@@ -25,11 +25,6 @@ bool isInWalMode(const std::string& path) {
          (header[kFormatVersionOffset] == 2 || header[kFormatVersionOffset + 1] == 2);
 }
 
-bool hasPendingWal(const std::string& path) {
-  struct stat info {};
-  return ::stat((path + "-wal").c_str(), &info) == 0 && info.st_size > 0;
-}
-
 // The whole file in memory, marked as a rollback-journal file so that SQLite reads it as it is.
 sqlite3* openMemoryCopy(const std::string& path) {
   std::ifstream file(path, std::ios::binary | std::ios::ate);
@@ -57,6 +52,11 @@ sqlite3* openMemoryCopy(const std::string& path) {
 }
 
 }  // namespace
+
+bool hasPendingWal(const std::string& path) {
+  struct stat info {};
+  return ::stat((path + "-wal").c_str(), &info) == 0 && info.st_size > 0;
+}
 
 std::string sqliteFileName(const std::string& path) {
   return !path.empty() && path.front() == '/' ? path : "./" + path;

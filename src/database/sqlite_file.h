@@ -11,6 +11,10 @@ namespace database {
 // in front: it is then always the file of that name.
 std::string sqliteFileName(const std::string& path);
 
+// Whether another program keeps changes to `path` in a "-wal" file beside it: changes that the
+// file's own state (see files/file_identity.h) does not show.
+bool hasPendingWal(const std::string& path);
+
 // Opens the SQLite database file at `path` for reading only; the caller closes the handle.
 // A file in WAL mode whose changes all lie in the file itself is read into memory, since a
 // reader of a WAL file would otherwise create "-wal" and "-shm" files beside it, and fail in a

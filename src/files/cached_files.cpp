@@ -302,6 +302,22 @@ std::optional<CacheSource> cacheSourceOf(const std::string& path, const std::str
   return CacheSource{canonical, *state, identity};
 }
 
+std::string keptFileName(std::string_view prefix, const CacheSource& source,
+                         std::string_view extension) {
+  return std::string(prefix) + "-" + stableHash(source.path) + "." + std::string(extension);
+}
+
+std::optional<KeptPlace> keptPlaceOf(const std::string& dataFile, const std::string& identity,
+                                     std::string_view prefix, std::string_view extension) {
+  if (dataFile.empty()) return std::nullopt;
+  auto cache = CachedFiles::user();
+  if (!cache) return std::nullopt;
+  auto source = cacheSourceOf(dataFile, identity);
+  if (!source) return std::nullopt;
+  std::string name = keptFileName(prefix, *source, extension);
+  return KeptPlace{std::move(*cache), std::move(*source), std::move(name)};
+}
+
 bool isNoRoomError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 void announceNoRoom(int error, const std::string& folder) {

@@ -55,6 +55,12 @@ bool isNoRoomError(int error);
 void announceNoRoom(int error, const std::string& folder);
 
 class CachedFileWriter;
+class CachedFiles;
+
+// The name of the file kept in the cache for `source`: one for each source file however its
+// name is spelled, the key being its canonical path ("PREFIX-HASH.EXTENSION").
+std::string keptFileName(std::string_view prefix, const CacheSource& source,
+                         std::string_view extension);
 
 class CachedFiles {
  public:
@@ -133,5 +139,17 @@ class CachedFileWriter {
   bool provisional_ = false;
   std::string sourceHash_;
 };
+
+// Where the user's cache keeps a file made from `dataFile` in its present state: the cache, the
+// source (with the maker's `identity`) and keptFileName(prefix, source, extension). Nothing for
+// data in memory (an empty name), without a cache folder of the user's own, or for a file that
+// cannot be examined.
+struct KeptPlace {
+  CachedFiles cache;
+  CacheSource source;
+  std::string name;
+};
+std::optional<KeptPlace> keptPlaceOf(const std::string& dataFile, const std::string& identity,
+                                     std::string_view prefix, std::string_view extension);
 
 }  // namespace files

@@ -1,10 +1,9 @@
 #include "store/list_cache.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <charconv>
 
+#include "database/sqlite_file.h"
 #include "files/cached_files.h"
 #include "files/file_identity.h"
 
@@ -88,16 +87,14 @@ std::optional<ListCache::Entry> ListCache::entryFor(const std::string& file,
   if (!cache_) return std::nullopt;
   auto source = files::cacheSourceOf(file, state);
   if (!source) return std::nullopt;
-  // One entry for each file however its name is spelled: the key is its canonical path.
-  std::string name = "listas-" + files::stableHash(source->path) + ".txt";
+  std::string name = files::keptFileName("listas", *source, "txt");
   return Entry{std::move(name), std::move(*source)};
 }
 
 std::optional<std::string> ListCache::stateFor(const std::string& file) const {
   if (file.empty()) return std::nullopt;
   // Changes written to the log and not yet to the file would go unseen in its state.
-  struct stat log {};
-  if (::stat((file + "-wal").c_str(), &log) == 0 && log.st_size > 0) return std::nullopt;
+  if (database::hasPendingWal(file)) return std::nullopt;
   const auto state = files::settledFileState(file, settle_);
   if (!state) return std::nullopt;
   return *state + "|" + collationVersion_;

@@ -1,12 +1,10 @@
 #include "store/search_count.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <optional>
 
+#include "database/sqlite_file.h"
 #include "files/cached_files.h"
-#include "files/file_identity.h"
 #include "store/store.h"
 
 namespace store {
@@ -20,25 +18,14 @@ long long countIn(const database::Recordset& result, int column) {
 }
 
 // The whole table's count, kept beside the lists for the file in the state it was counted in:
-// a search without criteria is then told without reading a million records.
-struct WholeCount {
-  files::CachedFiles cache;
-  files::CacheSource source;
-  std::string name;
-};
-
-std::optional<WholeCount> wholeCountPlace(const std::string& dbPath) {
-  struct stat log {};
-  if (dbPath.empty() || (::stat((dbPath + "-wal").c_str(), &log) == 0 && log.st_size > 0))
-    return std::nullopt;  // changes pending in a log do not show in the file's state
-  auto cache = files::CachedFiles::user();
-  auto source = files::cacheSourceOf(dbPath, "cuenta\n1");
-  if (!cache || !source) return std::nullopt;
-  std::string name = "cuenta-" + files::stableHash(source->path) + ".txt";
-  return WholeCount{std::move(*cache), std::move(*source), std::move(name)};
+// a search without criteria is then told without reading a million records. Not for a file
+// with changes pending in a log, which do not show in its state.
+std::optional<files::KeptPlace> wholeCountPlace(const std::string& dbPath) {
+  if (database::hasPendingWal(dbPath)) return std::nullopt;
+  return files::keptPlaceOf(dbPath, "cuenta\n1", "cuenta", "txt");
 }
 
-std::optional<SearchCount> keptWholeCount(const WholeCount& place) {
+std::optional<SearchCount> keptWholeCount(const files::KeptPlace& place) {
   const auto text = place.cache.read(place.name, place.source, 64);
   if (!text) return std::nullopt;
   SearchCount count;
@@ -51,7 +38,7 @@ std::optional<SearchCount> keptWholeCount(const WholeCount& place) {
 
 // A file changed in the tick of its counting is kept provisionally, held against its content on
 // the next use (see files/cached_files.h).
-void keepWholeCount(const WholeCount& place, const SearchCount& count) {
+void keepWholeCount(const files::KeptPlace& place, const SearchCount& count) {
   try {
     place.cache.save(
         place.name, place.source,

@@ -1,7 +1,6 @@
 #include "database/fulltext/broad_search_schema.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -16,7 +15,6 @@
 #include "database/sqlite_file.h"
 #include "database/sqlite_handles.h"
 #include "files/cached_files.h"
-#include "files/file_identity.h"
 #include "text/text.h"
 
 namespace database::fulltext {
@@ -49,26 +47,12 @@ std::string otherColumnsText() {
   return text;
 }
 
-// Where the index of a data file is cached, and the source it is made from; nothing for data in
-// memory, without a cache folder of the user's own, or for a file with changes pending in a
-// write-ahead log (its state would not show them).
-struct IndexPlace {
-  files::CachedFiles cache;
-  files::CacheSource source;
-  std::string name;
-};
-
-std::optional<IndexPlace> indexPlaceOf(const std::string& dataFile) {
-  if (dataFile.empty()) return std::nullopt;
-  struct stat log {};
-  if (::stat((dataFile + "-wal").c_str(), &log) == 0 && log.st_size > 0) return std::nullopt;
-  auto cache = files::CachedFiles::user();
-  if (!cache) return std::nullopt;
-  auto source = files::cacheSourceOf(dataFile, "amplia\n" + std::to_string(kIndexVersion));
-  if (!source) return std::nullopt;
-  // One index for each file however its name is spelled: the key is its canonical path.
-  std::string name = "amplia-" + files::stableHash(source->path) + ".sqlite";
-  return IndexPlace{std::move(*cache), std::move(*source), std::move(name)};
+// Where the index of a data file is cached; nothing for a file with changes pending in a
+// write-ahead log (its state would not show them), and where the cache cannot keep it.
+std::optional<files::KeptPlace> indexPlaceOf(const std::string& dataFile) {
+  if (hasPendingWal(dataFile)) return std::nullopt;
+  return files::keptPlaceOf(dataFile, "amplia\n" + std::to_string(kIndexVersion), "amplia",
+                            "sqlite");
 }
 
 // The records' view: every column of the table compared without regard to case, as in the
