@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 
 #include "text/folding.h"
+#include "text/text.h"
 
 namespace store {
 
@@ -50,19 +51,16 @@ std::size_t editDistance(std::u32string_view a, std::u32string_view b, std::size
 
 std::vector<std::string> correctionsOf(std::string_view word, const std::string& stem,
                                        const std::vector<std::string>& indexStems) {
-  const std::u32string folded = characters(text::folded(word));
+  const std::string foldedText = text::folded(word);
+  const std::u32string folded = characters(foldedText);
   const std::size_t letters = folded.size();
   if (letters < 5 || std::binary_search(indexStems.begin(), indexStems.end(), stem)) return {};
   // A word of the same family first: the longest stem of the index that begins the word and
   // covers most of it («presidencial» → «president…»), as a derived form is meant.
-  std::string family;
-  for (const std::string& candidate : indexStems) {
-    const std::size_t length = characters(candidate).size();
-    if (length >= 5 && 10 * length >= 7 * letters && candidate.size() > family.size() &&
-        text::folded(word).starts_with(candidate))
-      family = candidate;
+  for (std::size_t length = letters; length >= 5 && 10 * length >= 7 * letters; --length) {
+    std::string start = text::firstCharacters(foldedText, length);
+    if (std::binary_search(indexStems.begin(), indexStems.end(), start)) return {std::move(start)};
   }
-  if (!family.empty()) return {family};
   const std::size_t limit = letters >= 9 ? 2 : 1;
   const std::u32string typed = characters(stem);
   // The stems near the word's own stem; else, since a slip in a word's ending can hide its stem
