@@ -1,8 +1,9 @@
 #include "ui/common/database_choice.h"
 
 #include <QFileInfo>
-#include <QSettings>
 #include <QStringList>
+
+#include "ui/common/user_settings.h"
 
 namespace ui {
 
@@ -10,10 +11,6 @@ namespace {
 
 constexpr const char* kChosenSetting = "base/elegida";
 constexpr const char* kRecentSetting = "base/recientes";
-
-QSettings userSettings() {
-  return QSettings(QStringLiteral("propuestario"), QStringLiteral("propuestario"));
-}
 
 bool isFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
 

@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QSettings>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTimer>
@@ -32,6 +31,7 @@
 #include "ui/common/button_keys.h"
 #include "ui/common/database_choice.h"
 #include "ui/common/twips.h"
+#include "ui/common/user_settings.h"
 #include "ui/common/window_layout.h"
 #include "ui/datepicker/calendar_drop_down.h"
 #include "ui/messages/message_sink.h"
@@ -143,10 +143,6 @@ const QColor kLinkColour(0, 0, 80);
 
 // The user's choice of the broad search, kept between runs; on until the user turns it off.
 constexpr const char* kBroadSearchSetting = "busqueda/amplia";
-
-QSettings userSettings() {
-  return QSettings(QStringLiteral("propuestario"), QStringLiteral("propuestario"));
-}
 
 const store::CriteriaLists kSentinelsOnly = {{store::kAllLegislatures},
                                              {store::kAllGeneralTopics},
