@@ -277,15 +277,25 @@ BroadQuestion readBroadQuestion(std::string_view typed, const Synonyms& synonyms
 
 const char* broadSearchSource() { return fulltext::kRecordsView; }
 
-std::string broadKeywordCondition(const BroadQuestion& keyword, const std::string& noneHoldAll) {
-  const FullTextQuery& query = keyword.query;
-  if (query.empty()) return "(" + exactKeywordTests(keyword.typed) + ")";
-  if (query.wanted.empty()) return "(" + recordsOfInitiatives(sqlText(query.excluded), false) + ")";
+namespace {
+
+// What a question's initiatives are matched with: the terms it wants, or all but one of them
+// while `noneHoldAll` holds; for a question that only excludes, the terms it excludes.
+std::string heldMatch(const FullTextQuery& query, const std::string& noneHoldAll) {
+  if (query.wanted.empty()) return sqlText(query.excluded);
   std::string held = sqlText(heldQuery(query, false));
   if (!noneHoldAll.empty() && query.wantedTerms.size() >= 2)
     held = "CASE WHEN " + noneHoldAll + " THEN " + sqlText(heldQuery(query, true)) + " ELSE " +
            held + " END";
-  return "(" + recordsOfInitiatives(held) + ")";
+  return held;
+}
+
+}  // namespace
+
+std::string broadKeywordCondition(const BroadQuestion& keyword, const std::string& noneHoldAll) {
+  const FullTextQuery& query = keyword.query;
+  if (query.empty()) return "(" + exactKeywordTests(keyword.typed) + ")";
+  return "(" + recordsOfInitiatives(heldMatch(query, noneHoldAll), !query.wanted.empty()) + ")";
 }
 
 std::string noInitiativeHoldsAll(const BroadQuestion& keyword, const std::string& source,
@@ -302,13 +312,10 @@ std::string noInitiativeHoldsAll(const BroadQuestion& keyword, const std::string
 std::string broadKeywordCount(const BroadQuestion& keyword, const std::string& noneHoldAll) {
   const FullTextQuery& query = keyword.query;
   if (query.empty()) return {};
-  std::string held = sqlText(query.wanted.empty() ? query.excluded : heldQuery(query, false));
-  if (!noneHoldAll.empty() && query.wantedTerms.size() >= 2)
-    held = "CASE WHEN " + noneHoldAll + " THEN " + sqlText(heldQuery(query, true)) + " ELSE " +
-           held + " END";
   return std::string("SELECT count(*), ifnull(sum(") + fulltext::kGroupRecordsColumn +
          "), 0) FROM " + fulltext::kGroupsTable + " WHERE " + fulltext::kGroupColumn +
-         (query.wanted.empty() ? " NOT IN (" : " IN (") + groupsMatching(held) + ")";
+         (query.wanted.empty() ? " NOT IN (" : " IN (") +
+         groupsMatching(heldMatch(query, noneHoldAll)) + ")";
 }
 
 std::string broadNameCondition(const BroadQuestion& name) {
