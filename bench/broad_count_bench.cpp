@@ -33,11 +33,7 @@ const store::QuestionVocabulary& vocabulary() {
 // The count's query on a connection opened once.
 void CountQuery(benchmark::State& state) {
   const store::SearchPlan plan(criteria(true), store::SearchOrder::Usual, &vocabulary());
-  const std::string fromIndex = plan.keywordOnlyCount();
-  const std::string sql = !fromIndex.empty()
-                              ? fromIndex
-                              : std::string("SELECT count_distinct(") + store::kInitiativeKey +
-                                    "), count(*) FROM " + plan.source() + plan.filter();
+  const std::string sql = store::countQuery(plan);
   store::StoreOperation operation(databaseFile);
   for (auto _ : state) benchmark::DoNotOptimize(operation.query(sql).field(0));
 }

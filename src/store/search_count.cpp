@@ -55,6 +55,13 @@ bool almostAllIn(StoreOperation& operation, const SearchPlan& plan) {
 
 }  // namespace
 
+std::string countQuery(const SearchPlan& plan) {
+  const std::string fromIndex = plan.keywordOnlyCount();
+  if (!fromIndex.empty()) return fromIndex;
+  return std::string("SELECT count_distinct(") + kInitiativeKey + "), count(*) FROM " +
+         plan.source() + plan.filter();
+}
+
 SearchCount countSearchResults(const std::string& dbPath, const SearchPlan& plan,
                                database::QueryWatch* watch) {
   const bool wholeTable = plan.filter().empty() && plan.source() == kTableName;
@@ -62,11 +69,7 @@ SearchCount countSearchResults(const std::string& dbPath, const SearchPlan& plan
   if (place)
     if (const auto kept = keptWholeCount(*place)) return *kept;
   StoreOperation operation(dbPath, watch);
-  const std::string fromIndex = plan.keywordOnlyCount();
-  database::Recordset& result =
-      operation.query(!fromIndex.empty() ? fromIndex
-                                         : std::string("SELECT count_distinct(") + kInitiativeKey +
-                                               "), count(*) FROM " + plan.source() + plan.filter());
+  database::Recordset& result = operation.query(countQuery(plan));
   SearchCount count{countIn(result, 0), countIn(result, 1)};
   count.almostAll = almostAllIn(operation, plan);  // on the same connection, once the count is read
   if (place) keepWholeCount(*place, count);

@@ -21,16 +21,20 @@ struct SearchCount {
 // stored, byte for byte (the table's columns compare without regard to case, a code does not).
 inline constexpr const char* kInitiativeKey = "trim(ifnull(codigo, '')) COLLATE BINARY";
 
-// What the search of `plan` finds in `dbPath`: its source and filter counted without its order,
-// so that nothing is sorted only to be counted. Blocks until the count is known: the window
-// calls it off its user-interface thread; `watch` may cancel it. Throws database::DatabaseError
-// (and database::QueryCancelled) with a Spanish message.
+// The SELECT of two numbers, initiatives and records, that counts what the search of `plan`
+// finds: its source and filter without its order, or the index alone for a broad keyword alone.
+std::string countQuery(const SearchPlan& plan);
+
+// What the search of `plan` finds in `dbPath`: countQuery's numbers, or for a search without
+// criteria the whole table's count kept for the file in its present state. Blocks until the
+// count is known: the window calls it off its user-interface thread; `watch` may cancel it.
+// Throws database::DatabaseError (and database::QueryCancelled) with a Spanish message.
+SearchCount countSearchResults(const std::string& dbPath, const SearchPlan& plan,
+                               database::QueryWatch* watch = nullptr);
+
 // Whether the search of `plan` finds the initiatives that hold all its words but one, none
 // holding them all (see SearchPlan::almostAllTest). Throws as countSearchResults does.
 bool findsAlmostAll(const std::string& dbPath, const SearchPlan& plan,
                     database::QueryWatch* watch = nullptr);
-
-SearchCount countSearchResults(const std::string& dbPath, const SearchPlan& plan,
-                               database::QueryWatch* watch = nullptr);
 
 }  // namespace store
