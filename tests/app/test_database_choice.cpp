@@ -16,7 +16,7 @@
 class DatabaseChoiceTest : public QObject {
   Q_OBJECT
  private slots:
-  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void initTestCase() { ui_testing::useOwnSettings(); }
 
   void aChosenDatabaseReplacesTheSearchedOneAndStaysChosen() {
     ShellFixture shell;

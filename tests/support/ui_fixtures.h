@@ -2,8 +2,11 @@
 // Stand-ins that the window tests share: a message sink that records instead of blocking, a
 // document opener that records instead of starting an application, and a navigator that
 // records the windows asked for; and a wait for the search window's lists.
+#include <QSettings>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -37,6 +40,14 @@ class RecordingOpener : public ui::DocumentOpener {
   std::vector<std::string> paths;
   bool accepts = true;
 };
+
+// The user's settings (the broad search box, the database chosen) in a folder of this test
+// process's own: tests running side by side never read each other's choices, nor the user's.
+inline void useOwnSettings() {
+  static QTemporaryDir folder;
+  QStandardPaths::setTestModeEnabled(true);
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+}
 
 class RecordingNavigator : public ui::Navigator {
  public:

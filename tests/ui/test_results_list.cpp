@@ -58,7 +58,7 @@ class ResultsListTest : public QObject {
   Q_OBJECT
  private slots:
   // The broad search box is remembered in a test settings folder, never the user's.
-  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void initTestCase() { ui_testing::useOwnSettings(); }
 
   void init() {
     if (!std::filesystem::exists(kSample)) {

@@ -198,7 +198,7 @@ class SearchWindowTest : public QObject {
     testing_support::writeInitiativesDatabase(dbPath(), initiatives());
     // This user once turned the broad search off (the choice lives in a test settings folder):
     // the window then searches exactly as typed.
-    QStandardPaths::setTestModeEnabled(true);
+    ui_testing::useOwnSettings();
     SearchWindow window(context());
     window.findChild<QCheckBox*>("broadSearchCheck")->setChecked(false);
   }
