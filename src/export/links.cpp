@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 #include "text/text.h"
 
@@ -77,6 +78,26 @@ std::string linkDisplayText(std::string_view value, std::string_view target) {
   if (!value.empty()) return std::string(value);
   const auto slash = target.rfind('/');
   return std::string(slash == std::string_view::npos ? target : target.substr(slash + 1));
+}
+
+DocumentFolders::DocumentFolders(const std::string& database, std::string programFolder)
+    : programFolder_(std::move(programFolder)) {
+  std::error_code error;
+  const std::filesystem::path folder =
+      std::filesystem::absolute(database, error).parent_path().lexically_normal();
+  std::error_code unlike;  // a program folder that is not there is not the database's
+  if (error || database.empty() || std::filesystem::equivalent(folder, programFolder_, unlike))
+    return;
+  databaseFolder_ = folder.string();
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    if (entry.is_regular_file(unlike)) besideDatabase_.insert(entry.path().filename());
+}
+
+std::string DocumentFolders::locate(const std::string& programTarget) const {
+  if (besideDatabase_.empty() || programTarget.size() <= programFolder_.size() + 1)
+    return programTarget;
+  const std::string name = programTarget.substr(programFolder_.size() + 1);
+  return besideDatabase_.contains(name) ? databaseFolder_ + "/" + name : programTarget;
 }
 
 }  // namespace exporting

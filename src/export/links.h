@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace exporting {
 
@@ -40,5 +41,21 @@ bool staysInFolder(std::string_view target, std::string_view programFolder);
 // What a link cell shows: the value, or the target's file name when the value is empty (an
 // empty cell would hide the link).
 std::string linkDisplayText(std::string_view value, std::string_view target);
+
+// Where the documents that results link to are read: beside the database searched first, when
+// it lies outside the program's folder and that folder holds the file, then in the program's
+// folder. The database's folder is listed once, so that looking a document up costs no call to
+// the file system.
+class DocumentFolders {
+ public:
+  DocumentFolders(const std::string& database, std::string programFolder);
+  // `programTarget`, a file in the program's folder as documentTarget and lawTarget name it:
+  // the file of that name beside the database when there is one, else `programTarget` itself.
+  std::string locate(const std::string& programTarget) const;
+
+ private:
+  std::string programFolder_, databaseFolder_;
+  std::unordered_set<std::string> besideDatabase_;  // the names of the database folder's files
+};
 
 }  // namespace exporting

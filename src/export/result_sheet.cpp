@@ -1,7 +1,5 @@
 #include "export/result_sheet.h"
 
-#include <filesystem>
-
 #include "database/database_error.h"
 #include "export/cell_value.h"
 #include "export/links.h"
@@ -24,18 +22,8 @@ ResultSheet::ResultSheet(const std::string& path, const std::string& database,
                          const std::string& programFolder, files::OutputFile::Existing existing)
     : workbook_(path, database, existing, kResultsSheetName),
       styles_(addSheetStyles(workbook_)),
-      programFolder_(programFolder) {
-  std::error_code error;
-  const std::filesystem::path folder =
-      std::filesystem::absolute(database, error).parent_path().lexically_normal();
-  std::error_code unlike;  // a program folder that is not there is not the database's
-  if (!error && !database.empty() && !std::filesystem::equivalent(folder, programFolder, unlike)) {
-    databaseFolder_ = folder.string();
-    // The folder's files, read once: a record's documents are then looked up without a call to
-    // the file system.
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-      if (entry.is_regular_file(unlike)) filesBesideDatabase_.insert(entry.path().filename());
-  }
+      programFolder_(programFolder),
+      documents_(database, programFolder) {
   applyColumnLayout(workbook_, styles_);
   workbook_.setRow(0, kHeadingRowHeight, styles_.headingRow);
   const auto captions = loadHeadingCaptions();
@@ -59,17 +47,10 @@ void ResultSheet::writePlain(int row, int column, const InitiativeRecord& record
   workbook_.writeText(row, column, value, workbook::Workbook::kNoStyle);
 }
 
-std::string ResultSheet::besideDatabase(const std::string& programTarget) const {
-  if (filesBesideDatabase_.empty() || programTarget.size() <= programFolder_.size() + 1)
-    return programTarget;
-  const std::string name = programTarget.substr(programFolder_.size() + 1);
-  return filesBesideDatabase_.contains(name) ? databaseFolder_ + "/" + name : programTarget;
-}
-
 void ResultSheet::writeLinkCell(int row, int column, const std::string& value,
                                 const std::string& programTarget) {
   using Outcome = workbook::Workbook::LinkOutcome;
-  const std::string target = besideDatabase(programTarget);
+  const std::string target = documents_.locate(programTarget);
   if (target == programTarget && !staysInFolder(target, programFolder_)) {
     ++outsideLinks_;
   } else {

@@ -5,11 +5,11 @@
 #include <array>
 #include <functional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "export/columns.h"
 #include "export/layout.h"
+#include "export/links.h"
 #include "export/record_reader.h"
 #include "export/search_sheet.h"
 #include "export/search_summary.h"
@@ -50,12 +50,7 @@ class ResultSheet {
   workbook::Workbook workbook_;
   SheetStyles styles_;
   std::string programFolder_;
-  // The folder of the database searched, when it is not the program's: a document found there
-  // is linked before the program's copy.
-  std::string databaseFolder_;
-  std::unordered_set<std::string> filesBesideDatabase_;  // the names of its files
-  // The target in the database's folder when that file is there, else `programTarget`.
-  std::string besideDatabase(const std::string& programTarget) const;
+  DocumentFolders documents_;  // a document beside the database is linked before the program's
   SummaryCounter summary_;
   long long linksOverLimit_ = 0;  // cells left without their link: the sheet was full
   long long refusedLinks_ = 0;    // cells left without their link: address refused

@@ -261,20 +261,13 @@ void ResultsWindow::openDocument(int row) {
   const store::InitiativeRow initiative = model_->initiative(row);
   if (initiative.records == 0) return;
   // Beside the database searched first, then beside the program.
-  std::string folder = context_.programFolder;
-  if (!context_.databaseOverride.empty()) {
-    const std::string beside = std::filesystem::path(context_.databaseOverride).parent_path();
-    const std::string there =
-        exporting::documentTarget(beside, initiative.codigo, initiative.legislatura);
-    if (std::error_code error;
-        exporting::staysInFolder(there, beside) && std::filesystem::is_regular_file(there, error))
-      folder = beside;
-  }
+  const std::string programTarget =
+      exporting::documentTarget(context_.programFolder, initiative.codigo, initiative.legislatura);
   const std::string target =
-      exporting::documentTarget(folder, initiative.codigo, initiative.legislatura);
+      exporting::DocumentFolders(context_.dbPath(), context_.programFolder).locate(programTarget);
   const QString file = QString::fromStdString(target);
   const QString code = QString::fromStdString(initiative.codigo);
-  if (!exporting::staysInFolder(target, folder)) {
+  if (target == programTarget && !exporting::staysInFolder(target, context_.programFolder)) {
     showMessage(
         this, MessageIcon::Warning,
         QStringLiteral("La iniciativa «%1» no tiene un documento en la carpeta del programa.")
