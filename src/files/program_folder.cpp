@@ -52,6 +52,8 @@ std::string userFolder(const char* variable, const char* fallback) {
   return "/tmp/propuestario-" + std::to_string(::geteuid()) + "/" + fallback;
 }
 
+std::string configFolder() { return userFolder("XDG_CONFIG_HOME", ".config"); }
+
 std::string cacheFolderPath() {
   if (absoluteVariable("XDG_CACHE_HOME") || absoluteVariable("HOME"))
     return userFolder("XDG_CACHE_HOME", ".cache");

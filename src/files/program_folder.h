@@ -15,6 +15,10 @@ std::string inProgramFolder(const std::string& fileName);
 // .cache, say); the home folder is the user database's when HOME is unset.
 std::string userFolder(const char* variable, const char* fallback);
 
+// The user's own configuration of the program (synonyms, saved searches):
+// $XDG_CONFIG_HOME/propuestario or ~/.config/propuestario. Not created here.
+std::string configFolder();
+
 // The per-user cache folder, $XDG_CACHE_HOME/propuestario or ~/.cache/propuestario (without a
 // home, $XDG_RUNTIME_DIR/propuestario or /tmp/propuestario-cache-UID), created when missing:
 // the cached copies of Access tables, the cached criteria lists and whatever else can be made

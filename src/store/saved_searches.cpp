@@ -129,9 +129,7 @@ std::string searchLabel(const SearchCriteria& criteria) {
   return text::firstCharacters(label, 80) + (criteria.amplia ? " (amplia)" : "");
 }
 
-std::string savedSearchesFolder() {
-  return files::userFolder("XDG_CONFIG_HOME", ".config") + "/busquedas";
-}
+std::string savedSearchesFolder() { return files::configFolder() + "/busquedas"; }
 
 std::vector<std::string> savedSearchNames() {
   std::vector<std::string> names;

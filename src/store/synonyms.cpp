@@ -68,7 +68,7 @@ const Synonyms& Synonyms::ofProgram() {
     if (program) read.add(program);
     // A user's own groups add to the program's; a line naming a member of a program group adds
     // its other members to that group.
-    std::ifstream own(files::userFolder("XDG_CONFIG_HOME", ".config") + "/" + kSynonymFileName);
+    std::ifstream own(files::configFolder() + "/" + kSynonymFileName);
     if (own) read.add(own);
     return read;
   }();
