@@ -207,17 +207,14 @@ std::string initiativesMatching(const std::string& query, bool found = true) {
          groupsMatching(query) + ")";
 }
 
-// The query of the initiatives holding all the wanted terms, or all but one, and no excluded
-// one, as an FTS5 expression.
-std::string heldQuery(const FullTextQuery& query, bool allButOne) {
-  std::string wanted = query.wanted;
-  if (allButOne) {
-    wanted.clear();
-    for (std::size_t left = 0; left < query.wantedTerms.size(); ++left) {
-      std::vector<std::string> others = query.wantedTerms;
-      others.erase(others.begin() + static_cast<std::ptrdiff_t>(left));
-      wanted += (wanted.empty() ? "(" : " OR (") + joined(others, " AND ") + ")";
-    }
+// The query of the initiatives holding all the wanted terms but one (any one), and no excluded
+// one, as an FTS5 expression; FullTextQuery::expression() is the one of all of them.
+std::string allButOneQuery(const FullTextQuery& query) {
+  std::string wanted;
+  for (std::size_t left = 0; left < query.wantedTerms.size(); ++left) {
+    std::vector<std::string> others = query.wantedTerms;
+    others.erase(others.begin() + static_cast<std::ptrdiff_t>(left));
+    wanted += (wanted.empty() ? "(" : " OR (") + joined(others, " AND ") + ")";
   }
   if (query.excluded.empty()) return wanted;
   return "(" + wanted + ") NOT (" + query.excluded + ")";
@@ -283,9 +280,9 @@ namespace {
 // while `noneHoldAll` holds; for a question that only excludes, the terms it excludes.
 std::string heldMatch(const FullTextQuery& query, const std::string& noneHoldAll) {
   if (query.wanted.empty()) return sqlText(query.excluded);
-  std::string held = sqlText(heldQuery(query, false));
+  std::string held = sqlText(query.expression());
   if (!noneHoldAll.empty() && query.wantedTerms.size() >= 2)
-    held = "CASE WHEN " + noneHoldAll + " THEN " + sqlText(heldQuery(query, true)) + " ELSE " +
+    held = "CASE WHEN " + noneHoldAll + " THEN " + sqlText(allButOneQuery(query)) + " ELSE " +
            held + " END";
   return held;
 }
@@ -306,7 +303,7 @@ std::string noInitiativeHoldsAll(const BroadQuestion& keyword, const std::string
          fulltext::kGroupTextTable + ".rowid JOIN " + fulltext::kInitiativesTable + " USING (" +
          fulltext::kInitiativeColumn + ") JOIN " + source + " ON " + fulltext::kRowColumn + " = " +
          fulltext::kRecordColumn + (filter.empty() ? " WHERE " : filter + " AND ") +
-         fulltext::kGroupTextTable + " MATCH " + sqlText(heldQuery(keyword.query, false)) + ")";
+         fulltext::kGroupTextTable + " MATCH " + sqlText(keyword.query.expression()) + ")";
 }
 
 std::string broadKeywordCount(const BroadQuestion& keyword, const std::string& noneHoldAll) {
