@@ -322,41 +322,65 @@ std::string broadNameCondition(const BroadQuestion& name) {
   return "(" + fullTextTest(fulltext::kNameTable, name.query) + " OR " + exact + ")";
 }
 
+namespace {
+
+// The records whose general or specific topic holds every word of the question: the topics an
+// initiative is about, where its title and synopsis repeat on each of its records.
+std::string topicsHoldAll(const FullTextQuery& query) {
+  return std::string("{") + fulltext::kKeywordColumns[1] + " " + fulltext::kKeywordColumns[2] +
+         "} : (" + query.wanted + ")";
+}
+
+}  // namespace
+
 std::string relevanceWith(const BroadQuestion& keyword) {
   if (keyword.query.wanted.empty()) return {};
   const std::string anyWanted = sqlText(keyword.query.anyWanted());
-  return std::string("WITH amplia_relevancia AS MATERIALIZED (SELECT rowid AS amplia_id, bm25(") +
-         fulltext::kKeywordTable + ", 1.0, 2.0, 2.0, 4.0) AS amplia_rango FROM " +
-         fulltext::kKeywordTable + " WHERE " + fulltext::kKeywordTable + " MATCH " + anyWanted +
-         "), amplia_relevancia_iniciativa AS MATERIALIZED (SELECT " + fulltext::kRecordColumn +
-         " AS amplia_id_registro, bm25(" + fulltext::kGroupTextTable +
-         ", 1.0, 2.0, 2.0, 4.0, 0.5) AS amplia_rango_iniciativa FROM " + fulltext::kGroupTextTable +
-         " JOIN " + fulltext::kGroupsTable + " ON " + fulltext::kGroupColumn + " = " +
-         fulltext::kGroupTextTable + ".rowid JOIN " + fulltext::kInitiativesTable + " USING (" +
-         fulltext::kInitiativeColumn + ") WHERE " + fulltext::kGroupTextTable + " MATCH " +
-         anyWanted + ") ";
+  // One row per record of the initiatives that hold any wanted word: whether the record holds
+  // one in its keyword columns, and its rank there; whether its topics hold all of them; the
+  // rank of its initiative's whole document. Grouped, so that the records are joined through an
+  // index: a bare full-text result is taken for a few rows and scanned once per record.
+  return std::string(
+             "WITH amplia_relevancia AS MATERIALIZED (SELECT amplia_id, "
+             "max(amplia_tiene) AS amplia_tiene, max(amplia_tema) AS amplia_tema, "
+             "min(amplia_rango) AS amplia_rango, min(amplia_rango_iniciativa) AS "
+             "amplia_rango_iniciativa FROM (SELECT ") +
+         fulltext::kRecordColumn +
+         " AS amplia_id, 0 AS amplia_tiene, 0 AS amplia_tema, NULL AS amplia_rango, bm25(" +
+         fulltext::kGroupTextTable + ", 1.0, 2.0, 2.0, 4.0, 0.5) AS amplia_rango_iniciativa FROM " +
+         fulltext::kGroupTextTable + " JOIN " + fulltext::kGroupsTable + " ON " +
+         fulltext::kGroupColumn + " = " + fulltext::kGroupTextTable + ".rowid JOIN " +
+         fulltext::kInitiativesTable + " USING (" + fulltext::kInitiativeColumn + ") WHERE " +
+         fulltext::kGroupTextTable + " MATCH " + anyWanted +
+         " UNION ALL SELECT rowid, 1, 0, bm25(" + fulltext::kKeywordTable +
+         ", 1.0, 2.0, 2.0, 4.0), NULL FROM " + fulltext::kKeywordTable + " WHERE " +
+         fulltext::kKeywordTable + " MATCH " + anyWanted +
+         " UNION ALL SELECT rowid, 0, 1, NULL, NULL FROM " + fulltext::kKeywordTable + " WHERE " +
+         fulltext::kKeywordTable + " MATCH " + sqlText(topicsHoldAll(keyword.query)) +
+         ") GROUP BY amplia_id) ";
 }
 
 std::string relevanceJoin(const BroadQuestion& keyword) {
   if (keyword.query.wanted.empty()) return {};
-  return std::string(" LEFT JOIN amplia_relevancia ON amplia_id = ") + fulltext::kRowColumn +
-         " LEFT JOIN amplia_relevancia_iniciativa ON amplia_id_registro = " + fulltext::kRowColumn;
+  return std::string(" LEFT JOIN amplia_relevancia ON amplia_id = ") + fulltext::kRowColumn;
 }
 
 std::string relevanceOrderBy(const BroadQuestion& keyword) {
   // The records of an initiative together, the initiatives in rank order: one with a record
-  // holding the text exactly as typed first; then the more of its records (its topics) hold the
-  // words in their titles, topics or synopses, the better (an initiative about the question, not
-  // one that touches it among many topics); then its best record's rank; then the rank of all
-  // that is written about it, its other fields included.
+  // holding the text exactly as typed first (a record with an empty keyword column tests Null,
+  // counted as not holding it); then the more of its records (its topics) hold the words in
+  // their titles, topics or synopses, and the more of its topics hold all of them, the better
+  // (an initiative about the question, not one that touches it among many topics); then its
+  // best record's rank; then the rank of all that is written about it, its other fields included.
   const std::string ranked = keyword.query.wanted.empty()
                                  ? ""
-                                 : "avg(amplia_rango IS NOT NULL) OVER iniciativa DESC, "
+                                 : "avg(amplia_tiene + amplia_tema) OVER iniciativa DESC, "
                                    "min(amplia_rango) OVER iniciativa NULLS LAST, "
                                    "min(amplia_rango_iniciativa) OVER iniciativa NULLS LAST, ";
-  return std::string(" WINDOW iniciativa AS (PARTITION BY ") + kInitiativeKey + ") ORDER BY max(" +
-         exactKeywordTests(keyword.typed) + ") OVER iniciativa DESC, " + ranked +
-         "min(folio) OVER iniciativa, " + kInitiativeKey + ", " + kRecordOrderKeys;
+  return std::string(" WINDOW iniciativa AS (PARTITION BY ") + kInitiativeKey +
+         ") ORDER BY max(ifnull(" + exactKeywordTests(keyword.typed) +
+         ", 0)) OVER iniciativa DESC, " + ranked + "min(folio) OVER iniciativa, " + kInitiativeKey +
+         ", " + kRecordOrderKeys;
 }
 
 std::string excerptExpression(std::string_view column, const BroadQuestion& keyword) {

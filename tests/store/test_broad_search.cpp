@@ -429,3 +429,78 @@ TEST(BroadSearch, FindsInitiativesWhoseRecordsTogetherHoldTheWords) {
     EXPECT_EQ(count.almostAll, c.count.almostAll) << c.typed;
   }
 }
+
+// An initiative about the question comes before one that names it in a title repeated over
+// topics of other matters; a record with an empty column does not sink its initiative.
+TEST(BroadSearch, RanksTheInitiativesAboutTheQuestionFirst) {
+  testing_support::TempFolder folder;
+  const std::string db = folder.file("i.sqlite");
+  const std::string reelection = "Que reforma el Código, en materia de reelección.";
+  testing_support::writeInitiativesDatabase(
+      db, {{{"folio", "1"},
+            {"codigo", "1-LX"},
+            {"tema_general", "Reelección"},
+            {"tema_especifico", "Legisladores"},
+            {"titulo_iniciativa", reelection},
+            {"contenido_tematico", "Propone la reelección."}},
+           {{"folio", "1"},
+            {"codigo", "1-LX"},
+            {"tema_general", "Sistema electoral"},
+            {"tema_especifico", "Distritación"},
+            {"titulo_iniciativa", reelection},
+            {"contenido_tematico", "Propone la reelección."}},
+           {{"folio", "2"},
+            {"codigo", "2-LX"},
+            {"tema_general", "Candidaturas"},
+            {"tema_especifico", "Candidaturas independientes"},
+            {"titulo_iniciativa", "En materia de candidaturas comunes e independientes."}},
+           {{"folio", "2"},
+            {"codigo", "2-LX"},
+            {"tema_general", "Candidaturas"},
+            {"tema_especifico", "Registro de candidatos"},
+            {"titulo_iniciativa", "En materia de candidaturas comunes e independientes."}},
+           {{"folio", "3"},
+            {"codigo", "3-LX"},
+            {"tema_general", "Reelección"},
+            {"titulo_iniciativa", reelection}},
+           {{"folio", "4"},
+            {"codigo", "4-LX"},
+            {"tema_general", "Candidaturas"},
+            {"tema_especifico", "Candidaturas comunes"},
+            {"titulo_iniciativa", "En materia de candidaturas."}},
+           {{"folio", "4"},
+            {"codigo", "4-LX"},
+            {"tema_general", "Candidaturas"},
+            {"tema_especifico", "Registro de candidatos"},
+            {"titulo_iniciativa", "En materia de candidaturas."}}});
+  testing_support::TempFolder cache;
+  setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+  const struct {
+    const char* typed;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"reeleccion", {"3-LX", "1-LX"}},  // 3-LX has one topic, reelection, and no specific one
+      {"candidaturas comunes", {"4-LX", "2-LX"}},  // 4-LX has the topic; 2-LX, the title
+  };
+  for (const auto& c : cases) {
+    store::SearchCriteria criteria;
+    criteria.palabra = c.typed;
+    criteria.amplia = true;
+    const auto plan =
+        std::make_shared<const store::SearchPlan>(criteria, store::SearchOrder::Relevance);
+    const store::ResultIndex index = store::ResultIndex::read(db, *plan);
+    store::ResultReader reader(db, plan);
+    std::vector<std::string> order;
+    for (const store::InitiativeRow& row : reader.read(index, 0, index.initiatives()))
+      order.push_back(row.codigo);
+    EXPECT_EQ(order, c.order) << c.typed;
+    // Each record meets its rank through an index, never by reading all ranks again: at 230,000
+    // records that was minutes.
+    store::StoreOperation operation(db);
+    std::string steps;
+    for (database::Recordset& step = operation.query("EXPLAIN QUERY PLAN " + plan->sql());
+         !step.eof(); step.moveNext())
+      steps += step.field("detail") + "\n";
+    EXPECT_NE(steps.find("SEARCH amplia_relevancia USING"), std::string::npos) << steps;
+  }
+}

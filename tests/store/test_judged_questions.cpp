@@ -24,7 +24,7 @@ const std::string kSample = PROPUESTARIO_SAMPLE_DB;
 const std::string kQuestions = PROPUESTARIO_JUDGED_QUESTIONS;
 
 // What the broad search reaches on these questions today, below which a change makes it worse.
-constexpr double kFirstFiveFloor = 0.75;
+constexpr double kFirstFiveFloor = 0.9;
 constexpr double kRecallFloor = 0.95;
 constexpr double kPrecisionFloor = 0.9;
 
