@@ -23,6 +23,7 @@ std::string kindOf(const std::string& name) {
   if (name.starts_with("copia-")) return "copia de la tabla";
   if (name.starts_with("listas-")) return "listas de criterios";
   if (name.starts_with("cuenta-")) return "cuenta de la tabla";
+  if (name.starts_with("entradas-")) return "números de las listas";
   if (name.starts_with("amplia-")) return "índice de la búsqueda amplia";
   return "archivo " + text::inGuillemets(onOneLine(name));
 }

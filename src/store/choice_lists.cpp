@@ -360,6 +360,15 @@ CriteriaLists fillCriteriaLists(const std::string& dbPath, database::QueryWatch*
                             [&] { return readCriteriaLists(operation, collation); });
 }
 
+std::optional<CriteriaLists> keptCriteriaLists(const std::string& dbPath) {
+  const database::jet::SpanishCollation collation;
+  const ListCache cache(files::CachedFiles::user(), collation.version());
+  const auto access = accessTableOf(dbPath);
+  const std::string file = access ? access->path : StoreOperation(dbPath).connection().fileRead();
+  const auto state = cache.stateFor(file);
+  return state ? cache.load(file, *state) : std::nullopt;
+}
+
 std::vector<std::string> fillSpecificTopics(const std::string& dbPath,
                                             std::string_view generalTopic,
                                             database::QueryWatch* watch) {

@@ -1,5 +1,6 @@
 #pragma once
 // The entries of the search window's criteria lists, read from the database.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,10 @@ struct CriteriaLists {
 // when there are (see ListCache), else from the table, caching them for the next time. Throws
 // database::DatabaseError (QueryCancelled when `watch` stops a query).
 CriteriaLists fillCriteriaLists(const std::string& dbPath, database::QueryWatch* watch = nullptr);
+
+// The lists cached for the file in its present state; nothing when there are none. Throws
+// database::DatabaseError when the file cannot be opened.
+std::optional<CriteriaLists> keptCriteriaLists(const std::string& dbPath);
 
 // The specific topics of a general topic, sentinel first. The empty topic gives an empty
 // list without touching the database. Throws database::DatabaseError.

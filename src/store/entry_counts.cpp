@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <sstream>
 #include <string_view>
 #include <unordered_map>
 
+#include "database/sqlite_file.h"
+#include "files/cached_files.h"
 #include "store/search_count.h"
+#include "store/sentinels.h"
 #include "store/store.h"
 #include "text/text.h"
 
@@ -134,11 +138,8 @@ void addOnce(Matches& matches, const Matches& more) {
     if (std::find(matches.begin(), matches.end(), value) == matches.end()) matches.push_back(value);
 }
 
-}  // namespace
-
-EntryCounts countEntries(const std::string& dbPath, const SearchPlan& plan,
-                         const ListEntries& entries, database::QueryWatch* watch) {
-  if (!plan.accepted()) return {};
+EntryCounts countInOnePass(const std::string& dbPath, const SearchPlan& plan,
+                           const ListEntries& entries, database::QueryWatch* watch) {
   const SearchCriteria& criteria = plan.criteria();
   ListInPass lists[kListCount] = {
       listInPass(entries.lists.legislaturas, criteria.legislatura, kAllLegislatures),
@@ -163,7 +164,9 @@ EntryCounts countEntries(const std::string& dbPath, const SearchPlan& plan,
   for (int l = 0; l < kListCount; ++l) firstKey[l + 1] = firstKey[l] + lists[l].entryCount;
   std::vector<std::uint32_t> lastCounted(firstKey[kListCount], UINT32_MAX);
   std::vector<std::uint64_t> counted;  // key << 32 | initiative
+  std::vector<long long> records(firstKey[kListCount], 0);
   const auto count = [&](std::size_t key, std::uint32_t initiative) {
+    ++records[key];
     if (lastCounted[key] == initiative) return;
     lastCounted[key] = initiative;
     counted.push_back(static_cast<std::uint64_t>(key) << 32 | initiative);
@@ -225,8 +228,136 @@ EntryCounts countEntries(const std::string& dbPath, const SearchPlan& plan,
     return std::vector<long long>(perKey.begin() + static_cast<long>(firstKey[l]),
                                   perKey.begin() + static_cast<long>(firstKey[l + 1]));
   };
-  return {of(kLegislatura), of(kTemaGeneral), of(kTemaEspecifico),
-          of(kInstancia),   of(kPartido),     of(kLegislacion)};
+  return {of(kLegislatura), of(kTemaGeneral), of(kTemaEspecifico), of(kInstancia),
+          of(kPartido),     of(kLegislacion), std::move(records)};
+}
+
+// The numbers of a search without criteria, kept for the file in the state it was counted in,
+// as text: per list, its number of entries and their numbers; then the records behind them.
+// Not for a file with changes pending in a log, which do not show in its state.
+std::optional<files::KeptPlace> criteriaFreePlace(const std::string& dbPath) {
+  if (database::hasPendingWal(dbPath)) return std::nullopt;
+  return files::keptPlaceOf(dbPath, "entradas\n1", "entradas", "txt");
+}
+
+std::vector<std::vector<long long>*> listsOf(EntryCounts& counts) {
+  return {&counts.legislaturas, &counts.temasGenerales, &counts.temasEspecificos,
+          &counts.instancias,   &counts.partidos,       &counts.legislaciones};
+}
+
+std::string keptText(EntryCounts counts) {
+  std::string text;
+  for (std::vector<long long>* numbers : listsOf(counts)) {
+    text += std::to_string(numbers->size());
+    for (long long n : *numbers) text += " " + std::to_string(n);
+    text += "\n";
+  }
+  for (long long n : counts.records) text += std::to_string(n) + " ";
+  return text + "\n";
+}
+
+// The kept numbers, when they are whole and of lists of the sizes of `entries`.
+std::optional<EntryCounts> readKept(const std::string& text, const ListEntries& entries) {
+  const std::size_t sizes[kListCount] = {
+      entries.lists.legislaturas.size(), entries.lists.temasGenerales.size(),
+      entries.temasEspecificos.size(),   entries.lists.instancias.size(),
+      entries.lists.partidos.size(),     entries.lists.legislaciones.size()};
+  std::istringstream in(text);
+  EntryCounts counts;
+  std::size_t total = 0;
+  int l = 0;
+  for (std::vector<long long>* numbers : listsOf(counts)) {
+    std::size_t size = 0;
+    if (!(in >> size) || size != sizes[l++]) return std::nullopt;
+    numbers->resize(size);
+    for (long long& n : *numbers)
+      if (!(in >> n) || n < 0) return std::nullopt;
+    total += size;
+  }
+  counts.records.resize(total);
+  for (long long& n : counts.records)
+    if (!(in >> n) || n < 0) return std::nullopt;
+  if (in >> std::ws; !in.eof()) return std::nullopt;
+  return counts;
+}
+
+}  // namespace
+
+EntryCounts countEntries(const std::string& dbPath, const SearchPlan& plan,
+                         const ListEntries& entries, database::QueryWatch* watch) {
+  if (!plan.accepted()) return {};
+  const auto place = plan.parts().empty() ? criteriaFreePlace(dbPath) : std::nullopt;
+  if (place)
+    if (const auto text = place->cache.read(place->name, place->source, 1 << 24))
+      if (auto kept = readKept(*text, entries)) return std::move(*kept);
+  EntryCounts counts = countInOnePass(dbPath, plan, entries, watch);
+  if (place) {
+    try {
+      place->cache.save(place->name, place->source, keptText(counts));
+    } catch (const files::CachedFileError&) {
+      // Counted again next time.
+    }
+  }
+  return counts;
+}
+
+std::optional<SearchCount> countOfOneEntry(const std::string& dbPath, const SearchPlan& plan,
+                                           database::QueryWatch* watch) {
+  if (!plan.accepted() || plan.parts().size() != 1 || !criteriaFreePlace(dbPath)) return {};
+  // The list and the entry the one criterion names.
+  const SearchCriteria& chosen = plan.criteria();
+  int list = -1;
+  std::string entry;
+  switch (plan.parts().front().criterion) {
+    case Criterion::Legislatura:
+      list = kLegislatura, entry = text::trimBlanks(chosen.legislatura);
+      break;
+    case Criterion::TemaGeneral:
+      list = kTemaGeneral, entry = chosen.temaGeneral;
+      break;
+    case Criterion::Instancia:
+      list = kInstancia, entry = chosen.instancia;
+      break;
+    case Criterion::Partido:
+      list = kPartido, entry = chosen.partido;
+      break;
+    case Criterion::Legislacion:
+      list = kLegislacion, entry = chosen.legislacion;
+      break;
+    case Criterion::Entendido: {
+      const auto& named = plan.understood().criteria;
+      if (named.size() != 1 || named.front().values.size() != 1) return {};
+      using Kind = UnderstoodCriterion::Kind;
+      const Kind kind = named.front().kind;
+      list = kind == Kind::Legislatura   ? kLegislatura
+             : kind == Kind::Partido     ? kPartido
+             : kind == Kind::Instancia   ? kInstancia
+             : kind == Kind::Legislacion ? kLegislacion
+                                         : -1;
+      entry = named.front().values.front();
+      break;
+    }
+    default:
+      return {};
+  }
+  // Kept beside the lists: only once those are kept for the file as it is now.
+  auto kept = list < 0 ? std::nullopt : keptCriteriaLists(dbPath);
+  if (!kept) return {};
+  ListEntries entries{std::move(*kept), {kAllSpecificTopics}};
+  const std::vector<std::string>* lists[kListCount] = {
+      &entries.lists.legislaturas, &entries.lists.temasGenerales, &entries.temasEspecificos,
+      &entries.lists.instancias,   &entries.lists.partidos,       &entries.lists.legislaciones};
+  const std::vector<std::string>& listed = *lists[list];
+  const auto at = std::find_if(listed.begin(), listed.end(), [&](const std::string& e) {
+    return &e != &listed.front() && (list == kLegislatura ? text::trimBlanks(e) : e) == entry;
+  });
+  if (at == listed.end()) return {};
+  EntryCounts counts = countEntries(dbPath, SearchPlan(SearchCriteria{}), entries, watch);
+  const auto e = static_cast<std::size_t>(at - listed.begin());
+  std::size_t key = e;
+  for (int l = 0; l < list; ++l) key += lists[l]->size();
+  if (key >= counts.records.size()) return {};
+  return SearchCount{(*listsOf(counts)[list])[e], counts.records[key], false};
 }
 
 }  // namespace store

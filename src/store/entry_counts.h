@@ -1,11 +1,13 @@
 #pragma once
 // How many initiatives each entry of the six criteria lists would find, together with the
 // other criteria as they stand: the numbers shown beside the entries.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "database/query_watch.h"
 #include "store/choice_lists.h"
+#include "store/search_count.h"
 #include "store/search_plan.h"
 
 namespace store {
@@ -22,6 +24,8 @@ struct ListEntries {
 struct EntryCounts {
   std::vector<long long> legislaturas, temasGenerales, temasEspecificos, instancias, partidos,
       legislaciones;
+  // The records behind each number: the lists one after another in the order above.
+  std::vector<long long> records;
   friend bool operator==(const EntryCounts&, const EntryCounts&) = default;
 };
 
@@ -29,8 +33,16 @@ struct EntryCounts {
 // dates keep. An entry counts what the search would find with that entry chosen in its list
 // and the other lists as in the plan's criteria: a record matches an entry exactly as the
 // search's own comparison decides. Dates that stop a search give no counts (empty vectors).
-// Throws database::DatabaseError (QueryCancelled when `watch` stops it).
+// Without any criterion, the numbers are kept beside the lists for the file in its present
+// state and read back from there. Throws database::DatabaseError (QueryCancelled when `watch`
+// stops it).
 EntryCounts countEntries(const std::string& dbPath, const SearchPlan& plan,
                          const ListEntries& entries, database::QueryWatch* watch = nullptr);
+
+// For a search whose one criterion is one entry of a list (chosen, or named by the broad
+// keyword), what it finds, told by that entry's numbers, kept beside the lists once these are
+// kept; nothing for any other search, or before. Throws as countEntries does.
+std::optional<SearchCount> countOfOneEntry(const std::string& dbPath, const SearchPlan& plan,
+                                           database::QueryWatch* watch = nullptr);
 
 }  // namespace store

@@ -5,6 +5,7 @@
 
 #include "database/sqlite_file.h"
 #include "files/cached_files.h"
+#include "store/entry_counts.h"
 #include "store/store.h"
 
 namespace store {
@@ -68,6 +69,7 @@ SearchCount countSearchResults(const std::string& dbPath, const SearchPlan& plan
   const auto place = wholeTable ? wholeCountPlace(dbPath) : std::nullopt;
   if (place)
     if (const auto kept = keptWholeCount(*place)) return *kept;
+  if (const auto ofEntry = countOfOneEntry(dbPath, plan, watch)) return *ofEntry;
   StoreOperation operation(dbPath, watch);
   database::Recordset& result = operation.query(countQuery(plan));
   SearchCount count{countIn(result, 0), countIn(result, 1)};

@@ -26,7 +26,8 @@ inline constexpr const char* kInitiativeKey = "trim(ifnull(codigo, '')) COLLATE 
 std::string countQuery(const SearchPlan& plan);
 
 // What the search of `plan` finds in `dbPath`: countQuery's numbers, or for a search without
-// criteria the whole table's count kept for the file in its present state. Blocks until the
+// criteria the whole table's count kept for the file in its present state, or for a search by
+// one list entry that entry's kept number (see countOfOneEntry). Blocks until the
 // count is known: the window calls it off its user-interface thread; `watch` may cancel it.
 // Throws database::DatabaseError (and database::QueryCancelled) with a Spanish message.
 SearchCount countSearchResults(const std::string& dbPath, const SearchPlan& plan,

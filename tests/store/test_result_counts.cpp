@@ -224,15 +224,27 @@ TEST(ResultList, SortedByDateTheRowsFollowTheirEarliestRecord) {
   EXPECT_EQ(store::presentationDate("5", "", "2010"), "");
 }
 
-// Each entry's number is what the count finds with that entry chosen, the other criteria
-// kept: for every entry of every list.
+namespace {
+
+// What countQuery finds, read directly: never a number kept beside the lists.
+store::SearchCount countedByQuery(const store::SearchPlan& plan) {
+  store::StoreOperation operation(kSample);
+  database::Recordset& result = operation.query(store::countQuery(plan));
+  return {result.getInt64(0), result.getInt64(1)};
+}
+
+}  // namespace
+
+// Each entry's numbers are what the count finds with that entry chosen, the other criteria
+// kept: for every entry of every list. Without criteria the numbers are kept, and a search by
+// one entry is told by them.
 TEST(EntryCounts, EveryEntryCountsWhatTheSearchWithItFinds) {
   requireSample();
   using C = store::SearchCriteria;
   const store::CriteriaLists lists = store::fillCriteriaLists(kSample);
   C broad = criteria({{&C::temaGeneral, "Partidos políticos"}, {&C::palabra, "registros"}});
   broad.amplia = true;
-  for (const C& c : {criteria({{&C::temaGeneral, "Procesos electorales"}}),
+  for (const C& c : {C{}, criteria({{&C::temaGeneral, "Procesos electorales"}}),
                      criteria({{&C::temaGeneral, "Partidos políticos"},
                                {&C::partido, "PRI"},
                                {&C::palabra, "registro"},
@@ -242,8 +254,10 @@ TEST(EntryCounts, EveryEntryCountsWhatTheSearchWithItFinds) {
                                {&C::desde, "1/01/2003"}}),
                      broad}) {
     const store::ListEntries entries{lists, store::fillSpecificTopics(kSample, c.temaGeneral)};
-    ASSERT_GT(entries.temasEspecificos.size(), 1u);
+    ASSERT_GT(entries.temasEspecificos.size(), c.temaGeneral == C{}.temaGeneral ? 0u : 1u);
     const store::EntryCounts counts = store::countEntries(kSample, store::SearchPlan(c), entries);
+    // Read again: from the kept numbers when there are no criteria.
+    EXPECT_EQ(store::countEntries(kSample, store::SearchPlan(c), entries), counts);
     const std::pair<const std::vector<std::string>*, std::string C::*> listFields[] = {
         {&entries.lists.legislaturas, &C::legislatura},
         {&entries.lists.temasGenerales, &C::temaGeneral},
@@ -255,19 +269,25 @@ TEST(EntryCounts, EveryEntryCountsWhatTheSearchWithItFinds) {
                                                &counts.temasEspecificos, &counts.instancias,
                                                &counts.partidos,         &counts.legislaciones};
     long long nonZero = 0;
+    std::size_t key = 0;
     for (int l = 0; l < 6; ++l) {
       const auto& [values, field] = listFields[l];
       ASSERT_EQ(numbers[l]->size(), values->size());
-      for (std::size_t e = 0; e < values->size(); ++e) {
+      for (std::size_t e = 0; e < values->size(); ++e, ++key) {
         C chosen = c;
         chosen.*field = (*values)[e];
-        const long long expected =
-            store::countSearchResults(kSample, store::SearchPlan(chosen)).initiatives;
-        EXPECT_EQ((*numbers[l])[e], expected)
+        const store::SearchCount expected = countedByQuery(store::SearchPlan(chosen));
+        EXPECT_EQ((*numbers[l])[e], expected.initiatives)
             << "lista " << l << " entrada «" << (*values)[e] << "»";
-        nonZero += expected > 0;
+        ASSERT_LT(key, counts.records.size());
+        EXPECT_EQ(counts.records[key], expected.records)
+            << "lista " << l << " entrada «" << (*values)[e] << "»";
+        EXPECT_EQ(store::countSearchResults(kSample, store::SearchPlan(chosen)), expected)
+            << "lista " << l << " entrada «" << (*values)[e] << "»";
+        nonZero += expected.initiatives > 0;
       }
     }
+    EXPECT_EQ(key, counts.records.size());
     EXPECT_GT(nonZero, 3);  // not a table of zeros
   }
   // Dates that stop a search give no numbers.
