@@ -322,16 +322,10 @@ std::string broadNameCondition(const BroadQuestion& name) {
   return "(" + fullTextTest(fulltext::kNameTable, name.query) + " OR " + exact + ")";
 }
 
-namespace {
-
-// The records whose general or specific topic holds every word of the question: the topics an
-// initiative is about, where its title and synopsis repeat on each of its records.
 std::string topicsHoldAll(const FullTextQuery& query) {
   return std::string("{") + fulltext::kKeywordColumns[1] + " " + fulltext::kKeywordColumns[2] +
          "} : (" + query.wanted + ")";
 }
-
-}  // namespace
 
 std::string relevanceWith(const BroadQuestion& keyword) {
   if (keyword.query.wanted.empty()) return {};

@@ -72,6 +72,11 @@ std::string broadKeywordCount(const BroadQuestion& keyword, const std::string& n
 // The name criterion, in parentheses, over the name of who presented the initiative.
 std::string broadNameCondition(const BroadQuestion& name);
 
+// The records whose general or specific topic holds every wanted word, as one query of the
+// records' index: the topics an initiative is about, where its title and synopsis repeat on
+// each of its records.
+std::string topicsHoldAll(const FullTextQuery& query);
+
 // Ordering by relevance for a keyword. The query then reads
 //   relevanceWith(k) + "SELECT iniciativas_amplia.* FROM iniciativas_amplia" + relevanceJoin(k)
 //   + " WHERE ..." + relevanceOrderBy(k)

@@ -27,8 +27,10 @@ struct Engine {
         database::fulltext::registerSpanishTokenizer(db) != SQLITE_OK ||
         sqlite3_exec(
             db,
-            "CREATE VIRTUAL TABLE t USING fts5(a, b, tokenize='espanol');"
-            "INSERT INTO t VALUES ('Reforma a la Constitución', 'candidaturas independientes')",
+            "CREATE VIRTUAL TABLE t USING fts5(contenido_tematico, tema_general, "
+            "tema_especifico, titulo_iniciativa, tokenize='espanol');"
+            "INSERT INTO t VALUES ('Reforma a la Constitución', 'Candidaturas', "
+            "'candidaturas independientes', 'Que reforma el Código')",
             nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db, "SELECT count(*) FROM t WHERE t MATCH ?1", -1, &query, nullptr) !=
             SQLITE_OK ||
@@ -86,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   mustBeAccepted(engine, query.expression());
   mustBeAccepted(engine, query.excluded);
   mustBeAccepted(engine, query.anyWanted());
+  if (!query.wanted.empty()) mustBeAccepted(engine, store::topicsHoldAll(query));
   for (const std::string& term : query.wantedTerms) mustBeAccepted(engine, term);
   sqlite3_reset(engine.excerpt);
   sqlite3_bind_text(engine.excerpt, 1, typed.data(), static_cast<int>(typed.size()),
