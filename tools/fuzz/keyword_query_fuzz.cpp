@@ -25,13 +25,12 @@ struct Engine {
   Engine() {
     if (sqlite3_open(":memory:", &db) != SQLITE_OK ||
         database::fulltext::registerSpanishTokenizer(db) != SQLITE_OK ||
-        sqlite3_exec(
-            db,
-            "CREATE VIRTUAL TABLE t USING fts5(contenido_tematico, tema_general, "
-            "tema_especifico, titulo_iniciativa, tokenize='espanol');"
-            "INSERT INTO t VALUES ('Reforma a la Constitución', 'Candidaturas', "
-            "'candidaturas independientes', 'Que reforma el Código')",
-            nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db,
+                     "CREATE VIRTUAL TABLE t USING fts5(contenido_tematico, tema_general, "
+                     "tema_especifico, titulo_iniciativa, tokenize='espanol');"
+                     "INSERT INTO t VALUES ('Reforma a la Constitución', 'Candidaturas', "
+                     "'candidaturas independientes', 'Que reforma el Código')",
+                     nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db, "SELECT count(*) FROM t WHERE t MATCH ?1", -1, &query, nullptr) !=
             SQLITE_OK ||
         database::fulltext::registerExcerptFunction(db, "extracto") != SQLITE_OK ||
