@@ -50,6 +50,15 @@ for _ in $(seq "$runs"); do
   echo "$fa" >>"$work/access_search1.txt"; echo "$fs" >>"$work/sqlite_search1.txt"
   echo "$la" >>"$work/access_search2.txt"; echo "$ls" >>"$work/sqlite_search2.txt"
 done
+# Later searches once a broad search has written the index beside each file's copy.
+: >"$work/access_indexed.txt"; : >"$work/sqlite_indexed.txt"
+for file in grande.mdb grande.sqlite; do
+  XDG_CACHE_HOME="$work/cache" "$cli" contar --base "$work/$file" --amplia --palabra=constitucion >/dev/null
+done
+for _ in $(seq "$runs"); do
+  measure "$work/grande.mdb" contar >>"$work/access_indexed.txt"
+  measure "$work/grande.sqlite" contar >>"$work/sqlite_indexed.txt"
+done
 
 awk -v at="$(column 1 "$work/access.txt")" -v ac="$(column 2 "$work/access.txt")" -v am="$(column 3 "$work/access.txt")" \
     -v st="$(column 1 "$work/sqlite.txt")" -v sc="$(column 2 "$work/sqlite.txt")" -v sm="$(column 3 "$work/sqlite.txt")" \
@@ -58,7 +67,8 @@ awk -v at="$(column 1 "$work/access.txt")" -v ac="$(column 2 "$work/access.txt")
     -v t3="$(column 1 "$work/third.txt")" -v c3="$(column 2 "$work/third.txt")" -v rows="$rows" \
     -v fs="$(column 1 "$work/first_search.txt")" -v ls="$(column 1 "$work/later_search.txt")" \
     -v a1="$(column 1 "$work/access_search1.txt")" -v s1="$(column 1 "$work/sqlite_search1.txt")" \
-    -v a2="$(column 1 "$work/access_search2.txt")" -v s2="$(column 1 "$work/sqlite_search2.txt")" 'BEGIN {
+    -v a2="$(column 1 "$work/access_search2.txt")" -v s2="$(column 1 "$work/sqlite_search2.txt")" \
+    -v ai="$(column 1 "$work/access_indexed.txt")" -v si="$(column 1 "$work/sqlite_indexed.txt")" 'BEGIN {
   ok = "cumple"; no = "NO CUMPLE"
   printf "%d filas\n%-22s %10s %10s %12s\n", rows, "", "segundos", "procesador", "memoria MiB"
   printf "%-22s %10.2f %10.2f %12.1f\n", "Access, 1.a apertura", at, ac, am / 1024
@@ -69,6 +79,7 @@ awk -v at="$(column 1 "$work/access.txt")" -v ac="$(column 2 "$work/access.txt")
     rt, rc, (rt <= 1.5 ? ok : no), rm, (rm <= 2 ? ok : no)
   printf "1.a busqueda (contar, escribe la copia): Access %.2f s, SQLite %.2f s, razon %.2f\n", a1, s1, fs
   printf "busquedas siguientes: Access %.2f s, SQLite %.2f s, razon %.2f\n", a2, s2, ls
+  printf "busquedas siguientes con el indice escrito: Access %.2f s, SQLite %.2f s\n", ai, si
   # Openings of a few hundredths of a second differ by one step of the clock: the same within 0.05 s.
   printf "2.a - 3.a apertura: %.2f s (meta: igual, a 0.05 s o 25 %% de la 3.a: %s)\n", t2 - t3,
     (t2 - t3 <= 0.05 || t2 <= 1.25 * t3 ? ok : no)
