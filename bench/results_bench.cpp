@@ -5,7 +5,8 @@
 // PARTE, to time one part only: conteo, entradas, lista, ventana, tecleo (the count line after
 // the last keystroke of a broad keyword) or apertura (the window's
 // lists and count line after it opens: run it twice, the second time with the lists cached,
-// as a user's next opening of the same file). The window's memory
+// as a user's next opening of the same file, and a third time once a broad `contar` has written
+// the index). The window's memory
 // without the list is taken --espera SECONDS (default 5) after its lists have loaded, once its
 // count and the entries' numbers are done: give a large database time enough.
 #include <QAbstractItemView>
@@ -62,6 +63,16 @@ store::SearchCriteria criteriaOf(const char* legislatura, const char* tema, cons
   return c;
 }
 
+// Waits until `ready` holds; a wait of ten minutes ends the benchmark, which would otherwise
+// time what never happened.
+template <typename Ready>
+void waitFor(Ready ready) {
+  if (!QTest::qWaitFor(ready, 600000)) {
+    std::fputs("Tiempo agotado esperando a la ventana.\n", stderr);
+    std::exit(1);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,10 +105,10 @@ int main(int argc, char** argv) {
     auto* window = new ui::SearchWindow(context);
     window->show();
     auto* legislatures = window->findChild<QComboBox*>("legislaturaCbo");
-    QTest::qWaitFor([&] { return legislatures->count() > 1 && !window->listsLoading(); }, 600000);
+    waitFor([&] { return legislatures->count() > 1 && !window->listsLoading(); });
     const double listed = millisecondsSince(opened);
     auto* note = window->findChild<QLabel*>("matchCountNote");
-    QTest::qWaitFor([&] { return note->text().contains(QStringLiteral("registros")); }, 600000);
+    waitFor([&] { return note->text().contains(QStringLiteral("registros")); });
     const double counted = millisecondsSince(opened);
     std::printf(
         "Apertura de la ventana: listas en %.0f ms, cuenta a la vista en %.0f ms (%s); "
@@ -119,25 +130,23 @@ int main(int argc, char** argv) {
     auto* note = window->findChild<QLabel*>("matchCountNote");
     auto* keyword = window->findChild<QLineEdit*>("palabraTxt");
     auto* broad = window->findChild<QCheckBox*>("broadSearchCheck");
-    QTest::qWaitFor([&] { return note->text().contains(QStringLiteral("registros")); }, 600000);
+    waitFor([&] { return note->text().contains(QStringLiteral("registros")); });
     broad->setChecked(true);
     keyword->setText(QStringLiteral("preparar"));
-    QTest::qWaitFor([&] { return note->text().contains(QStringLiteral("registros")); }, 600000);
+    waitFor([&] { return note->text().contains(QStringLiteral("registros")); });
     QTest::qWait(3000);
     std::printf("Línea de cuenta tras la última tecla (búsqueda amplia), ms; meta <= 150\n");
     for (const char* question :
          {"constitucion", "voto desde el exterior", "reeleccion de diputados PRD",
           "candidaturas comunnes", "financiamiento fiscalizacion", "quitarle el registro"}) {
       keyword->setText(QString());
-      QTest::qWaitFor([&] { return note->text().contains(QStringLiteral("registros")); }, 600000);
+      waitFor([&] { return note->text().contains(QStringLiteral("registros")); });
       const QString before = note->text();
       const auto typed = Clock::now();
       keyword->setText(QString::fromUtf8(question));
-      QTest::qWaitFor(
-          [&] {
-            return note->text() != before && note->text().contains(QStringLiteral("registros"));
-          },
-          600000);
+      waitFor([&] {
+        return note->text() != before && note->text().contains(QStringLiteral("registros"));
+      });
       std::printf("  %-30s %6.0f  (%s)\n", question, millisecondsSince(typed),
                   note->text().toUtf8().constData());
     }
@@ -201,17 +210,17 @@ int main(int argc, char** argv) {
   context.programFolder = "/tmp";
   auto* window = new ui::SearchWindow(context);
   window->show();
-  QTest::qWaitFor([&] { return !window->listsLoading(); }, 600000);
+  waitFor([&] { return !window->listsLoading(); });
   QTest::qWait(settleSeconds * 1000);  // the count and the entries' numbers
   const double withoutList = memoryMiB("VmHWM:");
   auto start = Clock::now();
   window->findChild<QPushButton*>("viewListButton")->click();
   auto* list = window->findChild<ui::ResultsWindow*>("ResultsWindow");
   auto* table = list->findChild<QTableView*>("resultsTable");
-  QTest::qWaitFor([&] { return list->model()->rowCount() > 0 || !list->reading(); }, 600000);
+  waitFor([&] { return list->model()->rowCount() > 0 || !list->reading(); });
   table->viewport()->repaint();
   const double firstRows = millisecondsSince(start);
-  QTest::qWaitFor([&] { return !list->reading(); }, 600000);
+  waitFor([&] { return !list->reading(); });
   table->viewport()->repaint();
   const double ready = millisecondsSince(start);
   QScrollBar* bar = table->verticalScrollBar();
