@@ -246,7 +246,8 @@ void OutputFile::copyPrivateWork() {
 }
 
 bool OutputFile::nameHoldsOurFile(const std::string& name) const {
-  struct stat ours {}, named {};
+  struct stat ours {
+  }, named{};
   return fd_ >= 0 && ::fstat(fd_, &ours) == 0 &&
          ::fstatat(folderFd_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
          sameFile(ours, named);
@@ -273,12 +274,15 @@ void OutputFile::placeUnderTarget() {
     exchanged = true;
   } else if (existing_ == Existing::Replace && errno != ENOENT) {
     // File systems that cannot exchange: a plain rename, checked after.
-    if (errno != EINVAL && errno != ENOSYS) error = errno;
-    else if (::renameat(folderFd_, hidden, folderFd_, target) != 0) error = errno;
+    if (errno != EINVAL && errno != ENOSYS)
+      error = errno;
+    else if (::renameat(folderFd_, hidden, folderFd_, target) != 0)
+      error = errno;
   } else if (::renameat2(folderFd_, hidden, folderFd_, target, RENAME_NOREPLACE) != 0) {
     error = errno;
     // File systems without that flag: a second name, which fails on an existing one.
-    if ((error == EINVAL || error == ENOSYS) && ::linkat(folderFd_, hidden, folderFd_, target, 0) == 0) {
+    if ((error == EINVAL || error == ENOSYS) &&
+        ::linkat(folderFd_, hidden, folderFd_, target, 0) == 0) {
       error = 0;
       ::unlinkat(folderFd_, hidden, 0);
     }
@@ -292,7 +296,8 @@ void OutputFile::placeUnderTarget() {
                           fileErrorCause(error, folder_) + ".");
   if (!nameHoldsOurFile(targetName_)) {
     // What took the name is not this file: the name gets back what it held.
-    if (exchanged) ::renameat2(folderFd_, target, folderFd_, hidden, RENAME_EXCHANGE);
+    if (exchanged)
+      ::renameat2(folderFd_, target, folderFd_, hidden, RENAME_EXCHANGE);
     else if (::renameat2(folderFd_, target, folderFd_, hidden, RENAME_NOREPLACE) != 0)
       ::unlinkat(folderFd_, target, 0);
     failSwapped();
@@ -325,7 +330,8 @@ void removeAbandonedHiddenFiles(const std::string& folder, std::string_view pref
   const std::time_t before = std::time(nullptr) - age.count();
   while (const dirent* entry = ::readdir(entries)) {
     const char* name = entry->d_name;
-    struct stat named {}, held {};
+    struct stat named {
+    }, held{};
     if (!isHiddenNameOf(name, prefix, suffix) ||
         ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
         named.st_uid != ::geteuid() || named.st_mtime > before)

@@ -82,6 +82,10 @@ class TwoUsers(unittest.TestCase):
         self.base = os.path.join(self.folder, "base.mdb")
         shutil.copy(SAMPLE, self.base)
         os.chmod(self.base, 0o644)
+        # A copy of the program that the test users can reach wherever the build lies.
+        self.cli = os.path.join(self.folder, "propuestario-cli")
+        shutil.copy(CLI, self.cli)
+        os.chmod(self.cli, 0o755)
         for path in (self.home, self.precious):
             os.chown(path, self.a.pw_uid, self.a.pw_gid)
         self.shared = os.path.join(self.folder, "compartida")
@@ -109,13 +113,16 @@ class TwoUsers(unittest.TestCase):
         self.addCleanup(racer.stdout.close)
         self.addCleanup(lambda: racer.poll() is not None or racer.kill())
         commands = [("xlsx", "buscar"), ("csv", "buscar"), ("json", "buscar"), ("sqlite", "convertir")]
-        expected = {"sqlite": sqlite3.connect(self.base).execute("SELECT count(*) FROM iniciativas").fetchone()[0]}
+        base = sqlite3.connect(self.base)
+        expected = {"sqlite": base.execute("SELECT count(*) FROM iniciativas").fetchone()[0]}
+        base.close()
         for extension in ("csv", "json"):
             alone = os.path.join(self.folder, "solo." + extension)
-            subprocess.run([CLI, "buscar", "--base", self.base, "--partido=PRI", "--salida", alone], check=True,
+            subprocess.run([self.cli, "buscar", "--base", self.base, "--partido=PRI", "--salida", alone], check=True,
                            capture_output=True)
             with open(alone, "rb") as data:
                 expected[extension] = data.read()
+        precious_before = os.stat(self.precious)
         outcomes = {}
         for attempt in range(ATTEMPTS):
             extension, command = commands[attempt % len(commands)]
@@ -124,11 +131,12 @@ class TwoUsers(unittest.TestCase):
                 os.unlink(output)  # it never replaces a file
             before = os.lstat(output) if os.path.lexists(output) else None
             criteria = ["--partido=PRI"] if command == "buscar" else []
-            run = subprocess.run([CLI, command, "--base", self.base, *criteria, "--salida", output],
+            run = subprocess.run([self.cli, command, "--base", self.base, *criteria, "--salida", output],
                                  capture_output=True, text=True, timeout=120, **self.as_user(self.a))
             what = "intento %d (%s): %s" % (attempt, extension, run.stderr)
             with open(self.precious, "rb") as precious:
                 self.assertEqual(precious.read(), PRECIOUS, what)
+            self.assertEqual(os.stat(self.precious).st_mtime_ns, precious_before.st_mtime_ns, what)
             self.assertFalse(os.path.islink(output), what)
             if run.returncode == 0:
                 written = os.lstat(output)

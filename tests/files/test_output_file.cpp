@@ -188,18 +188,16 @@ TEST(OutputFile, AbandonedHiddenFilesAreRemoved) {
     bool removed;
   };
   const Case cases[] = {
-      {".libro.xlsx.aB3dE6", true, true},
-      {".libro.xlsx.aB3dE6x", true, false},
-      {".libro.xlsx.aB3d-6", true, false},
-      {".libro.csv.aB3dE6", true, false},
-      {"libro.xlsx.aB3dE6", true, false},
-      {".reciente.xlsx.aB3dE6", false, false},
+      {".libro.xlsx.aB3dE6", true, true},  {".libro.xlsx.aB3dE6x", true, false},
+      {".libro.xlsx.aB3d-6", true, false}, {".libro.csv.aB3dE6", true, false},
+      {"libro.xlsx.aB3dE6", true, false},  {".reciente.xlsx.aB3dE6", false, false},
   };
   for (const Case& c : cases) {
     writeFile(folder.file(c.name), "a medias");
     if (c.old) std::filesystem::last_write_time(folder.file(c.name), dayAgo);
   }
-  std::filesystem::create_symlink(folder.file(".libro.xlsx.aB3dE6"), folder.file(".vinculo.xlsx.aB3dE6"));
+  std::filesystem::create_symlink(folder.file(".libro.xlsx.aB3dE6"),
+                                  folder.file(".vinculo.xlsx.aB3dE6"));
   const bool root = ::geteuid() == 0;
   if (root) {
     writeFile(folder.file(".ajeno.xlsx.aB3dE6"), "de otro");
