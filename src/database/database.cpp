@@ -244,12 +244,13 @@ FailureCause copyFailureCause(sqlite3* db) {
 }
 
 // The cause of a failed step of a copy: the system's when it gave one (a full disk, a missing
-// permission), else SQLite's own words.
+// permission), else SQLite's result code (its own words are English).
 std::string copyErrorCause(sqlite3* db, const std::string& folder) {
   if (sqlite3_errcode(db) == SQLITE_FULL) return files::fileErrorCause(ENOSPC, folder);
   if (const int systemError = sqlite3_system_errno(db); systemError != 0)
     return files::fileErrorCause(systemError, folder);
-  return sqlite3_errmsg(db);
+  return "error número " + std::to_string(sqlite3_extended_errcode(db)) +
+         " de la base de datos SQLite";
 }
 
 }  // namespace
@@ -282,7 +283,7 @@ long long Connection::copyTableTo(std::string_view table, const std::string& out
                               ": " + copyErrorCause(db, output->folder()) + ".",
                           copyFailureCause(db));
     };
-    if (openSqlite(sqliteFileName(output->temporaryPath()).c_str(), SQLITE_OPEN_READWRITE,
+    if (openSqlite(sqliteFileName(output->privateWorkPath()).c_str(), SQLITE_OPEN_READWRITE,
                    target) != SQLITE_OK)
       fail(target.get());
     SqliteTransaction transaction(target.get());

@@ -21,7 +21,7 @@ class DataOutput {
   explicit DataOutput(const DataExportOptions& options) {
     if (options.outputPath == kStandardOutput) return;
     file_.emplace(options.outputPath, files::OutputFile::Existing::Replace, options.dbPath);
-    stream_.open(file_->temporaryPath(), std::ios::binary | std::ios::trunc);
+    stream_.open(file_->writingPath(), std::ios::binary | std::ios::trunc);
   }
 
   std::ostream& stream() { return file_ ? stream_ : std::cout; }

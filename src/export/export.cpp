@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <utility>
 
 #include "export/record_reader.h"
 #include "export/result_sheet.h"
+#include "files/output_file.h"
 #include "store/store.h"
 
 namespace exporting {
@@ -40,6 +42,10 @@ ExportResult exportSearchResults(const std::string& sql, const ExportOptions& op
       return result;
     }
     const RecordReader reader(records);
+    // Partial workbooks that an ended program left beside this one go, once a day old.
+    const std::filesystem::path folder = std::filesystem::path(options.workbookPath).parent_path();
+    files::removeAbandonedHiddenFiles(folder.empty() ? "." : folder.string(), "", ".xlsx",
+                                      std::chrono::hours(24));
     // The records are written as the query yields them: the result is never held whole.
     ResultSheet sheet(options.workbookPath, options.dbPath, options.programFolder,
                       options.replaceExisting ? files::OutputFile::Existing::Replace

@@ -46,23 +46,10 @@ std::string stampOfNow() {
 constexpr int kMaxAttempts = 10000;
 
 // Hidden partial workbooks (".busqueda_….xlsx.XXXXXX") left by a program that ended half-way. A
-// workbook being finished is written every moment, and the empty file that holds a name before
-// that is made again when it is written, so a partial unchanged for a minute is of no use.
+// workbook being written is held by its writer, so a partial unchanged for a minute that
+// nobody holds is of no use.
 void removeAbandonedPartials(const std::string& folder) {
-  namespace fs = std::filesystem;
-  const auto minuteAgo = fs::file_time_type::clock::now() - std::chrono::minutes(1);
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    const auto extension = name.rfind(".xlsx.");
-    if (!name.starts_with(".busqueda_") || extension == std::string::npos ||
-        name.size() != extension + 12)
-      continue;
-    std::error_code ignored;
-    if (it->is_regular_file(ignored) && !it->is_symlink(ignored) &&
-        it->last_write_time(ignored) < minuteAgo)
-      fs::remove(it->path(), ignored);
-  }
+  files::removeAbandonedHiddenFiles(folder, "busqueda_", ".xlsx", std::chrono::minutes(1));
 }
 
 }  // namespace

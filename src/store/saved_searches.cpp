@@ -72,7 +72,7 @@ void writeFile(const std::string& path, const std::string& text) {
                             std::filesystem::path(path).parent_path().string() + "».");
   files::OutputFile output(path, files::OutputFile::Existing::Replace, {});
   {
-    std::ofstream file(output.temporaryPath(), std::ios::binary | std::ios::trunc);
+    std::ofstream file(output.writingPath(), std::ios::binary | std::ios::trunc);
     file << text;
     file.flush();
     if (!file) throw files::WriteError("No se pudo escribir «" + path + "».");

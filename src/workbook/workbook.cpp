@@ -52,7 +52,7 @@ Workbook::Workbook(const std::string& path, const std::string& database,
   lxw_workbook_options options{};
   // Building the sheet in memory first is no faster, and its memory grows with every row.
   options.constant_memory = LXW_TRUE;
-  impl_->workbook = workbook_new_opt(impl_->output.temporaryPath().c_str(), &options);
+  impl_->workbook = workbook_new_opt(impl_->output.writingPath().c_str(), &options);
   if (!impl_->workbook)
     throw WorkbookError("No se pudo crear el libro " + impl_->quotedPath() + ".");
   useSheet(addSheet(firstSheet));
