@@ -218,6 +218,12 @@ OutputFile::~OutputFile() {
 
 const std::string& OutputFile::privateWorkPath() {
   if (!privateWork_.empty()) return privateWork_;
+  // In a folder that no one else can change, the hidden file itself is private enough: the
+  // work is written there, with no copy (and no room needed elsewhere).
+  struct stat folder {};
+  if (::fstat(folderFd_, &folder) == 0 && folder.st_uid == ::geteuid() &&
+      (folder.st_mode & 022) == 0)
+    return privateWork_ = temporary_;
   privateFolder_ = makePrivateWorkFolder();
   if (privateFolder_.empty())
     throw OutputFileError("No se pudo escribir el archivo " + text::inGuillemets(target_) +
@@ -306,7 +312,7 @@ void OutputFile::placeUnderTarget() {
 }
 
 void OutputFile::commit() {
-  if (!privateWork_.empty()) copyPrivateWork();
+  if (!privateWork_.empty() && privateWork_ != temporary_) copyPrivateWork();
   if (::fsync(fd_) != 0)
     throw OutputFileError("No se pudo escribir el archivo " + text::inGuillemets(target_) + ": " +
                           fileErrorCause(errno, folder_) + ".");

@@ -43,8 +43,9 @@ class OutputFile {
 
   // A new file in a private folder of the user's, whose content commit() copies into the
   // hidden file: for writers that open their file by its name again later or write other
-  // files beside it (SQLite), which must not happen in a folder others can change. Made on the
-  // first call. Throws OutputFileError.
+  // files beside it (SQLite), which must not happen in a folder others can change. In a folder
+  // that is the user's alone, the hidden file's own name. Made on the first call. Throws
+  // OutputFileError.
   const std::string& privateWorkPath();
 
   // Flushes the hidden file to the disk and gives it the target's name. Throws OutputFileError.

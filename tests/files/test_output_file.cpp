@@ -152,27 +152,35 @@ TEST(OutputFile, AHiddenFileSwappedWhileWrittenReplacesNothing) {
   }
 }
 
-// Writers that open their file by name again work in a private folder outside the target's;
-// the content reaches the target through the hidden file, and the private folder goes.
+// Writers that open their file by name again work in a private folder outside the target's
+// when others can change the target's folder; the content reaches the target through the hidden
+// file, and the private folder goes. In a folder of the user's alone they write the hidden file.
 TEST(OutputFile, PrivateWorkIsCopiedAndRemoved) {
-  TempFolder folder;
-  const std::string target = folder.file("copia.sqlite");
-  std::string privateFolder;
-  {
-    OutputFile output(target, OutputFile::Existing::Refuse, "");
-    const std::string work = output.privateWorkPath();
-    privateFolder = std::filesystem::path(work).parent_path();
-    EXPECT_NE(privateFolder, folder.path());
-    struct stat st {};
-    ASSERT_EQ(::lstat(privateFolder.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(st.st_uid, ::geteuid());
-    writeFile(work, "contenido preparado");
-    output.commit();
+  for (const mode_t mode : {0777, 0700}) {
+    TempFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), mode), 0);
+    const std::string target = folder.file("copia.sqlite");
+    std::string privateFolder;
+    {
+      OutputFile output(target, OutputFile::Existing::Refuse, "");
+      const std::string work = output.privateWorkPath();
+      privateFolder = std::filesystem::path(work).parent_path();
+      if (mode == 0700) {
+        EXPECT_EQ(work, output.temporaryPath());
+      } else {
+        EXPECT_NE(privateFolder, folder.path());
+        struct stat st {};
+        ASSERT_EQ(::lstat(privateFolder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+      }
+      writeFile(work, "contenido preparado");
+      output.commit();
+    }
+    EXPECT_EQ(readFile(target), "contenido preparado") << mode;
+    if (mode != 0700) EXPECT_FALSE(std::filesystem::exists(privateFolder));
+    EXPECT_EQ(entries(folder.path()), 1u) << mode;
   }
-  EXPECT_EQ(readFile(target), "contenido preparado");
-  EXPECT_FALSE(std::filesystem::exists(privateFolder));
-  EXPECT_EQ(entries(folder.path()), 1u);
 }
 
 // Hidden files of an ended program go; those of a program still writing, recent ones, other
