@@ -74,8 +74,9 @@ class AnotherUsersCache(CacheCase):
             self.skipTest("Sin privilegios de administrador no se puede probar la caché de otro usuario.")
 
     def test_a_cache_another_user_can_write_is_never_read(self):
-        # A shared folder that every user can write, where the neighbour's cache came first.
-        os.chmod(self.folder, 0o777)
+        # A shared folder that every user can write (each entry kept to its owner, as in /tmp),
+        # where the neighbour's cache came first.
+        os.chmod(self.folder, 0o1777)
         os.makedirs(self.cache)
         os.chmod(self.cache, 0o1777)
         self.assertEqual(self.cli("contar", "--registros", "--base", self.base, "--partido=PRI").stdout, "320\n")
