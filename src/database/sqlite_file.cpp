@@ -60,7 +60,9 @@ sqlite3_vfs* systemVfs() {
   return system;
 }
 
-bool isDescriptorName(const char* name) { return std::string_view(name).starts_with(kDescriptorFolder); }
+bool isDescriptorName(const char* name) {
+  return std::string_view(name).starts_with(kDescriptorFolder);
+}
 
 // The system's open(), as SQLite's file layer calls it.
 using OpenCall = int (*)(const char*, int, int);
@@ -89,7 +91,8 @@ const char* heldFileVfs() {
     vfs.pNext = nullptr;
     vfs.xFullPathname = keepDescriptorName;
     systemOpen = reinterpret_cast<OpenCall>(vfs.xGetSystemCall(&vfs, "open"));
-    vfs.xSetSystemCall(&vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(openFollowingDescriptors));
+    vfs.xSetSystemCall(&vfs, "open",
+                       reinterpret_cast<sqlite3_syscall_ptr>(openFollowingDescriptors));
     sqlite3_vfs_register(&vfs, 0);
     return vfs.zName;
   }();

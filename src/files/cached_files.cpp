@@ -268,8 +268,8 @@ int createPartial(int dir, const std::string& name, std::string& partial) {
     if (::getrandom(random, sizeof random, 0) != sizeof random) return -1;
     partial = name + std::string(kPartialMark);
     for (unsigned char byte : random) partial += kLetters[byte % kLetters.size()];
-    const int fd = ::openat(dir, partial.c_str(),
-                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        ::openat(dir, partial.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -284,8 +284,8 @@ void writeWhole(int dir, const std::string& folder, const std::string& name,
   if (fd < 0) throw CachedFileError(errno, fileErrorCause(errno, folder));
   const int written = writeAt(fd, content, 0) ? 0 : errno;
   const int closed = ::close(fd) == 0 ? 0 : errno;
-  const int error = written != 0 ? written
-                    : closed != 0 ? closed
+  const int error = written != 0                                               ? written
+                    : closed != 0                                              ? closed
                     : ::renameat(dir, partial.c_str(), dir, name.c_str()) == 0 ? 0
                                                                                : errno;
   if (error != 0) {
@@ -528,7 +528,8 @@ CacheLock CachedFiles::lock(const std::string& name) const {
     int locked;
     while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
     }
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (locked == 0 && ::fstat(fd, &held) == 0 &&
         ::fstatat(descriptor(), lockName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         isSameFile(held, named))
@@ -542,7 +543,9 @@ CacheLock::CacheLock(std::shared_ptr<const HeldFolder> held, std::string name, i
     : held_(std::move(held)), name_(std::move(name)), fd_(fd) {}
 
 CacheLock::CacheLock(CacheLock&& other) noexcept
-    : held_(std::move(other.held_)), name_(std::move(other.name_)), fd_(std::exchange(other.fd_, -1)) {}
+    : held_(std::move(other.held_)),
+      name_(std::move(other.name_)),
+      fd_(std::exchange(other.fd_, -1)) {}
 
 CacheLock::~CacheLock() {
   if (fd_ < 0) return;
@@ -569,8 +572,7 @@ CachedFileWriter::CachedFileWriter(std::shared_ptr<const HeldFolder> held, std::
       folder_(std::move(folder)),
       name_(std::move(name)),
       partial_(std::move(partial)),
-      path_(folder_ + "/" + partial_),
-      descriptorPath_(descriptorPathOf(fd)),
+      path_(descriptorPathOf(fd)),
       fd_(fd),
       source_(std::move(source)) {
   if (changedRecently(source_.path)) {
@@ -585,7 +587,6 @@ CachedFileWriter::CachedFileWriter(CachedFileWriter&& other) noexcept
       name_(std::move(other.name_)),
       partial_(std::move(other.partial_)),
       path_(std::move(other.path_)),
-      descriptorPath_(std::move(other.descriptorPath_)),
       fd_(std::exchange(other.fd_, -1)),
       source_(std::move(other.source_)),
       provisional_(other.provisional_),

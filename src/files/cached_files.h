@@ -79,7 +79,7 @@ class CachedFiles {
   // for it; nothing otherwise. A folder above it that others can change is said once a process,
   // in one Spanish line on standard error.
   static std::optional<CachedFiles> user();
-  // `folder` when it is the user's alone (see privateFolder); nothing otherwise.
+  // `folder` when it is the user's alone (see openPrivateFolder); nothing otherwise.
   static std::optional<CachedFiles> in(const std::string& folder);
 
   const std::string& folder() const { return folder_; }
@@ -132,8 +132,8 @@ class CachedFiles {
   std::shared_ptr<const HeldFolder> held_;  // the folder, open while a copy of this lives
 };
 
-// A cached file opened through its folder's handle and found intact. Another program opens it
-// by descriptorPath(), the name of the open file itself ("/proc/self/fd/N"), which no renaming
+// A cached file opened through its folder's handle and found intact. A library that opens files
+// by name (SQLite) opens it by descriptorPath(), the name of the open file itself ("/proc/self/fd/N"), which no renaming
 // can point at another file while this lives.
 class KeptFile {
  public:
@@ -151,6 +151,7 @@ class KeptFile {
   std::string path_, descriptorPath_;
 };
 
+// A process's turn to make a cached file (see CachedFiles::lock).
 class CacheLock {
  public:
   CacheLock(CacheLock&& other) noexcept;
@@ -173,9 +174,9 @@ class CachedFileWriter {
   CachedFileWriter& operator=(CachedFileWriter&&) = delete;
   ~CachedFileWriter();
 
+  // The name of the open partial file itself (see KeptFile): whatever is renamed in the folder,
+  // what is written there goes into this file.
   const std::string& path() const { return path_; }
-  // The partial file's own name for another program that writes it (see KeptFile).
-  const std::string& descriptorPath() const { return descriptorPath_; }
 
   // Appends the check and gives the file its name. False, and nothing cached, when the source
   // changed while it was read. Throws CachedFileError when the check cannot be written.
@@ -187,7 +188,7 @@ class CachedFileWriter {
                    std::string partial, int fd, CacheSource source);
 
   std::shared_ptr<const HeldFolder> held_;
-  std::string folder_, name_, partial_, path_, descriptorPath_;
+  std::string folder_, name_, partial_, path_;
   int fd_ = -1;
   CacheSource source_;
   bool provisional_ = false;

@@ -103,7 +103,7 @@ AccessCopy openCachedCopy(const AccessTableSource& source, const std::string& na
   if (auto copy = openKept(); copy.db) return copy;
   try {
     files::CachedFileWriter writer = cache->begin(file, *cacheSource);
-    writeCopy(source, name, writer.descriptorPath());
+    writeCopy(source, name, writer.path());
     if (!writer.complete()) return {};  // the file changed while it was read
   } catch (const files::CachedFileError& error) {
     if (files::isNoRoomError(error.error())) files::announceNoRoom(error.error(), cache->folder());

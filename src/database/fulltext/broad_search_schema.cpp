@@ -401,7 +401,7 @@ int BroadSearch::cacheIndex() {
   if (place->cache.find(place->name, place->source)) return SQLITE_OK;
   try {
     files::CachedFileWriter writer = place->cache.begin(place->name, place->source);
-    const int rc = writeCachedIndex(db_, writer.descriptorPath());
+    const int rc = writeCachedIndex(db_, writer.path());
     if (rc != SQLITE_OK) return rc;  // the partial file goes with the writer
     return writer.complete() ? SQLITE_OK : SQLITE_CANTOPEN;  // false: the data changed meanwhile
   } catch (const files::CachedFileError& error) {
