@@ -133,8 +133,8 @@ class CachedFiles {
 };
 
 // A cached file opened through its folder's handle and found intact. A library that opens files
-// by name (SQLite) opens it by descriptorPath(), the name of the open file itself ("/proc/self/fd/N"), which no renaming
-// can point at another file while this lives.
+// by name (SQLite) opens it by descriptorPath(), the name of the open file itself
+// ("/proc/self/fd/N"), which no renaming can point at another file while this lives.
 class KeptFile {
  public:
   KeptFile(int fd, std::string path);
