@@ -87,12 +87,15 @@ void readCellText(sqlite3_stmt* statement, int column, StorageClass kind, std::s
 }  // namespace
 
 struct Connection::Impl {
+  // Files that `db` reads, held open until it is closed.
+  std::optional<files::KeptFile> cachedCopy;
+  std::unique_ptr<database::fulltext::BroadSearch> broadSearch;
   SqliteHandle db;
   std::string path;
+  std::string fileRead;
   bool utf8 = false;  // the file's texts are UTF-8, as SQLite joins them in a query
   QueryWatch* watch = nullptr;
   std::optional<WatchConsultation> consultation;  // of `watch`, while it is installed
-  std::unique_ptr<database::fulltext::BroadSearch> broadSearch;
 };
 
 namespace {
@@ -154,8 +157,14 @@ void Connection::open(const std::string& path, const std::string& table) {
   }
   auto impl = std::make_unique<Impl>();
   impl->path = path;
-  impl->db.reset(format == DatabaseFormat::Access ? database::access::openAccessCopy(path, table)
-                                                  : openSqliteFile(path));
+  if (format == DatabaseFormat::Access) {
+    auto copy = database::access::openAccessCopy(path, table);
+    impl->db.reset(copy.db);
+    if (copy.cached) impl->fileRead = impl->cachedCopy.emplace(std::move(*copy.cached)).path();
+  } else {
+    impl->db.reset(openSqliteFile(path));
+    if (const char* file = sqlite3_db_filename(impl->db.get(), "main")) impl->fileRead = file;
+  }
   sqlite3_extended_result_codes(impl->db.get(), 1);
   sqlite3_busy_timeout(impl->db.get(), 2000);
   impl->watch = watch_;
@@ -171,9 +180,8 @@ void Connection::open(const std::string& path, const std::string& table) {
       installDistinctCount(impl->db.get()) != SQLITE_OK)
     throw DatabaseError("No se pudo preparar la base de datos " + text::inGuillemets(path) + ".");
   // A table the broad search cannot use makes only its queries fail, with their own message.
-  const char* fileRead = sqlite3_db_filename(impl->db.get(), "main");
   impl->broadSearch =
-      std::make_unique<database::fulltext::BroadSearch>(impl->db.get(), fileRead ? fileRead : "");
+      std::make_unique<database::fulltext::BroadSearch>(impl->db.get(), impl->fileRead);
   impl->broadSearch->install();
   sqlite3_exec(impl->db.get(), "PRAGMA query_only = 1; PRAGMA threads = 1", nullptr, nullptr,
                nullptr);
@@ -191,10 +199,7 @@ void Connection::close() { impl_.reset(); }
 
 bool Connection::isOpen() const { return impl_ != nullptr; }
 
-std::string Connection::fileRead() const {
-  const char* file = impl_ ? sqlite3_db_filename(impl_->db.get(), "main") : nullptr;
-  return file ? file : "";
-}
+std::string Connection::fileRead() const { return impl_ ? impl_->fileRead : ""; }
 
 void Connection::setQueryWatch(QueryWatch* watch) {
   watch_ = watch;

@@ -1,10 +1,12 @@
 #include "database/sqlite_file.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cstring>
 #include <fstream>
+#include <string_view>
 
 #include "database/database_error.h"
 #include "database/sqlite_failure.h"
@@ -51,7 +53,51 @@ sqlite3* openMemoryCopy(const std::string& path) {
   return handle.release();
 }
 
+constexpr std::string_view kDescriptorFolder = "/proc/self/fd/";
+
+sqlite3_vfs* systemVfs() {
+  static sqlite3_vfs* const system = sqlite3_vfs_find(nullptr);
+  return system;
+}
+
+bool isDescriptorName(const char* name) {
+  return std::string_view(name).starts_with(kDescriptorFolder);
+}
+
+// The system's open(), as SQLite's file layer calls it.
+using OpenCall = int (*)(const char*, int, int);
+OpenCall systemOpen = nullptr;
+
+// SQLite opens every file without following a link; a descriptor's name is a link to the open
+// file itself, not to a name, and is followed.
+int openFollowingDescriptors(const char* name, int flags, int mode) {
+  return systemOpen(name, isDescriptorName(name) ? flags & ~O_NOFOLLOW : flags, mode);
+}
+
+int keepDescriptorName(sqlite3_vfs*, const char* name, int size, char* full) {
+  const std::string_view given(name);
+  if (!isDescriptorName(name)) return systemVfs()->xFullPathname(systemVfs(), name, size, full);
+  if (given.size() >= static_cast<std::size_t>(size)) return SQLITE_CANTOPEN;
+  std::memcpy(full, name, given.size() + 1);
+  return SQLITE_OK;
+}
+
 }  // namespace
+
+const char* heldFileVfs() {
+  static const char* const name = [] {
+    static sqlite3_vfs vfs = *systemVfs();
+    vfs.zName = "propuestario-descriptores";
+    vfs.pNext = nullptr;
+    vfs.xFullPathname = keepDescriptorName;
+    systemOpen = reinterpret_cast<OpenCall>(vfs.xGetSystemCall(&vfs, "open"));
+    vfs.xSetSystemCall(&vfs, "open",
+                       reinterpret_cast<sqlite3_syscall_ptr>(openFollowingDescriptors));
+    sqlite3_vfs_register(&vfs, 0);
+    return vfs.zName;
+  }();
+  return name;
+}
 
 bool hasPendingWal(const std::string& path) {
   struct stat info {};

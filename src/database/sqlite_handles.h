@@ -17,11 +17,17 @@ struct FinalizeSqlite {
 using SqliteHandle = std::unique_ptr<sqlite3, CloseSqlite>;
 using StatementHandle = std::unique_ptr<sqlite3_stmt, FinalizeSqlite>;
 
+// The name of SQLite's file layer for the system, but for a name "/proc/self/fd/N", which it
+// opens as it is: the open file N itself. SQLite's own layer reads such a link and opens the
+// file that bears the name it finds there, which another could have put in its place since
+// (files::KeptFile). Every connection uses it, and so do the files they attach.
+const char* heldFileVfs();
+
 // sqlite3_open_v2 into `db`, which owns the handle even when the opening fails (SQLite then
 // gives one to read the error from).
 inline int openSqlite(const char* file, int flags, SqliteHandle& db) {
   sqlite3* handle = nullptr;
-  const int rc = sqlite3_open_v2(file, &handle, flags, nullptr);
+  const int rc = sqlite3_open_v2(file, &handle, flags, heldFileVfs());
   db.reset(handle);
   return rc;
 }

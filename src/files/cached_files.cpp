@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,15 @@
 
 namespace files {
 
+// The cache folder, opened and checked once.
+struct HeldFolder {
+  int fd;
+  explicit HeldFolder(int descriptor) : fd(descriptor) {}
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+  ~HeldFolder() { ::close(fd); }
+};
+
 namespace {
 
 // A cached file ends with its check: the check's text, its length as 16 hexadecimal digits, and
@@ -35,6 +45,8 @@ constexpr std::string_view kTrailerMark = "\npropuestario-guardado\n";
 constexpr std::size_t kLengthDigits = 16;
 constexpr std::size_t kTrailerTail = kLengthDigits + kTrailerMark.size();
 constexpr std::string_view kPartialMark = ".partial-";
+// Held by the process that makes "NAME" (see CachedFiles::lock), and removed by it.
+constexpr std::string_view kLockMark = ".lock";
 // A kept file's seal: "NAME.sello", made from the kept file in the state it was hashed in.
 constexpr const char* kSealMark = ".sello";
 constexpr const char* kSealIdentity = "sello";
@@ -131,9 +143,16 @@ bool writeAt(int fd, std::string_view data, off_t at) {
   return true;
 }
 
-// A file of the folder opened without following a link, when it is the user's alone.
-int openPrivate(const std::string& path, int flags = O_RDONLY) {
-  const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+std::string descriptorPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+bool isSameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The file `name` of the held folder `dir` opened without following a link, when it is the
+// user's alone.
+int openPrivate(int dir, const std::string& name, int flags = O_RDONLY) {
+  const int fd = ::openat(dir, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
   if (!isPrivateFile(fd)) {
     ::close(fd);
@@ -171,14 +190,17 @@ std::optional<Trailer> readTrailer(int fd) {
   return trailer;
 }
 
-// Whether the source was last modified so recently that a change in the same time-stamp tick
-// would have left its state as it is.
-bool changedRecently(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return true;
+// Whether a file was last modified so recently that a change in the same time-stamp tick would
+// have left its state as it is.
+bool changedRecently(const struct stat& info) {
   const auto modified =
       std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
   return std::chrono::system_clock::now().time_since_epoch() - modified < kTimeStampResolution;
+}
+
+bool changedRecently(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) != 0 || changedRecently(info);
 }
 
 // Whether a check made for `source` still holds for it. A provisional one is held against the
@@ -236,29 +258,50 @@ std::time_t lastUseOf(const struct stat& info) {
   return std::max(info.st_atim.tv_sec, info.st_mtim.tv_sec);
 }
 
-// Writes `content` as the file `path` of the folder, whole or not at all.
-void writeWhole(const std::string& folder, const std::string& path, std::string_view content) {
-  std::string partial = path + std::string(kPartialMark) + "XXXXXX";
-  const int fd = ::mkostemp(partial.data(), O_CLOEXEC);
+// A new file "NAME.partial-XXXXXX" in the held folder, created where no file or link has its
+// name; its name in `partial`. -1 with errno set when none can be made.
+int createPartial(int dir, const std::string& name, std::string& partial) {
+  constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6];
+    if (::getrandom(random, sizeof random, 0) != sizeof random) return -1;
+    partial = name + std::string(kPartialMark);
+    for (unsigned char byte : random) partial += kLetters[byte % kLetters.size()];
+    const int fd =
+        ::openat(dir, partial.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Writes `content` as the file `name` of the held folder, whole or not at all.
+void writeWhole(int dir, const std::string& folder, const std::string& name,
+                std::string_view content) {
+  std::string partial;
+  const int fd = createPartial(dir, name, partial);
   if (fd < 0) throw CachedFileError(errno, fileErrorCause(errno, folder));
   const int written = writeAt(fd, content, 0) ? 0 : errno;
   const int closed = ::close(fd) == 0 ? 0 : errno;
-  const int error = written != 0                                   ? written
-                    : closed != 0                                  ? closed
-                    : ::rename(partial.c_str(), path.c_str()) == 0 ? 0
-                                                                   : errno;
+  const int error = written != 0                                               ? written
+                    : closed != 0                                              ? closed
+                    : ::renameat(dir, partial.c_str(), dir, name.c_str()) == 0 ? 0
+                                                                               : errno;
   if (error != 0) {
-    ::unlink(partial.c_str());
+    ::unlinkat(dir, partial.c_str(), 0);
     throw CachedFileError(error, fileErrorCause(error, folder));
   }
 }
 
-// Records that a provisional cached file is settled: its check rewritten in place, the content
-// untouched (a reader that has it open reads on unharmed).
-void settle(const std::string& path, const Check& check) {
-  const int fd = openPrivate(path, O_RDWR);
+// Records that a provisional cached file, found intact as `checked`, is settled: its check
+// rewritten in place, the content untouched (a reader that has it open reads on unharmed).
+void settle(int dir, const std::string& name, const struct stat& checked, const Check& check) {
+  const int fd = openPrivate(dir, name, O_RDWR);
   if (fd < 0) return;
-  if (::ftruncate(fd, static_cast<off_t>(check.bytes)) == 0)
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && isSameFile(info, checked) &&
+      ::ftruncate(fd, static_cast<off_t>(check.bytes)) == 0)
     writeAt(fd, trailerOf(check), static_cast<off_t>(check.bytes));
   ::close(fd);
 }
@@ -267,9 +310,9 @@ bool isPartial(std::string_view name) { return name.find(kPartialMark) != std::s
 
 bool isSeal(std::string_view name) { return name.ends_with(kSealMark); }
 
-// Whether a process holds the file's lock (writes it now).
-bool isHeld(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+// Whether a process holds the lock of the held folder's file `name` (writes it now).
+bool isHeld(int dir, const std::string& name) {
+  const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
@@ -281,14 +324,48 @@ bool isOld(const struct stat& info) {
   return std::chrono::system_clock::now() - modified > kPartialAge;
 }
 
-// The check of the cached file `path`, when it is the user's and has one. Looking is no use of
-// the file: its access time stays.
-std::optional<Trailer> trailerOf(const std::string& path) {
-  const int fd = openPrivate(path, O_RDONLY | O_NOATIME);
+// The check of the held folder's cached file `name`, when it is the user's and has one. Looking
+// is no use of the file: its access time stays.
+std::optional<Trailer> trailerOf(int dir, const std::string& name) {
+  const int fd = openPrivate(dir, name, O_RDONLY | O_NOATIME);
   if (fd < 0) return std::nullopt;
   auto trailer = readTrailer(fd);
   ::close(fd);
   return trailer;
+}
+
+// The held folder's entries but "." and "..", each with what it is (a link is not followed).
+// Read through a new opening of the folder itself: a reading of its own, whatever its path now
+// names.
+std::vector<std::pair<std::string, struct stat>> entriesOf(int dir) {
+  std::vector<std::pair<std::string, struct stat>> found;
+  const int own = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* listing = own < 0 ? nullptr : ::fdopendir(own);
+  if (!listing) {
+    if (own >= 0) ::close(own);
+    return found;
+  }
+  while (const dirent* item = ::readdir(listing)) {
+    const std::string name = item->d_name;
+    struct stat info {};
+    if (name != "." && name != ".." &&
+        ::fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+      found.emplace_back(name, info);
+  }
+  ::closedir(listing);
+  return found;
+}
+
+// Tells the user once a process that the cache folder is not used because someone else can
+// change what the folder `above` holds.
+void announceSharedFolder(const std::string& folder, const std::string& above) {
+  static std::once_flag once;
+  std::call_once(once, [&] {
+    const std::string line = "Aviso: no se usa la carpeta de caché " + text::inGuillemets(folder) +
+                             ", porque otro usuario puede cambiar lo que hay en la carpeta " +
+                             text::inGuillemets(above) + "; se trabaja con una copia temporal.\n";
+    std::fputs(line.c_str(), stderr);
+  });
 }
 
 }  // namespace
@@ -330,16 +407,26 @@ void announceNoRoom(int error, const std::string& folder) {
   });
 }
 
+CachedFiles::CachedFiles(std::string folder, int descriptor)
+    : folder_(std::move(folder)), held_(std::make_shared<const HeldFolder>(descriptor)) {}
+
+int CachedFiles::descriptor() const { return held_->fd; }
+
 std::optional<CachedFiles> CachedFiles::in(const std::string& folder) {
-  auto checked = privateFolder(folder);
-  if (!checked) return std::nullopt;
-  return CachedFiles(std::move(*checked));
+  const int fd = openPrivateFolder(folder);
+  if (fd < 0) return std::nullopt;
+  return CachedFiles(folder, fd);
 }
 
 std::optional<CachedFiles> CachedFiles::user() {
-  const auto folder = cacheFolder();
-  if (!folder) return std::nullopt;
-  CachedFiles cache(*folder);
+  const std::string folder = cacheFolderPath();
+  std::string sharedAbove;
+  const int fd = openPrivateFolder(folder, &sharedAbove);
+  if (fd < 0) {
+    if (!sharedAbove.empty()) announceSharedFolder(folder, sharedAbove);
+    return std::nullopt;
+  }
+  CachedFiles cache(folder, fd);
   static std::once_flag cleaned;
   std::call_once(cleaned, [&] { cache.clean(); });
   return cache;
@@ -347,8 +434,15 @@ std::optional<CachedFiles> CachedFiles::user() {
 
 std::optional<std::string> CachedFiles::find(const std::string& name,
                                              const CacheSource& source) const {
+  const auto file = open(name, source);
+  if (!file) return std::nullopt;
+  return file->path();
+}
+
+std::optional<KeptFile> CachedFiles::open(const std::string& name,
+                                          const CacheSource& source) const {
   const std::string path = folder_ + "/" + name;
-  const int fd = openPrivate(path);
+  const int fd = openPrivate(descriptor(), name);
   if (fd < 0) return std::nullopt;
   auto trailer = readTrailer(fd);
   bool settled = false;
@@ -363,19 +457,23 @@ std::optional<std::string> CachedFiles::find(const std::string& name,
     if (read(seal, sealed, kMaxCheckBytes) != trailer->check.contentHash) {
       intact = contentIntact(fd, *trailer);
       // Sealed once its time stamps are old enough to tell a later change.
-      if (intact && !changedRecently(path)) {
+      if (intact && !changedRecently(trailer->info)) {
+        const std::string& hash = trailer->check.contentHash;
+        const Check check{sealed, textHash(hash), hash.size(), false, {}};
         try {
-          save(seal, sealed, trailer->check.contentHash);
+          writeWhole(descriptor(), folder_, seal, hash + trailerOf(check));
         } catch (const CachedFileError&) {
           // No seal: the next use hashes the file again.
         }
       }
     }
   }
-  ::close(fd);
-  if (!intact) return std::nullopt;
-  if (settled) settle(path, trailer->check);
-  return path;
+  if (!intact) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  if (settled) settle(descriptor(), name, trailer->info, trailer->check);
+  return KeptFile(fd, path);
 }
 
 void CachedFiles::save(const std::string& name, const CacheSource& source,
@@ -385,13 +483,12 @@ void CachedFiles::save(const std::string& name, const CacheSource& source,
     check.provisional = true;
     check.sourceHash = contentHash(source.path).value_or("");
   }
-  writeWhole(folder_, folder_ + "/" + name, std::string(content) + trailerOf(check));
+  writeWhole(descriptor(), folder_, name, std::string(content) + trailerOf(check));
 }
 
 std::optional<std::string> CachedFiles::read(const std::string& name, const CacheSource& source,
                                              std::size_t maxBytes) const {
-  const std::string path = folder_ + "/" + name;
-  const int fd = openPrivate(path);
+  const int fd = openPrivate(descriptor(), name);
   if (fd < 0) return std::nullopt;
   auto trailer = readTrailer(fd);
   std::string content;
@@ -403,26 +500,79 @@ std::optional<std::string> CachedFiles::read(const std::string& name, const Cach
     valid = readAt(fd, content.data(), content.size(), 0) &&
             textHash(content) == trailer->check.contentHash;
   }
+  if (!valid) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  if (settled) settle(descriptor(), name, trailer->info, trailer->check);
   ::close(fd);
-  if (!valid) return std::nullopt;
-  if (settled) settle(path, trailer->check);
   return content;
 }
 
 CachedFileWriter CachedFiles::begin(const std::string& name, const CacheSource& source) const {
-  std::string partial = folder_ + "/" + name + std::string(kPartialMark) + "XXXXXX";
-  const int fd = ::mkostemp(partial.data(), O_CLOEXEC);
+  std::string partial;
+  const int fd = createPartial(descriptor(), name, partial);
   if (fd < 0) throw CachedFileError(errno, fileErrorCause(errno, folder_));
   // Held while it is written, so that no cleaning takes it for abandoned.
   ::flock(fd, LOCK_EX);
-  return CachedFileWriter(folder_, name, std::move(partial), fd, source);
+  return CachedFileWriter(held_, folder_, name, std::move(partial), fd, source);
 }
 
-CachedFileWriter::CachedFileWriter(std::string folder, std::string name, std::string partial,
-                                   int fd, CacheSource source)
-    : folder_(std::move(folder)),
+CacheLock CachedFiles::lock(const std::string& name) const {
+  const std::string lockName = name + std::string(kLockMark);
+  // The last holder removes the file before it lets go: a process that waited on it finds its
+  // name gone, or another file's, and takes the lock again on the file that bears the name.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int fd = openPrivate(descriptor(), lockName, O_RDWR | O_CREAT);
+    if (fd < 0) break;
+    int locked;
+    while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    struct stat held {
+    }, named{};
+    if (locked == 0 && ::fstat(fd, &held) == 0 &&
+        ::fstatat(descriptor(), lockName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        isSameFile(held, named))
+      return CacheLock(held_, lockName, fd);
+    ::close(fd);
+  }
+  return CacheLock(nullptr, {}, -1);
+}
+
+CacheLock::CacheLock(std::shared_ptr<const HeldFolder> held, std::string name, int fd)
+    : held_(std::move(held)), name_(std::move(name)), fd_(fd) {}
+
+CacheLock::CacheLock(CacheLock&& other) noexcept
+    : held_(std::move(other.held_)),
+      name_(std::move(other.name_)),
+      fd_(std::exchange(other.fd_, -1)) {}
+
+CacheLock::~CacheLock() {
+  if (fd_ < 0) return;
+  ::unlinkat(held_->fd, name_.c_str(), 0);
+  ::close(fd_);
+}
+
+KeptFile::KeptFile(int fd, std::string path)
+    : fd_(fd), path_(std::move(path)), descriptorPath_(descriptorPathOf(fd)) {}
+
+KeptFile::KeptFile(KeptFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      descriptorPath_(std::move(other.descriptorPath_)) {}
+
+KeptFile::~KeptFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+CachedFileWriter::CachedFileWriter(std::shared_ptr<const HeldFolder> held, std::string folder,
+                                   std::string name, std::string partial, int fd,
+                                   CacheSource source)
+    : held_(std::move(held)),
+      folder_(std::move(folder)),
       name_(std::move(name)),
       partial_(std::move(partial)),
+      path_(descriptorPathOf(fd)),
       fd_(fd),
       source_(std::move(source)) {
   if (changedRecently(source_.path)) {
@@ -432,9 +582,11 @@ CachedFileWriter::CachedFileWriter(std::string folder, std::string name, std::st
 }
 
 CachedFileWriter::CachedFileWriter(CachedFileWriter&& other) noexcept
-    : folder_(std::move(other.folder_)),
+    : held_(std::move(other.held_)),
+      folder_(std::move(other.folder_)),
       name_(std::move(other.name_)),
       partial_(std::move(other.partial_)),
+      path_(std::move(other.path_)),
       fd_(std::exchange(other.fd_, -1)),
       source_(std::move(other.source_)),
       provisional_(other.provisional_),
@@ -442,7 +594,7 @@ CachedFileWriter::CachedFileWriter(CachedFileWriter&& other) noexcept
 
 CachedFileWriter::~CachedFileWriter() {
   if (fd_ < 0) return;
-  ::unlink(partial_.c_str());
+  ::unlinkat(held_->fd, partial_.c_str(), 0);
   ::close(fd_);
 }
 
@@ -457,20 +609,19 @@ bool CachedFileWriter::complete() {
                     sourceHash_};
   if (!writeAt(fd_, trailerOf(check), info.st_size))
     throw CachedFileError(errno, fileErrorCause(errno, folder_));
-  if (::rename(partial_.c_str(), (folder_ + "/" + name_).c_str()) != 0)
+  if (::renameat(held_->fd, partial_.c_str(), held_->fd, name_.c_str()) != 0)
     throw CachedFileError(errno, fileErrorCause(errno, folder_));
+  // Its content was just hashed: a use of it in this process need not read it again.
+  if (::fstat(fd_, &info) == 0) verifiedContents().add(stateOf(info), check.contentHash);
   ::close(std::exchange(fd_, -1));
   return true;
 }
 
 std::vector<CachedFiles::Entry> CachedFiles::entries() const {
   std::vector<Entry> found;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end;
-       it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (isPartial(name) || isSeal(name)) continue;
-    if (const auto trailer = trailerOf(it->path().string()))
+  for (const auto& [name, info] : entriesOf(descriptor())) {
+    if (!S_ISREG(info.st_mode) || isPartial(name) || isSeal(name)) continue;
+    if (const auto trailer = trailerOf(descriptor(), name))
       found.push_back({name, trailer->check.source.path,
                        static_cast<std::uintmax_t>(trailer->info.st_size),
                        lastUseOf(trailer->info)});
@@ -482,30 +633,21 @@ std::vector<CachedFiles::Entry> CachedFiles::entries() const {
 }
 
 void CachedFiles::clean(std::uintmax_t maxBytes) const {
-  DIR* dir = ::opendir(folder_.c_str());
-  if (!dir) return;
-  std::vector<std::pair<std::string, struct stat>> files;
-  while (const dirent* item = ::readdir(dir)) {
-    const std::string name = item->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat info {};
-    if (::fstatat(::dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISLNK(info.st_mode))
-      ::unlinkat(::dirfd(dir), name.c_str(), 0);  // never made here
-    else if (S_ISREG(info.st_mode))
-      files.emplace_back(name, info);
-  }
-  ::closedir(dir);
+  const int dir = descriptor();
   std::vector<Entry> cached;
-  for (const auto& [name, info] : files) {
-    const std::string path = folder_ + "/" + name;
-    const auto trailer = isPartial(name) ? std::nullopt : trailerOf(path);
+  for (const auto& [name, info] : entriesOf(dir)) {
+    if (S_ISLNK(info.st_mode)) {
+      ::unlinkat(dir, name.c_str(), 0);  // never made here
+      continue;
+    }
+    if (!S_ISREG(info.st_mode)) continue;
+    const auto trailer = isPartial(name) ? std::nullopt : trailerOf(dir, name);
     if (!trailer) {
       // A partial file, or one without a check (of another version, or cut short): removed
       // once it is old and no process writes it.
-      if (isOld(info) && !isHeld(path)) ::unlink(path.c_str());
+      if (isOld(info) && !isHeld(dir, name)) ::unlinkat(dir, name.c_str(), 0);
     } else if (fileState(trailer->check.source.path) != trailer->check.source.state) {
-      ::unlink(path.c_str());  // made from a file that is gone or has changed since
+      ::unlinkat(dir, name.c_str(), 0);  // made from a file that is gone or has changed since
     } else {
       cached.push_back({name, trailer->check.source.path, static_cast<std::uintmax_t>(info.st_size),
                         lastUseOf(info)});
@@ -517,22 +659,19 @@ void CachedFiles::clean(std::uintmax_t maxBytes) const {
             [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
   for (const Entry& entry : cached) {
     if (total <= maxBytes) break;
-    ::unlink((folder_ + "/" + entry.name).c_str());
+    ::unlinkat(dir, entry.name.c_str(), 0);
     total -= entry.bytes;
   }
 }
 
 int CachedFiles::removeAll() {
+  const int dir = descriptor();
   int removed = 0;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end;
-       it.increment(error)) {
-    const std::string path = it->path().string();
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
-    if (S_ISREG(info.st_mode) && isHeld(path)) continue;
+  for (const auto& [name, info] : entriesOf(dir)) {
+    if (S_ISDIR(info.st_mode)) continue;
+    if (S_ISREG(info.st_mode) && isHeld(dir, name)) continue;
     // A seal goes with its file, and is not told apart from it.
-    if (::unlink(path.c_str()) == 0 && !isSeal(it->path().filename().string())) ++removed;
+    if (::unlinkat(dir, name.c_str(), 0) == 0 && !isSeal(name)) ++removed;
   }
   return removed;
 }

@@ -15,8 +15,13 @@
 // and takes its name, check included, once complete. Cleaning removes partial files that no
 // process holds, files whose source is gone or changed, and the least recently used ones
 // beyond a bound.
+//
+// The folder is opened once and checked (see openPrivateFolder); every later step works through
+// that handle, never through its path again, so that renaming the folder or its parents
+// afterwards cannot point the program at files it did not check, nor at other files to clean.
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -56,6 +61,9 @@ void announceNoRoom(int error, const std::string& folder);
 
 class CachedFileWriter;
 class CachedFiles;
+class CacheLock;
+class KeptFile;
+struct HeldFolder;
 
 // The name of the file kept in the cache for `source`: one for each source file however its
 // name is spelled, the key being its canonical path ("PREFIX-HASH.EXTENSION").
@@ -68,15 +76,18 @@ class CachedFiles {
   static constexpr std::uintmax_t kMaxBytes = std::uintmax_t{1} << 30;
 
   // The user's cache folder, when it is the user's alone, cleaned the first time a process asks
-  // for it; nothing otherwise.
+  // for it; nothing otherwise. A folder above it that others can change is said once a process,
+  // in one Spanish line on standard error.
   static std::optional<CachedFiles> user();
-  // `folder` when it is the user's alone (see privateFolder); nothing otherwise.
+  // `folder` when it is the user's alone (see openPrivateFolder); nothing otherwise.
   static std::optional<CachedFiles> in(const std::string& folder);
 
   const std::string& folder() const { return folder_; }
 
-  // The path of the cached file `name` made from `source` as it is now, intact; nothing when
+  // The cached file `name` made from `source` as it is now, intact, held open; nothing when
   // there is none.
+  std::optional<KeptFile> open(const std::string& name, const CacheSource& source) const;
+  // The path of that file; nothing when there is none.
   std::optional<std::string> find(const std::string& name, const CacheSource& source) const;
 
   // Saves `content`, made from `source`, as the cached file `name` (a small file written in one
@@ -91,6 +102,11 @@ class CachedFiles {
   // Starts the cached file `name` from `source`. Throws CachedFileError when the folder cannot
   // take it.
   CachedFileWriter begin(const std::string& name, const CacheSource& source) const;
+
+  // Waits until no other process makes the cached file `name`, then keeps the others waiting
+  // while it lives: the caller looks for the file again, and makes it only when it is still not
+  // there. Without a lock (a folder that cannot take one) nobody waits.
+  CacheLock lock(const std::string& name) const;
 
   struct Entry {
     std::string name;
@@ -110,8 +126,44 @@ class CachedFiles {
   int removeAll();
 
  private:
-  explicit CachedFiles(std::string folder) : folder_(std::move(folder)) {}
+  CachedFiles(std::string folder, int descriptor);
+  int descriptor() const;
   std::string folder_;
+  std::shared_ptr<const HeldFolder> held_;  // the folder, open while a copy of this lives
+};
+
+// A cached file opened through its folder's handle and found intact. A library that opens files
+// by name (SQLite) opens it by descriptorPath(), the name of the open file itself
+// ("/proc/self/fd/N"), which no renaming can point at another file while this lives.
+class KeptFile {
+ public:
+  KeptFile(int fd, std::string path);
+  KeptFile(KeptFile&& other) noexcept;
+  KeptFile& operator=(KeptFile&&) = delete;
+  ~KeptFile();
+
+  // Where the file lies in the cache folder: a name to record or to show, not to open.
+  const std::string& path() const { return path_; }
+  const std::string& descriptorPath() const { return descriptorPath_; }
+
+ private:
+  int fd_;
+  std::string path_, descriptorPath_;
+};
+
+// A process's turn to make a cached file (see CachedFiles::lock).
+class CacheLock {
+ public:
+  CacheLock(CacheLock&& other) noexcept;
+  CacheLock& operator=(CacheLock&&) = delete;
+  ~CacheLock();
+
+ private:
+  friend class CachedFiles;
+  CacheLock(std::shared_ptr<const HeldFolder> held, std::string name, int fd);
+  std::shared_ptr<const HeldFolder> held_;
+  std::string name_;
+  int fd_ = -1;
 };
 
 // A cached file being written: the maker fills path(), then calls complete(). Dropped without
@@ -122,7 +174,9 @@ class CachedFileWriter {
   CachedFileWriter& operator=(CachedFileWriter&&) = delete;
   ~CachedFileWriter();
 
-  const std::string& path() const { return partial_; }
+  // The name of the open partial file itself (see KeptFile): whatever is renamed in the folder,
+  // what is written there goes into this file.
+  const std::string& path() const { return path_; }
 
   // Appends the check and gives the file its name. False, and nothing cached, when the source
   // changed while it was read. Throws CachedFileError when the check cannot be written.
@@ -130,10 +184,11 @@ class CachedFileWriter {
 
  private:
   friend class CachedFiles;
-  CachedFileWriter(std::string folder, std::string name, std::string partial, int fd,
-                   CacheSource source);
+  CachedFileWriter(std::shared_ptr<const HeldFolder> held, std::string folder, std::string name,
+                   std::string partial, int fd, CacheSource source);
 
-  std::string folder_, name_, partial_;
+  std::shared_ptr<const HeldFolder> held_;
+  std::string folder_, name_, partial_, path_;
   int fd_ = -1;
   CacheSource source_;
   bool provisional_ = false;

@@ -1,12 +1,15 @@
 """The cache folder as a hostile neighbour and an unlucky user find it: cached copies and lists that
 only the user can have written, a full disk, files of earlier runs, and the cache command."""
+import ctypes
 import hashlib
 import os
+import pwd
 import re
 import shutil
 import sqlite3
 import stat
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -74,8 +77,9 @@ class AnotherUsersCache(CacheCase):
             self.skipTest("Sin privilegios de administrador no se puede probar la caché de otro usuario.")
 
     def test_a_cache_another_user_can_write_is_never_read(self):
-        # A shared folder that every user can write, where the neighbour's cache came first.
-        os.chmod(self.folder, 0o777)
+        # A shared folder that every user can write (each entry kept to its owner, as in /tmp),
+        # where the neighbour's cache came first.
+        os.chmod(self.folder, 0o1777)
         os.makedirs(self.cache)
         os.chmod(self.cache, 0o1777)
         self.assertEqual(self.cli("contar", "--registros", "--base", self.base, "--partido=PRI").stdout, "320\n")
@@ -127,6 +131,162 @@ class AnotherUsersCache(CacheCase):
         self.assertEqual(result.stderr, "Aviso: no se guardó una copia de trabajo en la carpeta de caché «%s» (no queda "
                                         "espacio en el disco); se trabaja con una copia temporal.\n"
                          % os.path.join(self.cache, "propuestario"))
+
+
+    def test_a_full_cache_says_so_for_the_index_too(self):
+        sample = os.path.join(self.folder, "base.mdb")
+        shutil.copy(os.path.join(BIN, "Propuestario.mdb"), sample)
+        search = ["contar", "--amplia", "--palabra=reeleccion", "--base", sample]
+        honest = self.cli(*search, env=dict(self.env, XDG_CACHE_HOME=os.path.join(self.folder, "amplia")))
+        self.assertEqual((honest.returncode, honest.stderr), (0, ""))
+        mount = 'mount -t tmpfs -o size=256k tmpfs "$0" && "$@"; echo "salida $?"; ls -A "$0/propuestario"'
+        os.makedirs(self.cache)
+        result = subprocess.run(["unshare", "-m", "sh", "-c", mount, self.cache, CLI, *search], capture_output=True,
+                                text=True, timeout=120, env=self.env)
+        if "mount" in result.stderr and "salida" not in result.stdout:
+            self.skipTest("No se pudo montar una carpeta pequeña: " + result.stderr.strip())
+        answer, left = result.stdout.split("salida 0\n")
+        self.assertEqual(answer, honest.stdout)
+        self.assertNotIn("amplia-", left)  # no partial index, no lock left in the full folder
+        self.assertEqual(result.stderr, "Aviso: no se guardó una copia de trabajo en la carpeta de caché «%s» (no queda "
+                                        "espacio en el disco); se trabaja con una copia temporal.\n"
+                         % os.path.join(self.cache, "propuestario"))
+
+
+# Swaps two names of a folder, as fast as it can, until it is stopped; then says how many swaps
+# took place.
+RACER = r"""
+import ctypes, signal, sys
+libc = ctypes.CDLL(None, use_errno=True)
+first, second = (name.encode() for name in sys.argv[1:3])
+swaps = 0
+def stop(*_):
+    print(swaps)
+    sys.exit(0)
+signal.signal(signal.SIGTERM, stop)
+while True:
+    if libc.renameat2(-100, first, -100, second, 2) == 0:  # AT_FDCWD, RENAME_EXCHANGE
+        swaps += 1
+"""
+LIBC = ctypes.CDLL(None, use_errno=True)
+
+
+def files_in(folder):
+    """Each file of the folder with its time of change and its content."""
+    found = {}
+    for name in os.listdir(folder):
+        with open(os.path.join(folder, name), "rb") as data:
+            found[name] = (os.stat(data.fileno()).st_mtime, data.read())
+    return found
+
+
+def exchange(first, second):
+    """Swaps two names at once (renameat2 with RENAME_EXCHANGE)."""
+    if LIBC.renameat2(-100, first.encode(), -100, second.encode(), 2) != 0:
+        raise OSError(ctypes.get_errno(), "renameat2", first)
+
+
+SQLITE_ENGLISH = re.compile(r"database|attempt|unable|readonly|no such|disk I/O|malformed|not an error", re.I)
+ATTEMPTS = 200
+
+
+class ANeighbourWhoRenames(CacheCase):
+    """User A's cache in a folder that another real user, B, can write without the sticky bit (a
+    team folder, a badly set XDG_CACHE_HOME): B swaps A's cache folder with folders and links of
+    B's choosing while A counts. A is never misled, and none of A's other files is touched."""
+
+    def setUp(self):
+        super().setUp()
+        if os.geteuid() != 0:
+            self.skipTest("Sin privilegios de administrador no se puede crear un segundo usuario.")
+        name = "prop-b-%d" % os.getpid()
+        added = subprocess.run(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", name],
+                               capture_output=True, text=True)
+        if added.returncode != 0:
+            skip_unless_in_ci(self, "No se pudo crear un segundo usuario: " + added.stderr.strip())
+        self.addCleanup(subprocess.run, ["userdel", name], capture_output=True)
+        self.neighbour = pwd.getpwnam(name)
+        os.chmod(self.folder, 0o755)
+        self.shared = os.path.join(self.folder, "compartida")
+        os.mkdir(self.shared, 0o755)
+        self.env = dict(self.env, XDG_CACHE_HOME=self.shared)
+        self.count = ["contar", "--partido", "PRI", "--base", self.base]
+        # While the folder is A's alone, the cache serves, and tells the honest answer.
+        honest = self.cli(*self.count)
+        self.assertEqual((honest.returncode, honest.stderr), (0, ""))
+        self.honest = honest.stdout
+        self.mine = os.path.join(self.shared, "propuestario")
+        self.assertEqual(len(self.copies(self.mine)), 1)
+        self.cache_folder = os.stat(self.mine).st_ino
+
+    def neighbours(self, *paths):
+        for path in paths:
+            os.lchown(path, self.neighbour.pw_uid, self.neighbour.pw_gid)
+
+    def race(self, swapped):
+        """Runs A's count ATTEMPTS times while B swaps A's cache folder with `swapped`; returns the
+        outcomes (honest, refused) and B's swaps. The names are put back afterwards."""
+        self.neighbours(self.shared)
+        racer = subprocess.Popen(["/usr/bin/python3", "-c", RACER, self.mine, swapped], cwd=self.shared,
+                                 user=self.neighbour.pw_uid, group=self.neighbour.pw_gid, extra_groups=[],
+                                 stdout=subprocess.PIPE, text=True)
+        honest = refused = 0
+        try:
+            for attempt in range(ATTEMPTS):
+                run = self.cli(*self.count)
+                self.assertNotRegex(run.stderr, SQLITE_ENGLISH, attempt)
+                if run.returncode == 0:
+                    self.assertEqual(run.stdout, self.honest, attempt)  # never a wrong number
+                    honest += 1
+                else:
+                    self.assertEqual(run.stdout, "", attempt)
+                    self.assertRegex(run.stderr, "^propuestario-cli: ", attempt)
+                    refused += 1
+        finally:
+            racer.terminate()
+            swaps = int(racer.communicate(timeout=30)[0] or 0)
+            if os.lstat(self.mine).st_ino != self.cache_folder:
+                exchange(self.mine, swapped)
+        self.assertGreater(swaps, 0, "B swapped nothing: the race did not take place")
+        return honest, refused, swaps
+
+    def test_forgeries_swapped_in_for_the_cache_never_mislead(self):
+        forged = os.path.join(self.shared, "falsa")
+        shutil.copytree(self.mine, forged)
+        [copy] = self.copies(forged)
+        with open(os.path.join(forged, copy), "rb") as cached:
+            content, check = split_cached(cached.read())
+        edited = os.path.join(self.folder, "editada.sqlite")
+        with open(edited, "wb") as out:
+            out.write(content)
+        db = sqlite3.connect(edited)
+        db.execute("UPDATE iniciativas SET partido_1 = 'OTRO' WHERE rowid > 17")
+        db.commit()
+        db.close()
+        with open(edited, "rb") as data, open(os.path.join(forged, copy), "wb") as cached:
+            cached.write(resealed(check, data.read()))
+        self.neighbours(forged, *(os.path.join(forged, f) for f in os.listdir(forged)))
+        outcomes = self.race(forged)
+        print("\nfalsificaciones: %d honestas, %d rechazadas; %d intercambios de B" % outcomes, file=sys.stderr)
+
+    def test_another_folder_of_the_users_swapped_in_is_left_untouched(self):
+        # A's own folder beside the cache, and one elsewhere that a link of B's points to.
+        beside = os.path.join(self.shared, "notas")
+        elsewhere = os.path.join(self.folder, "mias")
+        link = os.path.join(self.shared, "enlace")
+        os.symlink(elsewhere, link)
+        self.neighbours(link)
+        cases = [("a folder of A's", beside, beside), ("a link to a folder of A's", elsewhere, link)]
+        for what, folder, swapped in cases:
+            os.mkdir(folder, 0o700)
+            for name in ("notas.txt", "copia-1.sqlite", "copia-2.sqlite.partial-abcdef", "listas-3.txt"):
+                with open(os.path.join(folder, name), "w") as out:
+                    out.write("de A: " + name)
+                os.utime(os.path.join(folder, name), (time.time() - 3600,) * 2)
+            before = files_in(folder)
+            outcomes = self.race(swapped)
+            self.assertEqual(files_in(folder), before, what)
+            print("\n%s: %d honestas, %d rechazadas; %d intercambios de B" % ((what,) + outcomes), file=sys.stderr)
 
 
 class NothingLeftBehind(CacheCase):

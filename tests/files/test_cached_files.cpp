@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "files/cached_files.h"
 #include "files/file_identity.h"
+#include "files/private_folder.h"
 #include "files/program_folder.h"
 #include "support/temp_database.h"
 
@@ -337,4 +339,161 @@ TEST(CachedFiles, TheCacheFolderIsNeverASharedOne) {
   ::mkdir(own.c_str(), 0700);
   ASSERT_EQ(::chown(own.c_str(), kOtherUser, kOtherUser), 0);
   EXPECT_FALSE(files::cacheFolder()) << "taken first by another user";
+}
+
+// Folders above the cache that someone else could change (rename the cache folder, or put a link
+// in its way) rule it out, as ssh rules out such folders above its files; a sticky one keeps each
+// entry to its owner and is safe.
+TEST(CachedFiles, AFolderAboveTheCacheThatOthersCanChangeRulesItOut) {
+  TempFolder folder;
+  const std::string safe = folder.file("segura");
+  ::mkdir(safe.c_str(), 0700);
+  struct Case {
+    const char* what;
+    std::string above;  // the cache is "ABOVE/propuestario"
+    std::function<void(const std::string&)> make;
+    bool used;
+  };
+  const auto folderWithMode = [](mode_t mode) {
+    return [mode](const std::string& p) {
+      ::mkdir(p.c_str(), 0700);
+      ::chmod(p.c_str(), mode);
+    };
+  };
+  std::vector<Case> cases{
+      {"the user's own", folder.file("propia"), folderWithMode(0755), true},
+      {"writable by all, sticky", folder.file("pegajosa"), folderWithMode(01777), true},
+      {"writable by all", folder.file("abierta"), folderWithMode(0777), false},
+      {"writable by the group", folder.file("grupo"), folderWithMode(0775), false},
+      {"beneath one writable by all", folder.file("abierta2/dentro"),
+       [&](const std::string& p) {
+         folderWithMode(0777)(folder.file("abierta2"));
+         ::mkdir(p.c_str(), 0700);
+       },
+       false},
+      {"a link, in a safe folder, to a safe one", folder.file("enlace"),
+       [&](const std::string& p) { fs::create_directory_symlink(safe, p); }, true},
+      {"a link to a safe folder, in one writable by all", folder.file("abierta3/enlace"),
+       [&](const std::string& p) {
+         folderWithMode(0777)(folder.file("abierta3"));
+         fs::create_directory_symlink(safe, p);
+       },
+       false},
+      {"a link to a folder writable by all", folder.file("enlace2"),
+       [&](const std::string& p) { fs::create_directory_symlink(folder.file("abierta"), p); },
+       false},
+  };
+  if (isRoot()) {
+    const auto foreign = [](mode_t mode) {
+      return [mode](const std::string& p) {
+        ::mkdir(p.c_str(), mode);
+        ::chmod(p.c_str(), mode);
+        ASSERT_EQ(::chown(p.c_str(), kOtherUser, kOtherUser), 0);
+      };
+    };
+    cases.push_back({"another user's", folder.file("ajena"), foreign(0755), false});
+    cases.push_back({"another user's, sticky", folder.file("ajena2"), foreign(01777), false});
+  }
+  for (const Case& c : cases) {
+    c.make(c.above);
+    std::string sharedAbove;
+    const int fd = files::openPrivateFolder(c.above + "/propuestario", &sharedAbove);
+    EXPECT_EQ(fd >= 0, c.used) << c.what;
+    EXPECT_EQ(sharedAbove.empty(), c.used) << c.what << ": " << sharedAbove;
+    if (fd >= 0) ::close(fd);
+    EXPECT_EQ(CachedFiles::in(c.above + "/propuestario").has_value(), c.used) << c.what;
+  }
+}
+
+// Once checked, the folder is reached through its handle only: a folder or a link put in its
+// place afterwards (by whoever could rename it) is neither read, nor written, nor cleaned, and a
+// kept file is opened by its checked descriptor's name, whatever its name in the folder now holds.
+TEST(CachedFiles, ACheckedFolderIsTheOneUsedWhateverItsPathNamesLater) {
+  TempFolder folder;
+  const std::string path = folder.file("cache"), moved = folder.file("movida");
+  const std::string other = folder.file("otra");
+  const CacheSource source = settledSource(folder.file("base.mdb"));
+  const std::vector<std::pair<const char*, std::function<void()>>> swaps{
+      {"another folder of the user's", [&] { fs::rename(other, path); }},
+      {"a link to another folder of the user's",
+       [&] { fs::create_directory_symlink(other, path); }},
+  };
+  for (const auto& [what, swap] : swaps) {
+    fs::remove_all(path);
+    fs::remove_all(moved);
+    fs::remove_all(other);
+    auto cache = *CachedFiles::in(path);
+    saveWritten(cache, "copia.sqlite", source, "copia de la tabla");
+    cache.save("listas.txt", source, "listas");
+    // The user's other folder: files of an hour ago, one of them named as the cached one.
+    ::mkdir(other.c_str(), 0700);
+    for (const char* name : {"notas.txt", "copia.sqlite", "d.sqlite.partial-abc123"}) {
+      write(other + "/" + name, std::string("mío: ") + name);
+      age(other + "/" + name, 3600);
+    }
+    const auto before = [&] {
+      std::vector<std::pair<std::string, std::string>> files;
+      for (const auto& entry : fs::directory_iterator(other))
+        files.emplace_back(entry.path().filename(), readAll(entry.path()));
+      std::sort(files.begin(), files.end());
+      return files;
+    }();
+    const auto kept = cache.open("copia.sqlite", source);
+    ASSERT_TRUE(kept) << what;
+    fs::rename(path, moved);
+    swap();
+
+    EXPECT_EQ(readAll(kept->descriptorPath()).substr(0, 17), "copia de la tabla") << what;
+    EXPECT_TRUE(cache.find("copia.sqlite", source)) << what;
+    EXPECT_EQ(cache.read("listas.txt", source, 1000), "listas") << what;
+    cache.save("cuenta.txt", source, "cuenta");
+    saveWritten(cache, "amplia.sqlite", source, "índice");
+    { const auto lock = cache.lock("amplia.sqlite"); }
+    cache.clean(0);
+    EXPECT_EQ(cache.entries().size(), 0u) << what << ": cleaned in the folder checked";
+    saveWritten(cache, "amplia.sqlite", source, "índice");
+    EXPECT_EQ(cache.removeAll(), 1) << what;
+
+    std::vector<std::pair<std::string, std::string>> after;  // the folder its path names now
+    for (const auto& entry : fs::directory_iterator(path))
+      after.emplace_back(entry.path().filename(), readAll(entry.path()));
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before) << what << ": the user's other folder is untouched";
+  }
+}
+
+// Two processes that want the same kept file: the second waits while the first makes it, then
+// finds it made.
+TEST(CachedFiles, OneProcessMakesAKeptFileWhileAnotherWaitsForIt) {
+  TempFolder folder;
+  const auto cache = *CachedFiles::in(folder.file("cache"));
+  const CacheSource source = settledSource(folder.file("base.mdb"));
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t maker = ::fork();
+  ASSERT_GE(maker, 0);
+  if (maker == 0) {
+    const auto making = cache.lock("copia.sqlite");
+    ::write(ready[1], "x", 1);
+    ::usleep(300'000);
+    files::CachedFileWriter writer = cache.begin("copia.sqlite", source);
+    write(writer.path(), "copia de la tabla");
+    ::_exit(writer.complete() ? 0 : 1);
+  }
+  char signal;
+  ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+  EXPECT_FALSE(cache.find("copia.sqlite", source)) << "still being made";
+  {
+    const auto waited = cache.lock("copia.sqlite");
+    EXPECT_TRUE(cache.find("copia.sqlite", source)) << "made while this one waited";
+  }
+  int status = 0;
+  ::waitpid(maker, &status, 0);
+  EXPECT_EQ(status, 0);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(cache.folder()))
+    left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"copia.sqlite"}) << "no lock file stays";
+  ::close(ready[0]);
+  ::close(ready[1]);
 }

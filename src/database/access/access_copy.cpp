@@ -75,52 +75,57 @@ sqlite3* temporaryCopy(const std::string& path, const std::string& name,
 }
 
 // A connection to the cached copy of the table, made now when there is none for the file as it
-// is; nothing when the cache folder cannot hold one (not the user's alone, or full).
-sqlite3* openCachedCopy(const AccessTableSource& source, const std::string& name) {
+// is; no connection when the cache folder cannot hold one (not the user's alone, or full).
+AccessCopy openCachedCopy(const AccessTableSource& source, const std::string& name) {
   // The window's jobs open the file at the same time once its lists are shown (the count, the
   // full-text index): one of them writes the copy, the others wait for it rather than each
   // writing one of its own.
   static std::mutex making;
   const std::lock_guard<std::mutex> oneAtATime(making);
   const auto cache = files::CachedFiles::user();
-  if (!cache) return nullptr;
+  if (!cache) return {};
   const std::string table = text::asciiLower(source.table), wanted = text::asciiLower(name);
   const auto cacheSource = files::cacheSourceOf(
       source.path, std::to_string(kReaderVersion) + "\n" + table + "\n" + wanted);
-  if (!cacheSource) return nullptr;
+  if (!cacheSource) return {};
   // One copy for each file however its name is spelled: the key is its canonical path.
   const std::string file =
       "copia-" + files::stableHash(cacheSource->path + '\n' + table + '\n' + wanted) + ".sqlite";
-  if (const auto path = cache->find(file, *cacheSource)) {
+  const auto openKept = [&]() -> AccessCopy {
+    auto kept = cache->open(file, *cacheSource);
     SqliteHandle db;
-    if (openReadOnly(db, *path)) return db.release();
-  }
+    if (!kept || !openReadOnly(db, kept->descriptorPath())) return {};
+    return {db.release(), std::move(kept)};
+  };
+  if (auto copy = openKept(); copy.db) return copy;
+  // Another process may be writing it: once it is done, its copy serves.
+  const files::CacheLock writing = cache->lock(file);
+  if (auto copy = openKept(); copy.db) return copy;
   try {
     files::CachedFileWriter writer = cache->begin(file, *cacheSource);
     writeCopy(source, name, writer.path());
-    if (!writer.complete()) return nullptr;  // the file changed while it was read
+    if (!writer.complete()) return {};  // the file changed while it was read
   } catch (const files::CachedFileError& error) {
     if (files::isNoRoomError(error.error())) files::announceNoRoom(error.error(), cache->folder());
-    return nullptr;
+    return {};
   }
-  SqliteHandle made;
-  return openReadOnly(made, cache->folder() + "/" + file) ? made.release() : nullptr;
+  return openKept();
 }
 
 }  // namespace
 
-sqlite3* openAccessCopy(const std::string& path, const std::string& table) {
-  if (table.empty()) return temporaryCopy(path, table, std::nullopt);
+AccessCopy openAccessCopy(const std::string& path, const std::string& table) {
+  if (table.empty()) return {temporaryCopy(path, table, std::nullopt), std::nullopt};
   const auto source = locateAccessTable(path, table);
   SqliteHandle db;
   if (!source) {
     if (openSqlite(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, db) != SQLITE_OK)
       throw DatabaseError("No se pudo preparar la copia de la base de datos " +
                           text::inGuillemets(path) + ".");
-    return db.release();
+    return {db.release(), std::nullopt};
   }
-  if (sqlite3* copy = openCachedCopy(*source, table)) return copy;
-  return temporaryCopy(path, table, source);
+  if (auto copy = openCachedCopy(*source, table); copy.db) return copy;
+  return {temporaryCopy(path, table, source), std::nullopt};
 }
 
 }  // namespace database::access

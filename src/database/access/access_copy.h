@@ -5,16 +5,26 @@
 // its content and its source before each use) and reused while the Access file stays the same.
 // Where the cache cannot hold it (not the user's alone, read-only, full) the copy is a private
 // temporary one. The copy lives on disk, so memory does not grow with the table.
+#include <optional>
 #include <string>
+
+#include "files/cached_files.h"
 
 struct sqlite3;
 
 namespace database::access {
 
+// A connection to a copy, and the cached copy it reads when it reads one: held open while the
+// connection lives, so that SQLite's file is the one that was checked.
+struct AccessCopy {
+  sqlite3* db = nullptr;
+  std::optional<files::KeptFile> cached;
+};
+
 // A new connection holding the table `table` of the Access file at `path` (following a link
 // of a split database), or every table of the file when `table` is empty; an empty database
 // when the file has no such table. Read-only for the caller, who closes it. Throws
 // DatabaseError with a Spanish message naming the file.
-sqlite3* openAccessCopy(const std::string& path, const std::string& table);
+AccessCopy openAccessCopy(const std::string& path, const std::string& table);
 
 }  // namespace database::access

@@ -3,8 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -74,8 +74,6 @@ int installRecordsView(sqlite3* db) {
 }
 
 bool attachIndex(sqlite3* db, const std::string& file) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return false;
   StatementHandle attach;
   if (prepareSqlite(db, "ATTACH DATABASE ?1 AS amplia", attach) != SQLITE_OK) return false;
   const std::string name = sqliteFileName(file);
@@ -292,6 +290,8 @@ int optimizeIndex(sqlite3* db, const std::string& schema) {
   return rc;
 }
 
+// Writes the index into the new file `file`. An SQLite result code; a failure for want of room
+// is a CachedFileError, as the cache's own.
 int writeCachedIndex(sqlite3* source, const std::string& file) {
   SqliteHandle target;
   int rc =
@@ -301,11 +301,15 @@ int writeCachedIndex(sqlite3* source, const std::string& file) {
   exec(target.get(), "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF");
   if ((rc = registerSpanishTokenizer(target.get())) != SQLITE_OK) return rc;
   SqliteTransaction transaction(target.get());
-  if ((rc = transaction.begin()) != SQLITE_OK ||
-      (rc = writeIndex(source, target.get(), "main")) != SQLITE_OK ||
-      (rc = transaction.commit()) != SQLITE_OK)
-    return rc;
-  return optimizeIndex(target.get(), "main");
+  if ((rc = transaction.begin()) == SQLITE_OK &&
+      (rc = writeIndex(source, target.get(), "main")) == SQLITE_OK &&
+      (rc = transaction.commit()) == SQLITE_OK)
+    rc = optimizeIndex(target.get(), "main");
+  // SQLite reports a full disk as SQLITE_FULL, not always with the system's error number.
+  const int error = sqlite3_system_errno(target.get());
+  if (files::isNoRoomError(error) || (rc & 0xff) == SQLITE_FULL)
+    throw files::CachedFileError(files::isNoRoomError(error) ? error : ENOSPC, "");
+  return rc;
 }
 
 // Lets a read-only connection (PRAGMA query_only) write its temporary schema while it lives.
@@ -353,9 +357,11 @@ bool BroadSearch::indexWanted() const {
 
 bool BroadSearch::attachCachedIndex() {
   if (const auto place = indexPlaceOf(dataFile_)) {
-    if (const auto file = place->cache.find(place->name, place->source);
-        file && attachIndex(db_, *file))
+    if (auto file = place->cache.open(place->name, place->source);
+        file && attachIndex(db_, file->descriptorPath())) {
+      cachedIndex_.emplace(std::move(*file));
       indexed_ = true;
+    }
   }
   return indexed_;
 }
@@ -389,6 +395,9 @@ int BroadSearch::cacheIndex() {
   // The window's jobs may want the index at the same time: one writes it, the others wait for it.
   static std::mutex making;
   const std::lock_guard<std::mutex> oneAtATime(making);
+  if (place->cache.find(place->name, place->source)) return SQLITE_OK;
+  // Another process may be writing it: once it is done, its index serves.
+  const files::CacheLock writing = place->cache.lock(place->name);
   if (place->cache.find(place->name, place->source)) return SQLITE_OK;
   try {
     files::CachedFileWriter writer = place->cache.begin(place->name, place->source);

@@ -14,7 +14,10 @@
 // database, which goes with the connection. The index tables are there only once the index is
 // whole: a query that reads them before fails to be prepared, and the connection then provides
 // the index and prepares it again (see BroadSearch).
+#include <optional>
 #include <string>
+
+#include "files/cached_files.h"
 
 struct sqlite3;
 
@@ -106,6 +109,8 @@ class BroadSearch {
   sqlite3* db_;
   std::string dataFile_;
   bool indexed_ = false;  // the index tables are there
+  // The cached index attached, held open while it lives (it is to outlive the connection).
+  std::optional<files::KeptFile> cachedIndex_;
 };
 
 }  // namespace database::fulltext
