@@ -474,7 +474,7 @@ TEST(CachedFiles, OneProcessMakesAKeptFileWhileAnotherWaitsForIt) {
   ASSERT_GE(maker, 0);
   if (maker == 0) {
     const auto making = cache.lock("copia.sqlite");
-    ::write(ready[1], "x", 1);
+    if (::write(ready[1], "x", 1) != 1) ::_exit(2);
     ::usleep(300'000);
     files::CachedFileWriter writer = cache.begin("copia.sqlite", source);
     write(writer.path(), "copia de la tabla");
