@@ -241,6 +241,7 @@ QuestionVocabulary readQuestionVocabulary(const std::string& dbPath, database::Q
                                 withoutSentinel(lists.instancias),
                                 withoutSentinel(lists.legislaciones),
                                 {},
+                                {},
                                 {}};
   prepareBroadSearch(dbPath, watch);
   StoreOperation operation(dbPath, watch);
