@@ -896,10 +896,17 @@ void bindRow(sqlite3_stmt* insert, const std::vector<Value>& row) {
 void copyTable(AccessTable& table, const std::string& name, sqlite3* target,
                const std::string& path) {
   auto fail = [&] {
+    // Said in Spanish: SQLite's own text never reaches the user.
+    const int code = sqlite3_extended_errcode(target);
+    const std::string cause = (code & 0xff) == SQLITE_FULL    ? "no queda espacio en el disco"
+                              : (code & 0xff) == SQLITE_IOERR ? "falló la escritura en el disco"
+                              : (code & 0xff) == SQLITE_NOMEM
+                                  ? "no hay memoria suficiente"
+                                  : "error " + std::to_string(code) + " de SQLite";
     throw DatabaseError("No se pudo copiar la tabla " + text::inGuillemets(table.name()) +
-                            " de la base de datos " + text::inGuillemets(path) + " (" +
-                            sqlite3_errmsg(target) + ").",
-                        failureCause(sqlite3_extended_errcode(target)));
+                            " de la base de datos " + text::inGuillemets(path) + " (" + cause +
+                            ").",
+                        failureCause(code));
   };
   std::string create = "CREATE TABLE " + text::sqlIdentifier(name) + " (";
   std::string insert = "INSERT INTO " + text::sqlIdentifier(name) + " VALUES (";
