@@ -10,6 +10,7 @@
 #include "database/access/access_reader.h"
 #include "database/database_format.h"
 #include "files/cached_files.h"
+#include "store/access_table.h"
 #include "store/distinct_values.h"
 #include "store/list_cache.h"
 #include "store/sentinels.h"
@@ -185,21 +186,6 @@ ScannedValues scanTable(StoreOperation& operation) {
   return scanned;
 }
 
-// Where each of `wanted` is among `columns`, found without regard to case as the engine finds
-// a column; nothing when one is missing.
-std::optional<std::vector<std::size_t>> positionsOf(const std::vector<std::string>& columns,
-                                                    std::span<const char* const> wanted) {
-  std::vector<std::size_t> positions;
-  for (const char* name : wanted) {
-    const auto found = std::find_if(columns.begin(), columns.end(), [&](const std::string& column) {
-      return text::equalsIgnoringAsciiCase(column, name);
-    });
-    if (found == columns.end()) return std::nullopt;
-    positions.push_back(static_cast<std::size_t>(found - columns.begin()));
-  }
-  return positions;
-}
-
 // The scan read straight from the rows of an Access file, without its copy: the same values
 // in the same order as the copy's scan would meet them. Nothing when only the copy can tell
 // them (a column the store reads is missing, holds numbers with a fraction, or a code needs the
@@ -326,18 +312,6 @@ CriteriaLists readCriteriaLists(StoreOperation& operation,
     return lists;
   }
   return listsFrom(scanTable(operation), collation);
-}
-
-// The table an Access file's lists come from (a split database's link followed); nothing for
-// any other file, or an Access file that cannot be read (its opening then says why).
-std::optional<database::access::AccessTableSource> accessTableOf(const std::string& dbPath) {
-  if (database::detectDatabaseFormat(dbPath) != database::DatabaseFormat::Access)
-    return std::nullopt;
-  try {
-    return database::access::locateAccessTable(dbPath, kTableName);
-  } catch (const database::DatabaseError&) {
-    return std::nullopt;
-  }
 }
 
 }  // namespace

@@ -99,6 +99,22 @@ class EveryFormat(AccessCase):
             self.assertEqual((read.returncode, read.stdout), (0, self.cli("listas", "--base", copy).stdout), what)
         self.assertIn("\nLVIÍ\n", read.stdout)
 
+    def test_the_first_count_reads_the_rows_and_writes_no_copy(self):
+        # A code with a leading blank (its row's length kept) becomes, trimmed, another initiative's
+        # code: the count from the rows merges the two as the copy's count does.
+        data = original("iniciativas_V2000.mdb")
+        self.assertIn(b"\xff\xfe13-LVII", data)
+        blank = self.write("blanco.mdb", data.replace(b"\xff\xfe13-LVII", b"\xff\xfe 3-LVII", 1))
+        for path in [os.path.join(ACCESS, f) for f in FILES] + [blank]:
+            shutil.rmtree(self.env["XDG_CACHE_HOME"], ignore_errors=True)
+            counted = self.cli("contar", "--base", path)
+            self.assertEqual(glob.glob(os.path.join(self.env["XDG_CACHE_HOME"], "*", "copia-*")), [], path)
+            copy = os.path.join(self.folder, os.path.basename(path) + ".sqlite")
+            self.assertEqual(self.cli("convertir", "--base", path, "--salida", copy).returncode, 0, path)
+            self.assertEqual((counted.returncode, counted.stdout, counted.stderr),
+                             (0, self.cli("contar", "--base", copy).stdout, ""), path)
+        self.assertNotEqual(counted.stdout, self.cli("contar", "--base", os.path.join(ACCESS, "iniciativas_V2000.mdb")).stdout)
+
     def test_convertir_keeps_the_declared_types(self):
         out = os.path.join(self.folder, "tipada.sqlite")
         result = self.cli("convertir", "--base", os.path.join(ACCESS, "iniciativas_V2000_typed.mdb"), "--salida", out)

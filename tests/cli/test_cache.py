@@ -297,7 +297,8 @@ class NothingLeftBehind(CacheCase):
         self.assertEqual(len(self.copies()), 1)
         gone = os.path.join(self.folder, "b.mdb")
         shutil.copy(self.base, gone)
-        self.assertEqual(self.cli("contar", "--base", gone).returncode, 0)
+        # A search that reads the table (the whole table's count comes from the rows, no copy).
+        self.assertEqual(self.cli("contar", "--base", gone, "--partido=PRI").returncode, 0)
         self.assertEqual(len(self.copies()), 2)
         # A first reading killed half-way, long ago, and one under way now.
         mine = os.path.join(self.cache, "propuestario")
@@ -334,14 +335,14 @@ class NothingLeftBehind(CacheCase):
     def test_the_cache_is_the_users_own_wherever_it_is(self):
         home = os.path.join(self.folder, "casa")
         relative = dict(self.env, XDG_CACHE_HOME="relativa", HOME=home)
-        self.assertEqual(self.cli("contar", "--base", self.base, env=relative).returncode, 0)
+        self.assertEqual(self.cli("contar", "--base", self.base, "--partido=PRI", env=relative).returncode, 0)
         self.assertFalse(os.path.exists(os.path.join(self.folder, "relativa")))
         self.assertEqual(len(self.copies(os.path.join(home, ".cache", "propuestario"))), 1)
         # Without a home: a folder of the user's own in the temporary folder, never a shared one.
         homeless = {k: v for k, v in self.env.items() if k not in ("HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR")}
         homeless["TMPDIR"] = os.path.join(self.folder, "tmp")
         os.mkdir(homeless["TMPDIR"])
-        self.assertEqual(self.cli("contar", "--base", self.base, env=homeless).returncode, 0)
+        self.assertEqual(self.cli("contar", "--base", self.base, "--partido=PRI", env=homeless).returncode, 0)
         private = os.path.join(homeless["TMPDIR"], "propuestario-cache-%d" % os.geteuid())
         self.assertEqual(stat.S_IMODE(os.stat(private).st_mode), 0o700)
         self.assertEqual(len(self.copies(private)), 1)
