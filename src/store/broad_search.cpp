@@ -306,9 +306,16 @@ std::string noInitiativeHoldsAll(const BroadQuestion& keyword, const std::string
          fulltext::kGroupTextTable + " MATCH " + sqlText(keyword.query.expression()) + ")";
 }
 
-std::string broadKeywordCount(const BroadQuestion& keyword, const std::string& noneHoldAll) {
+std::string broadKeywordCount(const BroadQuestion& keyword, const std::string& noneHoldAll,
+                              const std::string& recordTest) {
   const FullTextQuery& query = keyword.query;
   if (query.empty()) return {};
+  if (!recordTest.empty())
+    return std::string("SELECT count(DISTINCT ") + fulltext::kInitiativeColumn +
+           "), count(*) FROM " + fulltext::kInitiativesTable + " WHERE " +
+           fulltext::kInitiativeColumn + " IN (" +
+           initiativesMatching(heldMatch(query, noneHoldAll), !query.wanted.empty()) + ") AND (" +
+           recordTest + ")";
   return std::string("SELECT count(*), ifnull(sum(") + fulltext::kGroupRecordsColumn +
          "), 0) FROM " + fulltext::kGroupsTable + " WHERE " + fulltext::kGroupColumn +
          (query.wanted.empty() ? " NOT IN (" : " IN (") +

@@ -67,8 +67,11 @@ std::string broadKeywordCondition(const BroadQuestion& keyword,
 std::string noInitiativeHoldsAll(const BroadQuestion& keyword, const std::string& source,
                                  const std::string& filter);
 // A SELECT of two numbers, the initiatives and the records that the keyword criterion alone
-// finds, read from the index only; empty for a question without words to look up.
-std::string broadKeywordCount(const BroadQuestion& keyword, const std::string& noneHoldAll = {});
+// finds, read from the index only; empty for a question without words to look up. With
+// `recordTest`, a condition on the columns the index keeps of each record (its year and status),
+// only the records that pass it count.
+std::string broadKeywordCount(const BroadQuestion& keyword, const std::string& noneHoldAll = {},
+                              const std::string& recordTest = {});
 // The name criterion, in parentheses, over the name of who presented the initiative.
 std::string broadNameCondition(const BroadQuestion& name);
 

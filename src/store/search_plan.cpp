@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "database/fulltext/broad_search_schema.h"
 #include "store/broad_search.h"
 #include "store/store.h"
 #include "text/dates.h"
@@ -105,6 +106,23 @@ std::string understoodCondition(const UnderstoodCriterion& criterion) {
     alternatives = "CAST(anio_presento AS INTEGER) BETWEEN " +
                    std::to_string(std::stoi(criterion.values.front())) + " AND " +
                    std::to_string(std::stoi(criterion.values.back()));
+  return "(" + alternatives + ")";
+}
+
+// The same test as understoodCondition on the record's year or status as the broad search's
+// index keeps them (CAST(anio_presento AS INTEGER) and trim(status)); empty for other criteria.
+std::string indexedCondition(const UnderstoodCriterion& criterion) {
+  using Kind = UnderstoodCriterion::Kind;
+  namespace fulltext = database::fulltext;
+  if (criterion.kind == Kind::Anios)
+    return std::string("(") + fulltext::kYearColumn + " BETWEEN " +
+           std::to_string(std::stoi(criterion.values.front())) + " AND " +
+           std::to_string(std::stoi(criterion.values.back())) + ")";
+  if (criterion.kind != Kind::Estado) return {};
+  std::string alternatives;
+  for (const std::string& value : criterion.values)
+    alternatives += (alternatives.empty() ? "" : " OR ") + std::string(fulltext::kStatusColumn) +
+                    " = '" + sqlLiteralText(value) + "'";
   return "(" + alternatives + ")";
 }
 
@@ -253,9 +271,17 @@ std::string SearchPlan::correctionsText() const {
 std::string SearchPlan::filter() const { return filterWithout({}); }
 
 std::string SearchPlan::keywordOnlyCount() const {
-  const bool keywordOnly = broadKeyword_ && !broadName_ && parts_.size() == 1 &&
-                           parts_.front().criterion == Criterion::Palabra;
-  return keywordOnly ? broadKeywordCount(*broadKeyword_, almostAllTest_) : std::string();
+  if (!broadKeyword_ || broadName_) return {};
+  for (const FilterPart& part : parts_)
+    if (part.criterion != Criterion::Palabra && part.criterion != Criterion::Entendido) return {};
+  // Years and statuses named among the words are tested on what the index keeps of each record.
+  std::string recordTest;
+  for (const UnderstoodCriterion& criterion : understood_.criteria) {
+    const std::string test = indexedCondition(criterion);
+    if (test.empty()) return {};
+    recordTest += (recordTest.empty() ? "" : " AND ") + test;
+  }
+  return broadKeywordCount(*broadKeyword_, almostAllTest_, recordTest);
 }
 
 std::string SearchPlan::sql() const {

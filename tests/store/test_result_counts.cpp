@@ -12,6 +12,7 @@
 
 #include "store/choice_lists.h"
 #include "store/entry_counts.h"
+#include "store/question.h"
 #include "store/result_list.h"
 #include "store/search_count.h"
 #include "store/search_plan.h"
@@ -233,7 +234,39 @@ store::SearchCount countedByQuery(const store::SearchPlan& plan) {
   return {result.getInt64(0), result.getInt64(1)};
 }
 
+// What the search finds, counted by reading every record it keeps.
+store::SearchCount countedInTheTable(const store::SearchPlan& plan) {
+  store::StoreOperation operation(kSample);
+  database::Recordset& result =
+      operation.query(std::string("SELECT count_distinct(") + store::kInitiativeKey +
+                      "), count(*) FROM " + plan.source() + plan.filter());
+  return {result.getInt64(0), result.getInt64(1)};
+}
+
 }  // namespace
+
+// A question's words with years and statuses named among them are counted from the index alone,
+// and find what reading the records finds.
+TEST(SearchCount, WordsWithYearsAndStatusesAreCountedFromTheIndex) {
+  requireSample();
+  store::prepareBroadSearch(kSample);
+  const store::QuestionVocabulary vocabulary = store::readQuestionVocabulary(kSample);
+  for (const char* typed :
+       {"candidaturas independientes 2007", "reeleccion retiradas", "cuotas de genero aprobadas",
+        "topes de gastos 2005-2007", "coaliciones 2007 aprobadas",
+        "financiamiento fiscalizacion 1990", "financiamiento fiscalizacion coaliciones voto 2008",
+        "-reeleccion 2007 desechadas"}) {
+    store::SearchCriteria criteria;
+    criteria.palabra = typed;
+    criteria.amplia = true;
+    const store::SearchPlan plan(criteria, store::SearchOrder::Usual, &vocabulary);
+    ASSERT_FALSE(plan.understood().criteria.empty()) << typed;
+    EXPECT_NE(plan.keywordOnlyCount(), "") << typed;  // told by the index
+    store::SearchCount counted = store::countSearchResults(kSample, plan);
+    counted.almostAll = false;
+    EXPECT_EQ(counted, countedInTheTable(plan)) << typed;
+  }
+}
 
 // Each entry's numbers are what the count finds with that entry chosen, the other criteria
 // kept: for every entry of every list. Without criteria the numbers are kept, and a search by

@@ -22,7 +22,7 @@ namespace database::fulltext {
 namespace {
 
 // Raised with every change to what the index holds or how its words are made.
-constexpr int kIndexVersion = 8;
+constexpr int kIndexVersion = 9;
 constexpr int kGatheredBytes = 8 << 20;  // words each index table gathers before writing them
 
 int exec(sqlite3* db, const std::string& sql) {
@@ -206,7 +206,8 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
                              options)) != SQLITE_OK ||
 
       (rc = exec(target, "CREATE TABLE " + schema + "." + kInitiativesTable + " (" + kRecordColumn +
-                             " INTEGER PRIMARY KEY, " + kInitiativeColumn + " TEXT)")) !=
+                             " INTEGER PRIMARY KEY, " + kInitiativeColumn + " TEXT, " +
+                             kYearColumn + " INTEGER, " + kStatusColumn + " TEXT)")) !=
           SQLITE_OK ||
       (rc = exec(target, "CREATE TABLE " + schema + "." + kStatusesTable +
                              " (estado TEXT PRIMARY KEY) WITHOUT ROWID")) != SQLITE_OK)
@@ -222,10 +223,12 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
   std::string previousStatus;  // the records of an initiative mostly share theirs
   if ((rc = prepareSqlite(source,
                           "SELECT rowid, " + keywordColumnList() + ", " + kNameColumn +
-                              ", trim(ifnull(codigo, '')), trim(status) FROM main.iniciativas",
+                              ", trim(ifnull(codigo, '')), trim(status), CAST(anio_presento AS "
+                              "INTEGER) FROM main.iniciativas",
                           rows)) != SQLITE_OK ||
       (rc = prepareSqlite(target,
-                          "INSERT INTO " + schema + "." + kInitiativesTable + " VALUES (?1, ?2)",
+                          "INSERT INTO " + schema + "." + kInitiativesTable +
+                              " VALUES (?1, ?2, ?3, ?4)",
                           insertInitiative)) != SQLITE_OK ||
       (rc = prepareSqlite(target,
                           "INSERT OR IGNORE INTO " + schema + "." + kStatusesTable + " VALUES (?1)",
@@ -250,6 +253,8 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
     sqlite3_reset(insertInitiative.get());
     sqlite3_bind_value(insertInitiative.get(), 1, row);
     sqlite3_bind_value(insertInitiative.get(), 2, sqlite3_column_value(rows.get(), 6));
+    sqlite3_bind_value(insertInitiative.get(), 3, sqlite3_column_value(rows.get(), 8));
+    sqlite3_bind_value(insertInitiative.get(), 4, sqlite3_column_value(rows.get(), 7));
     if ((rc = sqlite3_step(insertKeywords.get())) != SQLITE_DONE ||
         (rc = sqlite3_step(insertName.get())) != SQLITE_DONE ||
         (rc = sqlite3_step(insertInitiative.get())) != SQLITE_DONE)
