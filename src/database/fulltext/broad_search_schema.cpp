@@ -207,8 +207,7 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
 
       (rc = exec(target, "CREATE TABLE " + schema + "." + kInitiativesTable + " (" + kRecordColumn +
                              " INTEGER PRIMARY KEY, " + kInitiativeColumn + " TEXT, " +
-                             kYearColumn + " INTEGER, " + kStatusColumn + " TEXT)")) !=
-          SQLITE_OK ||
+                             kYearColumn + " INTEGER, " + kStatusColumn + " TEXT)")) != SQLITE_OK ||
       (rc = exec(target, "CREATE TABLE " + schema + "." + kStatusesTable +
                              " (estado TEXT PRIMARY KEY) WITHOUT ROWID")) != SQLITE_OK)
     return rc;
@@ -226,10 +225,9 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
                               ", trim(ifnull(codigo, '')), trim(status), CAST(anio_presento AS "
                               "INTEGER) FROM main.iniciativas",
                           rows)) != SQLITE_OK ||
-      (rc = prepareSqlite(target,
-                          "INSERT INTO " + schema + "." + kInitiativesTable +
-                              " VALUES (?1, ?2, ?3, ?4)",
-                          insertInitiative)) != SQLITE_OK ||
+      (rc = prepareSqlite(
+           target, "INSERT INTO " + schema + "." + kInitiativesTable + " VALUES (?1, ?2, ?3, ?4)",
+           insertInitiative)) != SQLITE_OK ||
       (rc = prepareSqlite(target,
                           "INSERT OR IGNORE INTO " + schema + "." + kStatusesTable + " VALUES (?1)",
                           insertStatus)) != SQLITE_OK ||
