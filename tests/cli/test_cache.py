@@ -47,6 +47,22 @@ def resealed(check, content):
     return content + check + b"%016x" % len(check) + TRAILER_MARK
 
 
+
+def forge_copy(path, scratch):
+    """Edits a cached copy as a neighbour would (the first party of every record after the 17th
+    becomes «OTRO») and seals its check again."""
+    with open(path, "rb") as cached:
+        content, check = split_cached(cached.read())
+    edited = os.path.join(scratch, "editada.sqlite")
+    with open(edited, "wb") as out:
+        out.write(content)
+    db = sqlite3.connect(edited)
+    db.execute("UPDATE iniciativas SET partido_1 = 'OTRO' WHERE rowid > 17")
+    db.commit()
+    db.close()
+    with open(edited, "rb") as data, open(path, "wb") as cached:
+        cached.write(resealed(check, data.read()))
+
 class CacheCase(unittest.TestCase):
     def setUp(self):
         if not os.path.exists(ACCESS_FILE):
@@ -89,17 +105,7 @@ class AnotherUsersCache(CacheCase):
         mine = os.path.join(self.cache, "propuestario")
         [copy] = self.copies()
         # The neighbour edits the copy and the lists, seals their checks again, and owns it all.
-        with open(os.path.join(mine, copy), "rb") as cached:
-            content, check = split_cached(cached.read())
-        edited = os.path.join(self.folder, "editada.sqlite")
-        with open(edited, "wb") as out:
-            out.write(content)
-        db = sqlite3.connect(edited)
-        db.execute("UPDATE iniciativas SET partido_1 = 'OTRO' WHERE rowid > 17")
-        db.commit()
-        db.close()
-        with open(edited, "rb") as data, open(os.path.join(mine, copy), "wb") as cached:
-            cached.write(resealed(check, data.read()))
+        forge_copy(os.path.join(mine, copy), self.folder)
         for lists in (f for f in self.cached() if f.startswith("listas-")):
             with open(os.path.join(mine, lists), "rb") as cached:
                 content, check = split_cached(cached.read())
@@ -254,17 +260,7 @@ class ANeighbourWhoRenames(CacheCase):
         forged = os.path.join(self.shared, "falsa")
         shutil.copytree(self.mine, forged)
         [copy] = self.copies(forged)
-        with open(os.path.join(forged, copy), "rb") as cached:
-            content, check = split_cached(cached.read())
-        edited = os.path.join(self.folder, "editada.sqlite")
-        with open(edited, "wb") as out:
-            out.write(content)
-        db = sqlite3.connect(edited)
-        db.execute("UPDATE iniciativas SET partido_1 = 'OTRO' WHERE rowid > 17")
-        db.commit()
-        db.close()
-        with open(edited, "rb") as data, open(os.path.join(forged, copy), "wb") as cached:
-            cached.write(resealed(check, data.read()))
+        forge_copy(os.path.join(forged, copy), self.folder)
         self.neighbours(forged, *(os.path.join(forged, f) for f in os.listdir(forged)))
         outcomes = self.race(forged)
         print("\nfalsificaciones: %d honestas, %d rechazadas; %d intercambios de B" % outcomes, file=sys.stderr)
