@@ -1,6 +1,8 @@
 #include "export/data_export.h"
 
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -22,6 +24,10 @@ class DataOutput {
     if (options.outputPath == kStandardOutput) return;
     file_.emplace(options.outputPath, files::OutputFile::Existing::Replace, options.dbPath);
     stream_.open(file_->writingPath(), std::ios::binary | std::ios::trunc);
+    // Partial files of this kind that an ended program left beside it go, once a day old.
+    files::removeAbandonedHiddenFiles(file_->folder(), "",
+                                      std::filesystem::path(file_->target()).extension().string(),
+                                      std::chrono::hours(24));
   }
 
   std::ostream& stream() { return file_ ? stream_ : std::cout; }

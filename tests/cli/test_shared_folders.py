@@ -159,7 +159,7 @@ class TwoUsers(unittest.TestCase):
 
 
 class PartialFilesLeftBehind(unittest.TestCase):
-    def test_day_old_partial_workbooks_go_at_the_next_search(self):
+    def test_day_old_partial_files_go_at_the_next_search(self):
         folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, folder)
         day_ago = time.time() - 25 * 3600
@@ -175,6 +175,12 @@ class PartialFilesLeftBehind(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stderr)
         for name, _, kept in cases:
             self.assertEqual(os.path.exists(os.path.join(folder, name)), kept, name)
+        # A data file's search takes the day-old partial files of its own kind.
+        run = subprocess.run([CLI, "buscar", "--base", SAMPLE, "--partido=PRI", "--salida",
+                              os.path.join(folder, "datos.csv")], capture_output=True, text=True, timeout=120)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertFalse(os.path.exists(os.path.join(folder, ".datos.csv.aB3dE6")))
+        self.assertTrue(os.path.exists(os.path.join(folder, ".reciente.xlsx.aB3dE6")))
 
 
 if __name__ == "__main__":
