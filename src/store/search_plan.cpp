@@ -73,8 +73,11 @@ std::string keywordTests(const std::string& x) {
          "%' OR tema_especifico like '%" + x + "%' OR titulo_iniciativa like '%" + x + "%') ";
 }
 
-// The condition of a criterion that a question named.
-std::string understoodCondition(const UnderstoodCriterion& criterion) {
+// The condition of a criterion that a question named, with the record's year and status read as
+// `year` and `status` give them (the table's columns, or what the broad search's index keeps).
+std::string understoodCondition(const UnderstoodCriterion& criterion,
+                                std::string_view year = database::fulltext::kYearOfRecord,
+                                std::string_view status = database::fulltext::kStatusOfRecord) {
   using Kind = UnderstoodCriterion::Kind;
   std::string alternatives;
   const auto any = [&](const std::string& test) {
@@ -96,34 +99,26 @@ std::string understoodCondition(const UnderstoodCriterion& criterion) {
         any(lawAlternatives(x) + "'");
         break;
       case Kind::Estado:
-        any("trim(status) = '" + x + "'");
+        any(std::string(status) + " = '" + x + "'");
         break;
       case Kind::Anios:
         break;
     }
   }
   if (criterion.kind == Kind::Anios)
-    alternatives = "CAST(anio_presento AS INTEGER) BETWEEN " +
+    alternatives = std::string(year) + " BETWEEN " +
                    std::to_string(std::stoi(criterion.values.front())) + " AND " +
                    std::to_string(std::stoi(criterion.values.back()));
   return "(" + alternatives + ")";
 }
 
 // The same test as understoodCondition on the record's year or status as the broad search's
-// index keeps them (CAST(anio_presento AS INTEGER) and trim(status)); empty for other criteria.
+// index keeps them; empty for other criteria.
 std::string indexedCondition(const UnderstoodCriterion& criterion) {
   using Kind = UnderstoodCriterion::Kind;
-  namespace fulltext = database::fulltext;
-  if (criterion.kind == Kind::Anios)
-    return std::string("(") + fulltext::kYearColumn + " BETWEEN " +
-           std::to_string(std::stoi(criterion.values.front())) + " AND " +
-           std::to_string(std::stoi(criterion.values.back())) + ")";
-  if (criterion.kind != Kind::Estado) return {};
-  std::string alternatives;
-  for (const std::string& value : criterion.values)
-    alternatives += (alternatives.empty() ? "" : " OR ") + std::string(fulltext::kStatusColumn) +
-                    " = '" + sqlLiteralText(value) + "'";
-  return "(" + alternatives + ")";
+  if (criterion.kind != Kind::Anios && criterion.kind != Kind::Estado) return {};
+  return understoodCondition(criterion, database::fulltext::kYearColumn,
+                             database::fulltext::kStatusColumn);
 }
 
 }  // namespace

@@ -222,8 +222,8 @@ int writeIndex(sqlite3* source, sqlite3* target, const std::string& schema) {
   std::string previousStatus;  // the records of an initiative mostly share theirs
   if ((rc = prepareSqlite(source,
                           "SELECT rowid, " + keywordColumnList() + ", " + kNameColumn +
-                              ", trim(ifnull(codigo, '')), trim(status), CAST(anio_presento AS "
-                              "INTEGER) FROM main.iniciativas",
+                              ", trim(ifnull(codigo, '')), " + kStatusOfRecord + ", " +
+                              kYearOfRecord + " FROM main.iniciativas",
                           rows)) != SQLITE_OK ||
       (rc = prepareSqlite(
            target, "INSERT INTO " + schema + "." + kInitiativesTable + " VALUES (?1, ?2, ?3, ?4)",

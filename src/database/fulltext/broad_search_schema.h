@@ -30,14 +30,17 @@ inline constexpr const char* kNameTable = "amplia_nombres";
 // Each record's initiative: kRecordColumn (the row number) and kInitiativeColumn (the code,
 // trimmed, as the store names an initiative), indexed by initiative, so that the records of the
 // initiatives a query finds are found without reading the table. Beside them, the record's year
-// and status exactly as the searches compare them: kYearColumn holds
-// CAST(anio_presento AS INTEGER) and kStatusColumn trim(status), so that a question's words with
-// a year or a status named in them are counted without reading the table either.
+// and status exactly as the searches compare them: kYearColumn holds kYearOfRecord and
+// kStatusColumn kStatusOfRecord, so that a question's words with a year or a status named in
+// them are counted without reading the table either.
 inline constexpr const char* kInitiativesTable = "amplia_iniciativas";
 inline constexpr const char* kRecordColumn = "amplia_registro";
 inline constexpr const char* kInitiativeColumn = "amplia_iniciativa";
 inline constexpr const char* kYearColumn = "amplia_anio";
 inline constexpr const char* kStatusColumn = "amplia_estado";
+// A record's year and status as a search compares them, in the table's columns.
+inline constexpr const char* kYearOfRecord = "CAST(anio_presento AS INTEGER)";
+inline constexpr const char* kStatusOfRecord = "trim(status)";
 // Everything written about each initiative, one document per initiative (its records' distinct
 // texts, column by column, as kKeywordTable's columns take them): kGroupTextTable, whose row
 // number is the kGroupColumn of kGroupsTable, which names the initiative and counts its records.
