@@ -52,13 +52,7 @@ std::optional<SearchCount> countAccessRows(const std::string& dbPath, database::
     for (; rows.next(); ++count.records) {
       if (consultation && count.records % kRowsBetweenWatchCalls == 0 && consultation->stopWanted())
         throw database::QueryCancelled();
-      const database::access::AccessRows::Value value = rows.value(0);
-      std::string_view text = value.text;
-      const std::size_t first = text.find_first_not_of(' ');
-      text = first == std::string_view::npos
-                 ? std::string_view()
-                 : text.substr(first, text.find_last_not_of(' ') - first + 1);
-      codes.emplace(text);
+      codes.emplace(text::trimmedBlanks(rows.value(0).text));
     }
     count.initiatives = static_cast<long long>(codes.size());
     return count;

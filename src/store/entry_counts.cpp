@@ -1,6 +1,7 @@
 #include "store/entry_counts.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <sstream>
 #include <string_view>
@@ -240,6 +241,12 @@ std::optional<files::KeptPlace> criteriaFreePlace(const std::string& dbPath) {
   return files::keptPlaceOf(dbPath, "entradas\n1", "entradas", "txt");
 }
 
+// The entries of each list, in the order of the lists' numbers.
+std::array<const std::vector<std::string>*, kListCount> entriesInOrder(const ListEntries& entries) {
+  return {&entries.lists.legislaturas, &entries.lists.temasGenerales, &entries.temasEspecificos,
+          &entries.lists.instancias,   &entries.lists.partidos,       &entries.lists.legislaciones};
+}
+
 std::vector<std::vector<long long>*> listsOf(EntryCounts& counts) {
   return {&counts.legislaturas, &counts.temasGenerales, &counts.temasEspecificos,
           &counts.instancias,   &counts.partidos,       &counts.legislaciones};
@@ -258,17 +265,14 @@ std::string keptText(EntryCounts counts) {
 
 // The kept numbers, when they are whole and of lists of the sizes of `entries`.
 std::optional<EntryCounts> readKept(const std::string& text, const ListEntries& entries) {
-  const std::size_t sizes[kListCount] = {
-      entries.lists.legislaturas.size(), entries.lists.temasGenerales.size(),
-      entries.temasEspecificos.size(),   entries.lists.instancias.size(),
-      entries.lists.partidos.size(),     entries.lists.legislaciones.size()};
+  const auto listed = entriesInOrder(entries);
   std::istringstream in(text);
   EntryCounts counts;
   std::size_t total = 0;
   int l = 0;
   for (std::vector<long long>* numbers : listsOf(counts)) {
     std::size_t size = 0;
-    if (!(in >> size) || size != sizes[l++]) return std::nullopt;
+    if (!(in >> size) || size != listed[l++]->size()) return std::nullopt;
     numbers->resize(size);
     for (long long& n : *numbers)
       if (!(in >> n) || n < 0) return std::nullopt;
@@ -344,9 +348,7 @@ std::optional<SearchCount> countOfOneEntry(const std::string& dbPath, const Sear
   auto kept = list < 0 ? std::nullopt : keptCriteriaLists(dbPath);
   if (!kept) return {};
   ListEntries entries{std::move(*kept), {kAllSpecificTopics}};
-  const std::vector<std::string>* lists[kListCount] = {
-      &entries.lists.legislaturas, &entries.lists.temasGenerales, &entries.temasEspecificos,
-      &entries.lists.instancias,   &entries.lists.partidos,       &entries.lists.legislaciones};
+  const auto lists = entriesInOrder(entries);
   const std::vector<std::string>& listed = *lists[list];
   const auto at = std::find_if(listed.begin(), listed.end(), [&](const std::string& e) {
     return &e != &listed.front() && (list == kLegislatura ? text::trimBlanks(e) : e) == entry;
