@@ -285,12 +285,11 @@ std::optional<EntryCounts> readKept(const std::string& text, const ListEntries& 
   return counts;
 }
 
-}  // namespace
-
-EntryCounts countEntries(const std::string& dbPath, const SearchPlan& plan,
-                         const ListEntries& entries, database::QueryWatch* watch) {
-  if (!plan.accepted()) return {};
-  const auto place = plan.parts().empty() ? criteriaFreePlace(dbPath) : std::nullopt;
+// The numbers of `entries` for `plan`: those kept at `place` when they are there, else counted
+// (and kept there).
+EntryCounts keptOrCounted(const std::string& dbPath, const SearchPlan& plan,
+                          const ListEntries& entries, const std::optional<files::KeptPlace>& place,
+                          database::QueryWatch* watch) {
   if (place)
     if (const auto text = place->cache.read(place->name, place->source, 1 << 24))
       if (auto kept = readKept(*text, entries)) return std::move(*kept);
@@ -305,9 +304,20 @@ EntryCounts countEntries(const std::string& dbPath, const SearchPlan& plan,
   return counts;
 }
 
+}  // namespace
+
+EntryCounts countEntries(const std::string& dbPath, const SearchPlan& plan,
+                         const ListEntries& entries, database::QueryWatch* watch) {
+  if (!plan.accepted()) return {};
+  const auto place = plan.parts().empty() ? criteriaFreePlace(dbPath) : std::nullopt;
+  return keptOrCounted(dbPath, plan, entries, place, watch);
+}
+
 std::optional<SearchCount> countOfOneEntry(const std::string& dbPath, const SearchPlan& plan,
                                            database::QueryWatch* watch) {
-  if (!plan.accepted() || plan.parts().size() != 1 || !criteriaFreePlace(dbPath)) return {};
+  if (!plan.accepted() || plan.parts().size() != 1) return {};
+  const auto place = criteriaFreePlace(dbPath);
+  if (!place) return {};
   // The list and the entry the one criterion names.
   const SearchCriteria& chosen = plan.criteria();
   int list = -1;
@@ -354,7 +364,7 @@ std::optional<SearchCount> countOfOneEntry(const std::string& dbPath, const Sear
     return &e != &listed.front() && (list == kLegislatura ? text::trimBlanks(e) : e) == entry;
   });
   if (at == listed.end()) return {};
-  EntryCounts counts = countEntries(dbPath, SearchPlan(SearchCriteria{}), entries, watch);
+  EntryCounts counts = keptOrCounted(dbPath, SearchPlan(SearchCriteria{}), entries, place, watch);
   const auto e = static_cast<std::size_t>(at - listed.begin());
   std::size_t key = e;
   for (int l = 0; l < list; ++l) key += lists[l]->size();
