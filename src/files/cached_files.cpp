@@ -145,10 +145,6 @@ bool writeAt(int fd, std::string_view data, off_t at) {
 
 std::string descriptorPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-bool isSameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // The file `name` of the held folder `dir` opened without following a link, when it is the
 // user's alone.
 int openPrivate(int dir, const std::string& name, int flags = O_RDONLY) {

@@ -32,6 +32,10 @@ std::string stateOf(const struct stat& info) {
          std::to_string(info.st_ctim.tv_nsec);
 }
 
+bool isSameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 std::optional<std::string> fileState(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;

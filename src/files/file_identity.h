@@ -21,6 +21,9 @@ std::optional<std::string> fileState(const std::string& path);
 // The same of a file already examined (fstat of an open file).
 std::string stateOf(const struct stat& info);
 
+// Whether two examined files are one file (the same device and inode).
+bool isSameFile(const struct stat& a, const struct stat& b);
+
 // fileState, but only once the file has gone `settle` without a change: a file system stamps
 // times in ticks (two seconds on FAT), and a second change in the tick of the first could
 // leave every part of the state as it was.

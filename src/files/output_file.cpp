@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "files/file_identity.h"
 #include "text/text.h"
 
 namespace files {
@@ -31,10 +32,9 @@ std::string normalized(const std::string& path) {
   return std::filesystem::absolute(path, ignored).lexically_normal().string();
 }
 
-bool isSameFile(const struct stat& file, const std::string& other) {
+bool isFileAt(const struct stat& file, const std::string& other) {
   struct stat otherStat {};
-  return ::stat(other.c_str(), &otherStat) == 0 && otherStat.st_dev == file.st_dev &&
-         otherStat.st_ino == file.st_ino;
+  return ::stat(other.c_str(), &otherStat) == 0 && isSameFile(otherStat, file);
 }
 
 std::string kindOf(mode_t mode) {
@@ -80,7 +80,7 @@ void checkTarget(int folderFd, const std::string& name, const std::string& targe
   if (!S_ISREG(st.st_mode))
     throw OutputFileError(text::inGuillemets(target) + " es " + kindOf(st.st_mode) +
                           ", no un archivo; no se escribe nada en su lugar.");
-  if (!neverReplace.empty() && isSameFile(st, neverReplace))
+  if (!neverReplace.empty() && isFileAt(st, neverReplace))
     throw OutputFileError("El archivo " + text::inGuillemets(target) +
                           " es la base de datos que se consulta; no se sobrescribe.");
   if (existing == OutputFile::Existing::Refuse)
@@ -113,10 +113,6 @@ bool isHiddenNameOf(std::string_view name, std::string_view prefix, std::string_
   const std::string_view letters = name.substr(name.size() - kNameRandomLetters);
   return letters.find_first_not_of(kNameLetters) == std::string_view::npos &&
          name.substr(0, name.size() - tail).ends_with(suffix);
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // A new folder of the user's alone for work files: in $XDG_RUNTIME_DIR when it is the user's
@@ -256,7 +252,7 @@ bool OutputFile::nameHoldsOurFile(const std::string& name) const {
   }, named{};
   return fd_ >= 0 && ::fstat(fd_, &ours) == 0 &&
          ::fstatat(folderFd_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-         sameFile(ours, named);
+         isSameFile(ours, named);
 }
 
 void OutputFile::failSwapped() const {
@@ -345,8 +341,8 @@ void removeAbandonedHiddenFiles(const std::string& folder, std::string_view pref
     const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     // A file that a writer holds is skipped, and so is one whose name changed meanwhile.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && sameFile(held, named) &&
-        ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(held, named))
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && isSameFile(held, named) &&
+        ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && isSameFile(held, named))
       ::unlinkat(folderFd, name, 0);
     ::close(fd);
   }
