@@ -11,6 +11,7 @@
 #include "database/database_error.h"
 #include "database/sqlite_failure.h"
 #include "database/sqlite_handles.h"
+#include "files/file_identity.h"
 
 namespace database {
 
@@ -53,15 +54,13 @@ sqlite3* openMemoryCopy(const std::string& path) {
   return handle.release();
 }
 
-constexpr std::string_view kDescriptorFolder = "/proc/self/fd/";
-
 sqlite3_vfs* systemVfs() {
   static sqlite3_vfs* const system = sqlite3_vfs_find(nullptr);
   return system;
 }
 
 bool isDescriptorName(const char* name) {
-  return std::string_view(name).starts_with(kDescriptorFolder);
+  return std::string_view(name).starts_with(files::kDescriptorFolder);
 }
 
 // The system's open(), as SQLite's file layer calls it.

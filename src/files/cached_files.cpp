@@ -143,8 +143,6 @@ bool writeAt(int fd, std::string_view data, off_t at) {
   return true;
 }
 
-std::string descriptorPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
 // The file `name` of the held folder `dir` opened without following a link, when it is the
 // user's alone.
 int openPrivate(int dir, const std::string& name, int flags = O_RDONLY) {
@@ -550,7 +548,7 @@ CacheLock::~CacheLock() {
 }
 
 KeptFile::KeptFile(int fd, std::string path)
-    : fd_(fd), path_(std::move(path)), descriptorPath_(descriptorPathOf(fd)) {}
+    : fd_(fd), path_(std::move(path)), descriptorPath_(files::descriptorPath(fd)) {}
 
 KeptFile::KeptFile(KeptFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
@@ -568,7 +566,7 @@ CachedFileWriter::CachedFileWriter(std::shared_ptr<const HeldFolder> held, std::
       folder_(std::move(folder)),
       name_(std::move(name)),
       partial_(std::move(partial)),
-      path_(descriptorPathOf(fd)),
+      path_(files::descriptorPath(fd)),
       fd_(fd),
       source_(std::move(source)) {
   if (changedRecently(source_.path)) {

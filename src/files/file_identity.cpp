@@ -32,6 +32,8 @@ std::string stateOf(const struct stat& info) {
          std::to_string(info.st_ctim.tv_nsec);
 }
 
+std::string descriptorPath(int fd) { return std::string(kDescriptorFolder) + std::to_string(fd); }
+
 bool isSameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }

@@ -21,6 +21,11 @@ std::optional<std::string> fileState(const std::string& path);
 // The same of a file already examined (fstat of an open file).
 std::string stateOf(const struct stat& info);
 
+// The names that open the file an open descriptor holds, whatever its name in its folder comes
+// to be: kDescriptorFolder followed by the descriptor's number.
+inline constexpr std::string_view kDescriptorFolder = "/proc/self/fd/";
+std::string descriptorPath(int fd);
+
 // Whether two examined files are one file (the same device and inode).
 bool isSameFile(const struct stat& a, const struct stat& b);
 

@@ -199,7 +199,7 @@ OutputFile::OutputFile(std::string target, Existing existing, const std::string&
   // Held while this file lives: the cleaning of abandoned hidden files leaves it alone.
   ::flock(fd_, LOCK_EX | LOCK_NB);
   temporary_ = folder_ + "/" + hiddenName_;
-  writingPath_ = "/proc/self/fd/" + std::to_string(fd_);
+  writingPath_ = descriptorPath(fd_);
 }
 
 OutputFile::~OutputFile() {
