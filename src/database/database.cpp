@@ -133,7 +133,8 @@ void installWatch(Connection::Impl& impl) {
 Connection::Connection() = default;
 Connection::~Connection() = default;
 
-void Connection::open(const std::string& path, const std::string& table) {
+void Connection::open(const std::string& path, const std::string& table,
+                      access::UncopiedTable uncopied) {
   close();
   const DatabaseFormat format = detectDatabaseFormat(path);
   switch (format) {
@@ -158,7 +159,7 @@ void Connection::open(const std::string& path, const std::string& table) {
   auto impl = std::make_unique<Impl>();
   impl->path = path;
   if (format == DatabaseFormat::Access) {
-    auto copy = database::access::openAccessCopy(path, table);
+    auto copy = database::access::openAccessCopy(path, table, uncopied);
     impl->db.reset(copy.db);
     if (copy.cached) impl->fileRead = impl->cachedCopy.emplace(std::move(*copy.cached)).path();
   } else {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database/access/uncopied_table.h"
 #include "database/database_error.h"
 #include "database/stored_value.h"
 
@@ -28,10 +29,12 @@ class Connection {
   // Opens the database file for reading only: `path` is a file name, never a URI. Nothing is
   // written into the file or beside it. Text compares without regard to case, as in Jet,
   // whatever collation the file declares. Of an Access file only `table` is read (every table
-  // when it is empty), so that nothing else in the file costs time or stops the reading.
-  // Throws DatabaseError naming the file and the cause (missing, unreadable, empty, not a
-  // database, in use by another program, left with an unfinished change, damaged).
-  void open(const std::string& path, const std::string& table = {});
+  // when it is empty), so that nothing else in the file costs time or stops the reading; until
+  // that table's copy is written, `uncopied` says whether it is written first or its rows are
+  // read in place. Throws DatabaseError naming the file and the cause (missing, unreadable,
+  // empty, not a database, in use by another program, left with an unfinished change, damaged).
+  void open(const std::string& path, const std::string& table = {},
+            access::UncopiedTable uncopied = access::UncopiedTable::WriteCopy);
   void close();
   bool isOpen() const;
 

@@ -12,6 +12,7 @@
 #include "store/search_count.h"
 #include "store/sentinels.h"
 #include "store/store.h"
+#include "store/table_reading.h"
 #include "text/text.h"
 
 namespace store {
@@ -140,7 +141,8 @@ void addOnce(Matches& matches, const Matches& more) {
 }
 
 EntryCounts countInOnePass(const std::string& dbPath, const SearchPlan& plan,
-                           const ListEntries& entries, database::QueryWatch* watch) {
+                           const ListEntries& entries, database::QueryWatch* watch,
+                           database::access::UncopiedTable uncopied) {
   const SearchCriteria& criteria = plan.criteria();
   ListInPass lists[kListCount] = {
       listInPass(entries.lists.legislaturas, criteria.legislatura, kAllLegislatures),
@@ -173,7 +175,7 @@ EntryCounts countInOnePass(const std::string& dbPath, const SearchPlan& plan,
     counted.push_back(static_cast<std::uint64_t>(key) << 32 | initiative);
   };
 
-  StoreOperation operation(dbPath, watch);
+  StoreOperation operation(dbPath, watch, uncopied);
   std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> initiativeOfCode;
   std::string previousCode;
   std::uint32_t initiative = 0;
@@ -293,7 +295,9 @@ EntryCounts keptOrCounted(const std::string& dbPath, const SearchPlan& plan,
   if (place)
     if (const auto text = place->cache.read(place->name, place->source, 1 << 24))
       if (auto kept = readKept(*text, entries)) return std::move(*kept);
-  EntryCounts counts = countInOnePass(dbPath, plan, entries, watch);
+  EntryCounts counts = readingTableOf(plan, [&](database::access::UncopiedTable uncopied) {
+    return countInOnePass(dbPath, plan, entries, watch, uncopied);
+  });
   if (place) {
     try {
       place->cache.save(place->name, place->source, keptText(counts));

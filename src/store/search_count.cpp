@@ -8,6 +8,7 @@
 #include "store/access_table.h"
 #include "store/entry_counts.h"
 #include "store/store.h"
+#include "store/table_reading.h"
 
 namespace store {
 
@@ -78,10 +79,14 @@ SearchCount countSearchResults(const std::string& dbPath, const SearchPlan& plan
       return *counted;
     }
   if (const auto ofEntry = countOfOneEntry(dbPath, plan, watch)) return *ofEntry;
-  StoreOperation operation(dbPath, watch);
-  database::Recordset& result = operation.query(countQuery(plan));
-  SearchCount count{countIn(result, 0), countIn(result, 1)};
-  count.almostAll = almostAllIn(operation, plan);  // on the same connection, once the count is read
+  const SearchCount count = readingTableOf(plan, [&](database::access::UncopiedTable uncopied) {
+    StoreOperation operation(dbPath, watch, uncopied);
+    database::Recordset& result = operation.query(countQuery(plan));
+    SearchCount counted{countIn(result, 0), countIn(result, 1)};
+    // On the same connection, once the count is read.
+    counted.almostAll = almostAllIn(operation, plan);
+    return counted;
+  });
   if (place) keepWholeCount(*place, count);
   return count;
 }

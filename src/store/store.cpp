@@ -8,10 +8,11 @@ std::string databasePathIn(const std::string& programFolder) {
   return programFolder + "/" + kDatabaseFileName;
 }
 
-StoreOperation::StoreOperation(const std::string& dbPath, database::QueryWatch* watch)
+StoreOperation::StoreOperation(const std::string& dbPath, database::QueryWatch* watch,
+                               database::access::UncopiedTable uncopied)
     : dbPath_(dbPath) {
   dbConnection_.setQueryWatch(watch);
-  dbConnection_.open(dbPath_, kTableName);
+  dbConnection_.open(dbPath_, kTableName, uncopied);
   const auto columns = dbConnection_.tableColumns(kTableName);
   if (columns.empty())
     throw database::DatabaseError("La base de datos «" + dbPath_ + "» no contiene la tabla «" +

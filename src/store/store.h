@@ -52,8 +52,11 @@ class StoreOperation {
  public:
   // Opens `dbPath` and checks that it holds the table and every column the system reads.
   // Throws database::DatabaseError with a Spanish message naming the file and the problem.
-  // `watch`, when given, follows the operation's queries and may cancel them.
-  explicit StoreOperation(const std::string& dbPath, database::QueryWatch* watch = nullptr);
+  // `watch`, when given, follows the operation's queries and may cancel them. `uncopied` says
+  // what an Access file's table is read from until its copy is written.
+  explicit StoreOperation(
+      const std::string& dbPath, database::QueryWatch* watch = nullptr,
+      database::access::UncopiedTable uncopied = database::access::UncopiedTable::WriteCopy);
   ~StoreOperation();
 
   // Opens the operation's record set on a query (closing the previous one).

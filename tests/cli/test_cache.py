@@ -85,6 +85,11 @@ class CacheCase(unittest.TestCase):
     def copies(self, folder=None):
         return [f for f in self.cached(folder) if f.startswith("copia-") and f.endswith(".sqlite")]
 
+    def make_copy(self, base, env=None):
+        """A search that reads every column writes the table's copy (a count reads the rows in place)."""
+        made = self.cli("buscar", "--resumen", "--base", base, "--partido=PRI", env=env)
+        self.assertEqual((made.returncode, made.stderr), (0, ""), base)
+
 
 class AnotherUsersCache(CacheCase):
     def setUp(self):
@@ -98,6 +103,7 @@ class AnotherUsersCache(CacheCase):
         os.chmod(self.folder, 0o1777)
         os.makedirs(self.cache)
         os.chmod(self.cache, 0o1777)
+        self.make_copy(self.base)
         self.assertEqual(self.cli("contar", "--registros", "--base", self.base, "--partido=PRI").stdout, "320\n")
         sample = os.path.join(BIN, "Propuestario.mdb")
         honest_lists = self.cli("listas", "--base", sample).stdout
@@ -126,14 +132,14 @@ class AnotherUsersCache(CacheCase):
         self.assertEqual({os.stat(os.path.join(mine, f)).st_uid for f in os.listdir(mine)}, {NOBODY})
 
     def test_a_full_cache_falls_back_with_a_notice(self):
-        mount = ('mount -t tmpfs -o size=256k tmpfs "$0" && "$1" contar --registros --base "$2" --partido=PRI; '
+        mount = ('mount -t tmpfs -o size=256k tmpfs "$0" && "$1" buscar --resumen --base "$2" --partido=PRI >/dev/null; '
                  'echo "salida $?"; ls -A "$0/propuestario"')
         os.makedirs(self.cache)
         result = subprocess.run(["unshare", "-m", "sh", "-c", mount, self.cache, CLI, self.base], capture_output=True,
                                 text=True, timeout=120, env=self.env)
         if "mount" in result.stderr and "salida" not in result.stdout:
             self.skipTest("No se pudo montar una carpeta pequeña: " + result.stderr.strip())
-        self.assertEqual(result.stdout, "320\nsalida 0\n")  # nothing left in the full folder
+        self.assertEqual(result.stdout, "salida 0\n")  # nothing left in the full folder
         self.assertEqual(result.stderr, "Aviso: no se guardó una copia de trabajo en la carpeta de caché «%s» (no queda "
                                         "espacio en el disco); se trabaja con una copia temporal.\n"
                          % os.path.join(self.cache, "propuestario"))
@@ -218,6 +224,7 @@ class ANeighbourWhoRenames(CacheCase):
         self.env = dict(self.env, XDG_CACHE_HOME=self.shared)
         self.count = ["contar", "--partido", "PRI", "--base", self.base]
         # While the folder is A's alone, the cache serves, and tells the honest answer.
+        self.make_copy(self.base)
         honest = self.cli(*self.count)
         self.assertEqual((honest.returncode, honest.stderr), (0, ""))
         self.honest = honest.stdout
@@ -289,12 +296,12 @@ class NothingLeftBehind(CacheCase):
     def test_one_copy_for_every_spelling_and_none_for_a_gone_file(self):
         os.mkdir(os.path.join(self.folder, "x"))
         for spelling in ("a.mdb", "./a.mdb", "x/../a.mdb", self.base):
+            self.make_copy(spelling)
             self.assertEqual(self.cli("contar", "--registros", "--base", spelling, "--partido=PRI").stdout, "320\n", spelling)
         self.assertEqual(len(self.copies()), 1)
         gone = os.path.join(self.folder, "b.mdb")
         shutil.copy(self.base, gone)
-        # A search that reads the table (the whole table's count comes from the rows, no copy).
-        self.assertEqual(self.cli("contar", "--base", gone, "--partido=PRI").returncode, 0)
+        self.make_copy(gone)
         self.assertEqual(len(self.copies()), 2)
         # A first reading killed half-way, long ago, and one under way now.
         mine = os.path.join(self.cache, "propuestario")
@@ -315,7 +322,7 @@ class NothingLeftBehind(CacheCase):
         emptied = self.cli("cache", "--vaciar")
         self.assertEqual((emptied.returncode, emptied.stdout), (0, "Se quitaron 2 archivos de la caché «%s».\n" % mine))
         self.assertEqual(self.cached(), [])
-        self.assertEqual(self.cli("contar", "--base", self.base, "--partido=PRI").returncode, 0)
+        self.make_copy(self.base)
         self.assertEqual(self.cli("cache", "--vaciar").stdout, "Se quitó 1 archivo de la caché «%s».\n" % mine)
 
     def test_lists_of_earlier_states_go(self):
@@ -331,14 +338,14 @@ class NothingLeftBehind(CacheCase):
     def test_the_cache_is_the_users_own_wherever_it_is(self):
         home = os.path.join(self.folder, "casa")
         relative = dict(self.env, XDG_CACHE_HOME="relativa", HOME=home)
-        self.assertEqual(self.cli("contar", "--base", self.base, "--partido=PRI", env=relative).returncode, 0)
+        self.make_copy(self.base, env=relative)
         self.assertFalse(os.path.exists(os.path.join(self.folder, "relativa")))
         self.assertEqual(len(self.copies(os.path.join(home, ".cache", "propuestario"))), 1)
         # Without a home: a folder of the user's own in the temporary folder, never a shared one.
         homeless = {k: v for k, v in self.env.items() if k not in ("HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR")}
         homeless["TMPDIR"] = os.path.join(self.folder, "tmp")
         os.mkdir(homeless["TMPDIR"])
-        self.assertEqual(self.cli("contar", "--base", self.base, "--partido=PRI", env=homeless).returncode, 0)
+        self.make_copy(self.base, env=homeless)
         private = os.path.join(homeless["TMPDIR"], "propuestario-cache-%d" % os.geteuid())
         self.assertEqual(stat.S_IMODE(os.stat(private).st_mode), 0o700)
         self.assertEqual(len(self.copies(private)), 1)

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "database/access/access_reader.h"
+#include "database/access/access_rows_table.h"
 #include "database/database_error.h"
 #include "database/sqlite_file.h"
 #include "database/sqlite_handles.h"
@@ -74,6 +75,35 @@ sqlite3* temporaryCopy(const std::string& path, const std::string& name,
   return db.release();
 }
 
+// Where the table's copy is kept in the user's cache: nothing when the cache folder cannot hold
+// one (not the user's alone) or the file cannot be known for what it is.
+struct CopyPlace {
+  files::CachedFiles cache;
+  files::CacheSource source;
+  std::string file;
+};
+
+std::optional<CopyPlace> copyPlaceOf(const AccessTableSource& source, const std::string& name) {
+  auto cache = files::CachedFiles::user();
+  if (!cache) return std::nullopt;
+  const std::string table = text::asciiLower(source.table), wanted = text::asciiLower(name);
+  auto cacheSource = files::cacheSourceOf(
+      source.path, std::to_string(kReaderVersion) + "\n" + table + "\n" + wanted);
+  if (!cacheSource) return std::nullopt;
+  // One copy for each file however its name is spelled: the key is its canonical path.
+  std::string file =
+      "copia-" + files::stableHash(cacheSource->path + '\n' + table + '\n' + wanted) + ".sqlite";
+  return CopyPlace{std::move(*cache), std::move(*cacheSource), std::move(file)};
+}
+
+// A connection to the copy kept for the file as it is; none when there is no such copy.
+AccessCopy openKeptCopy(const CopyPlace& place) {
+  auto kept = place.cache.open(place.file, place.source);
+  SqliteHandle db;
+  if (!kept || !openReadOnly(db, kept->descriptorPath())) return {};
+  return {db.release(), std::move(kept)};
+}
+
 // A connection to the cached copy of the table, made now when there is none for the file as it
 // is; no connection when the cache folder cannot hold one (not the user's alone, or full).
 AccessCopy openCachedCopy(const AccessTableSource& source, const std::string& name) {
@@ -82,39 +112,38 @@ AccessCopy openCachedCopy(const AccessTableSource& source, const std::string& na
   // writing one of its own.
   static std::mutex making;
   const std::lock_guard<std::mutex> oneAtATime(making);
-  const auto cache = files::CachedFiles::user();
-  if (!cache) return {};
-  const std::string table = text::asciiLower(source.table), wanted = text::asciiLower(name);
-  const auto cacheSource = files::cacheSourceOf(
-      source.path, std::to_string(kReaderVersion) + "\n" + table + "\n" + wanted);
-  if (!cacheSource) return {};
-  // One copy for each file however its name is spelled: the key is its canonical path.
-  const std::string file =
-      "copia-" + files::stableHash(cacheSource->path + '\n' + table + '\n' + wanted) + ".sqlite";
-  const auto openKept = [&]() -> AccessCopy {
-    auto kept = cache->open(file, *cacheSource);
-    SqliteHandle db;
-    if (!kept || !openReadOnly(db, kept->descriptorPath())) return {};
-    return {db.release(), std::move(kept)};
-  };
-  if (auto copy = openKept(); copy.db) return copy;
+  const auto place = copyPlaceOf(source, name);
+  if (!place) return {};
+  if (auto copy = openKeptCopy(*place); copy.db) return copy;
   // Another process may be writing it: once it is done, its copy serves.
-  const files::CacheLock writing = cache->lock(file);
-  if (auto copy = openKept(); copy.db) return copy;
+  const files::CacheLock writing = place->cache.lock(place->file);
+  if (auto copy = openKeptCopy(*place); copy.db) return copy;
   try {
-    files::CachedFileWriter writer = cache->begin(file, *cacheSource);
+    files::CachedFileWriter writer = place->cache.begin(place->file, place->source);
     writeCopy(source, name, writer.path());
     if (!writer.complete()) return {};  // the file changed while it was read
   } catch (const files::CachedFileError& error) {
-    if (files::isNoRoomError(error.error())) files::announceNoRoom(error.error(), cache->folder());
+    if (files::isNoRoomError(error.error()))
+      files::announceNoRoom(error.error(), place->cache.folder());
     return {};
   }
-  return openKept();
+  return openKeptCopy(*place);
+}
+
+// A connection whose table `name` reads the rows of `source` in place; none when the table has
+// columns that only its copy gives back as they are kept.
+sqlite3* rowsInPlace(const AccessTableSource& source, const std::string& name) {
+  SqliteHandle db;
+  if (openSqlite(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, db) != SQLITE_OK ||
+      !declareAccessRowsTable(db.get(), source, name))
+    return nullptr;
+  return db.release();
 }
 
 }  // namespace
 
-AccessCopy openAccessCopy(const std::string& path, const std::string& table) {
+AccessCopy openAccessCopy(const std::string& path, const std::string& table,
+                          UncopiedTable uncopied) {
   if (table.empty()) return {temporaryCopy(path, table, std::nullopt), std::nullopt};
   const auto source = locateAccessTable(path, table);
   SqliteHandle db;
@@ -123,6 +152,11 @@ AccessCopy openAccessCopy(const std::string& path, const std::string& table) {
       throw DatabaseError("No se pudo preparar la copia de la base de datos " +
                           text::inGuillemets(path) + ".");
     return {db.release(), std::nullopt};
+  }
+  if (uncopied == UncopiedTable::ReadInPlace) {
+    if (const auto place = copyPlaceOf(*source, table))
+      if (auto copy = openKeptCopy(*place); copy.db) return copy;
+    if (sqlite3* rows = rowsInPlace(*source, table)) return {rows, std::nullopt};
   }
   if (auto copy = openCachedCopy(*source, table); copy.db) return copy;
   return {temporaryCopy(path, table, source), std::nullopt};

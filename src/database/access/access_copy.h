@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "database/access/uncopied_table.h"
 #include "files/cached_files.h"
 
 struct sqlite3;
@@ -23,8 +24,10 @@ struct AccessCopy {
 
 // A new connection holding the table `table` of the Access file at `path` (following a link
 // of a split database), or every table of the file when `table` is empty; an empty database
-// when the file has no such table. Read-only for the caller, who closes it. Throws
-// DatabaseError with a Spanish message naming the file.
-AccessCopy openAccessCopy(const std::string& path, const std::string& table);
+// when the file has no such table. Read-only for the caller, who closes it. A table that cannot
+// be read in place is copied whatever `uncopied` asks. Throws DatabaseError with a Spanish
+// message naming the file.
+AccessCopy openAccessCopy(const std::string& path, const std::string& table,
+                          UncopiedTable uncopied = UncopiedTable::WriteCopy);
 
 }  // namespace database::access

@@ -168,7 +168,42 @@ class AccessFile {
     return slot.bytes.data();
   }
 
+  // Puts page `number` in libmdb's page buffer, as mdb_read_pg does, from pages read ahead
+  // many at a time (a table's pages mostly follow one another) instead of one read and one
+  // look at the file's size a page. An encrypted file's pages go through libmdb, which decrypts
+  // them. False for a page outside the file.
+  bool loadPage(std::uint32_t number) const {
+    MdbHandle* mdb = mdb_.get();
+    const auto size = static_cast<std::size_t>(mdb->fmt->pg_size);
+    if (mdb->f->db_key != 0 || size != pageSize_)
+      return mdb_read_pg(mdb, number) == static_cast<ssize_t>(size);
+    const unsigned char* bytes =
+        image_ ? (number < pages_ ? image_ + std::size_t(number) * size : nullptr)
+               : pageReadAhead(number);
+    if (!bytes) return false;
+    std::memcpy(mdb->pg_buf, bytes, size);
+    mdb->cur_pg = number;
+    mdb->cur_pos = 0;
+    return true;
+  }
+
  private:
+  const unsigned char* pageReadAhead(std::uint32_t number) const {
+    constexpr std::size_t kPagesReadAhead = 64;
+    if (number >= pages_) return nullptr;
+    if (number < aheadFirst_ || number - aheadFirst_ >= aheadCount_) {
+      aheadCount_ = 0;
+      if (ahead_.empty()) ahead_.resize(kPagesReadAhead * pageSize_);
+      const std::size_t count = std::min<std::size_t>(kPagesReadAhead, pages_ - number);
+      const ssize_t got = ::pread(fd_.fd, ahead_.data(), count * pageSize_,
+                                  static_cast<off_t>(std::size_t(number) * pageSize_));
+      if (got < static_cast<ssize_t>(pageSize_)) return nullptr;
+      aheadFirst_ = number;
+      aheadCount_ = static_cast<std::size_t>(got) / pageSize_;
+    }
+    return ahead_.data() + std::size_t(number - aheadFirst_) * pageSize_;
+  }
+
   void prepare() {
     if (!mdb_) damaged(path_, "no se pudo leer su encabezado");
     // Text arrives as UTF-8 whatever the environment asks: Jet 4 and later store UTF-16 (read
@@ -208,6 +243,10 @@ class AccessFile {
   std::size_t pageSize_ = 0;
   std::size_t pages_ = 0;
   mutable std::array<CachedPage, 64> cache_;
+  // The pages read ahead for loadPage(): aheadCount_ of them from aheadFirst_ on.
+  mutable std::vector<unsigned char> ahead_;
+  mutable std::uint32_t aheadFirst_ = 0;
+  mutable std::size_t aheadCount_ = 0;
   std::unique_ptr<MdbHandle, MdbClose> mdb_;
 };
 
@@ -463,7 +502,7 @@ class AccessTable {
   bool nextPage() {
     while (nextPage_ < pages_.size()) {
       const std::uint32_t page = pages_[nextPage_++];
-      if (mdb_read_pg(mdb_, page) != mdb_->fmt->pg_size) {
+      if (!file_.loadPage(page)) {
         ++missingPages_;
         continue;
       }
@@ -1023,12 +1062,16 @@ const std::vector<std::string>& AccessRows::columnNames() const {
   return impl_->table.columnNames();
 }
 
+const char* AccessRows::declaredType(std::size_t position) const {
+  return access::declaredType(impl_->table.columnType(position));
+}
+
 bool AccessRows::select(const std::vector<std::size_t>& positions) {
   AccessTable& table = impl_->table;
   std::vector<char> wanted(table.columnNames().size(), 0);
   for (const std::size_t position : positions) {
     if (position >= wanted.size()) return false;
-    const std::string_view type = declaredType(table.columnType(position));
+    const std::string_view type = declaredType(position);
     if (type == "REAL" || type == "NUMERIC") return false;
     wanted[position] = 1;
   }

@@ -52,8 +52,9 @@ class AccessRows {
   AccessRows(const AccessRows&) = delete;
   AccessRows& operator=(const AccessRows&) = delete;
 
-  // The table's columns, in table order.
+  // The table's columns, in table order, and the type each is declared with in the copy.
   const std::vector<std::string>& columnNames() const;
+  const char* declaredType(std::size_t position) const;
 
   // Reads only the columns at `positions` (of columnNames()) from now on, in that order. False
   // when one of them keeps numbers with a fraction, currency or decimals: the engine converts
