@@ -99,21 +99,33 @@ class EveryFormat(AccessCase):
             self.assertEqual((read.returncode, read.stdout), (0, self.cli("listas", "--base", copy).stdout), what)
         self.assertIn("\nLVIÍ\n", read.stdout)
 
-    def test_the_first_count_reads_the_rows_and_writes_no_copy(self):
+    def test_counts_read_the_rows_in_place_and_write_no_copy(self):
         # A code with a leading blank (its row's length kept) becomes, trimmed, another initiative's
         # code: the count from the rows merges the two as the copy's count does.
         data = original("iniciativas_V2000.mdb")
         self.assertIn(b"\xff\xfe13-LVII", data)
         blank = self.write("blanco.mdb", data.replace(b"\xff\xfe13-LVII", b"\xff\xfe 3-LVII", 1))
+        # Criteria over every kind of column the searches compare: lists, free texts, numbers
+        # joined into dates, and several at once.
+        searches = [[], ["--partido=PRI"], ["--legislatura=LX"], ["--palabra=reelección"], ["--nombre=Jiménez"],
+                    ["--desde=1/01/2004", "--hasta=31/12/2006"], ["--tema-general=Candidaturas"],
+                    ["--partido=PRD", "--legislatura=LX", "--palabra=candidat"]]
         for path in [os.path.join(ACCESS, f) for f in FILES] + [blank]:
-            shutil.rmtree(self.env["XDG_CACHE_HOME"], ignore_errors=True)
-            counted = self.cli("contar", "--base", path)
-            self.assertEqual(glob.glob(os.path.join(self.env["XDG_CACHE_HOME"], "*", "copia-*")), [], path)
             copy = os.path.join(self.folder, os.path.basename(path) + ".sqlite")
             self.assertEqual(self.cli("convertir", "--base", path, "--salida", copy).returncode, 0, path)
-            self.assertEqual((counted.returncode, counted.stdout, counted.stderr),
-                             (0, self.cli("contar", "--base", copy).stdout, ""), path)
-        self.assertNotEqual(counted.stdout, self.cli("contar", "--base", os.path.join(ACCESS, "iniciativas_V2000.mdb")).stdout)
+            shutil.rmtree(self.env["XDG_CACHE_HOME"], ignore_errors=True)
+            for search in searches:
+                counted = self.cli("contar", "--base", path, *search)
+                self.assertEqual((counted.returncode, counted.stdout, counted.stderr),
+                                 (0, self.cli("contar", "--base", copy, *search).stdout, ""), (path, search))
+            # Each entry's number beside the lists, weighed in one walk over the rows.
+            listed = self.cli("listas", "--base", path, *searches[-1])
+            self.assertEqual((listed.returncode, listed.stdout, listed.stderr),
+                             (0, self.cli("listas", "--base", copy, *searches[-1]).stdout, ""), path)
+            self.assertEqual(glob.glob(os.path.join(self.env["XDG_CACHE_HOME"], "*", "copia-*")), [], path)
+        self.assertNotEqual(counted.stdout, "0 iniciativas (0 registros)\n")
+        self.assertNotEqual(self.cli("contar", "--base", blank).stdout,
+                            self.cli("contar", "--base", os.path.join(ACCESS, "iniciativas_V2000.mdb")).stdout)
 
     def test_convertir_keeps_the_declared_types(self):
         out = os.path.join(self.folder, "tipada.sqlite")
