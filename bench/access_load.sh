@@ -4,9 +4,10 @@
 # conversion. First openings run in pairs (Access, SQLite, Access, SQLite ...), each with an
 # empty cache folder; their ratio is the median of the ratios pair by pair, which holds when the
 # machine's speed drifts. Then the second and third openings of the Access file (its lists
-# cached). The lists are read from the Access rows themselves; the SQLite copy that searches
-# read is written by the first search, so first and later searches (`contar`) are paired the
-# same way, for the record (no target). Prints medians of RUNS runs (default 5): wall seconds, processor seconds
+# cached). Lists and counts are read from the Access rows themselves (counts through SQLite, the
+# rows read in place); the SQLite copy is written by the first search that needs every column.
+# First searches (`contar`, without criteria and with a party) and later ones are paired the
+# same way: a first search's target is twice SQLite's time. Prints medians of RUNS runs (default 5): wall seconds, processor seconds
 # (user + system, steadier on a busy machine) and peak memory, with the targets checked.
 #   bench/access_load.sh [ROWS] [RUNS]      (after scripts/build.sh)
 set -euo pipefail
@@ -23,12 +24,14 @@ XDG_CACHE_HOME="$work/cache" "$cli" convertir --base "$work/grande.mdb" --salida
 # A user's database has not changed in the last seconds; lists are cached only for a settled file.
 sleep 3
 
-# "wall cpu kilobytes" of one run of `listas` (or COMMAND) on FILE, with the cache folder as it is.
+# "wall cpu kilobytes" of one run of `listas` (or COMMAND ARGUMENTS...) on FILE, with the cache
+# folder as it is.
 measure() {
-  XDG_CACHE_HOME="$work/cache" /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$cli" "${2:-listas}" --base "$1" >/dev/null 2>&1
+  XDG_CACHE_HOME="$work/cache" /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$cli" "${2:-listas}" --base "$1" "${@:3}" >/dev/null 2>&1
   awk '{ print $1, $2 + $3, $4 }' "$work/time.txt"
 }
 first() { rm -rf "$work/cache"; measure "$@"; }
+two=(--partido=PRI --legislatura=LX)
 ratio() { awk -v a="$1" -v s="$2" 'BEGIN { split(a, x, " "); split(s, y, " "); print x[1] / y[1], x[2] / y[2], x[3] / y[3] }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 column() { cut -d' ' -f"$1" "$2" | median; }
@@ -36,6 +39,7 @@ column() { cut -d' ' -f"$1" "$2" | median; }
 : >"$work/access.txt"; : >"$work/sqlite.txt"; : >"$work/ratios.txt"; : >"$work/second.txt"; : >"$work/third.txt"
 : >"$work/first_search.txt"; : >"$work/later_search.txt"
 : >"$work/access_search1.txt"; : >"$work/sqlite_search1.txt"; : >"$work/access_search2.txt"; : >"$work/sqlite_search2.txt"
+: >"$work/first_party.txt"; : >"$work/access_party.txt"; : >"$work/sqlite_party.txt"
 first "$work/grande.mdb" >/dev/null  # warm-up
 for _ in $(seq "$runs"); do
   a=$(first "$work/grande.mdb"); s=$(first "$work/grande.sqlite")
@@ -44,11 +48,15 @@ for _ in $(seq "$runs"); do
   first "$work/grande.mdb" >/dev/null
   measure "$work/grande.mdb" >>"$work/second.txt"
   measure "$work/grande.mdb" >>"$work/third.txt"
-  fa=$(first "$work/grande.mdb" contar); la=$(measure "$work/grande.mdb" contar)
-  fs=$(first "$work/grande.sqlite" contar); ls=$(measure "$work/grande.sqlite" contar)
+  # Later searches with two criteria, which no kept number answers: each reads the table.
+  fa=$(first "$work/grande.mdb" contar); la=$(measure "$work/grande.mdb" contar "${two[@]}")
+  fs=$(first "$work/grande.sqlite" contar); ls=$(measure "$work/grande.sqlite" contar "${two[@]}")
   ratio "$fa" "$fs" >>"$work/first_search.txt"; ratio "$la" "$ls" >>"$work/later_search.txt"
   echo "$fa" >>"$work/access_search1.txt"; echo "$fs" >>"$work/sqlite_search1.txt"
   echo "$la" >>"$work/access_search2.txt"; echo "$ls" >>"$work/sqlite_search2.txt"
+  fa=$(first "$work/grande.mdb" contar --partido=PRI); fs=$(first "$work/grande.sqlite" contar --partido=PRI)
+  ratio "$fa" "$fs" >>"$work/first_party.txt"
+  echo "$fa" >>"$work/access_party.txt"; echo "$fs" >>"$work/sqlite_party.txt"
 done
 # Later searches once a broad search has written the index beside each file's copy.
 : >"$work/access_indexed.txt"; : >"$work/sqlite_indexed.txt"
@@ -56,8 +64,8 @@ for file in grande.mdb grande.sqlite; do
   XDG_CACHE_HOME="$work/cache" "$cli" contar --base "$work/$file" --amplia --palabra=constitucion >/dev/null
 done
 for _ in $(seq "$runs"); do
-  measure "$work/grande.mdb" contar >>"$work/access_indexed.txt"
-  measure "$work/grande.sqlite" contar >>"$work/sqlite_indexed.txt"
+  measure "$work/grande.mdb" contar "${two[@]}" >>"$work/access_indexed.txt"
+  measure "$work/grande.sqlite" contar "${two[@]}" >>"$work/sqlite_indexed.txt"
 done
 
 awk -v at="$(column 1 "$work/access.txt")" -v ac="$(column 2 "$work/access.txt")" -v am="$(column 3 "$work/access.txt")" \
@@ -68,7 +76,9 @@ awk -v at="$(column 1 "$work/access.txt")" -v ac="$(column 2 "$work/access.txt")
     -v fs="$(column 1 "$work/first_search.txt")" -v ls="$(column 1 "$work/later_search.txt")" \
     -v a1="$(column 1 "$work/access_search1.txt")" -v s1="$(column 1 "$work/sqlite_search1.txt")" \
     -v a2="$(column 1 "$work/access_search2.txt")" -v s2="$(column 1 "$work/sqlite_search2.txt")" \
-    -v ai="$(column 1 "$work/access_indexed.txt")" -v si="$(column 1 "$work/sqlite_indexed.txt")" 'BEGIN {
+    -v ai="$(column 1 "$work/access_indexed.txt")" -v si="$(column 1 "$work/sqlite_indexed.txt")" \
+    -v fp="$(column 1 "$work/first_party.txt")" -v fpc="$(column 2 "$work/first_party.txt")" \
+    -v ap="$(column 1 "$work/access_party.txt")" -v sp="$(column 1 "$work/sqlite_party.txt")" 'BEGIN {
   ok = "cumple"; no = "NO CUMPLE"
   printf "%d filas\n%-22s %10s %10s %12s\n", rows, "", "segundos", "procesador", "memoria MiB"
   printf "%-22s %10.2f %10.2f %12.1f\n", "Access, 1.a apertura", at, ac, am / 1024
@@ -77,9 +87,12 @@ awk -v at="$(column 1 "$work/access.txt")" -v ac="$(column 2 "$work/access.txt")
   printf "%-22s %10.2f %10.2f\n", "Access, 3.a apertura", t3, c3
   printf "Access/SQLite (mediana por pares): tiempo %.2f, procesador %.2f (meta <= 1.5: %s), memoria %.2f (meta <= 2: %s)\n",
     rt, rc, (rt <= 1.5 ? ok : no), rm, (rm <= 2 ? ok : no)
-  printf "1.a busqueda (contar, escribe la copia): Access %.2f s, SQLite %.2f s, razon %.2f\n", a1, s1, fs
-  printf "busquedas siguientes: Access %.2f s, SQLite %.2f s, razon %.2f\n", a2, s2, ls
-  printf "busquedas siguientes con el indice escrito: Access %.2f s, SQLite %.2f s\n", ai, si
+  printf "1.a busqueda sin criterios: Access %.2f s, SQLite %.2f s, razon %.2f (meta <= 2: %s)\n", a1, s1, fs,
+    (fs <= 2 ? ok : no)
+  printf "1.a busqueda por un partido: Access %.2f s, SQLite %.2f s, razon %.2f, procesador %.2f (meta <= 2: %s)\n",
+    ap, sp, fp, fpc, (fp <= 2 ? ok : no)
+  printf "busquedas siguientes (dos criterios): Access %.2f s, SQLite %.2f s, razon %.2f\n", a2, s2, ls
+  printf "busquedas siguientes con la copia y el indice escritos: Access %.2f s, SQLite %.2f s\n", ai, si
   # Openings of a few hundredths of a second differ by one step of the clock: the same within 0.05 s.
   printf "2.a - 3.a apertura: %.2f s (meta: igual, a 0.05 s o 25 %% de la 3.a: %s)\n", t2 - t3,
     (t2 - t3 <= 0.05 || t2 <= 1.25 * t3 ? ok : no)

@@ -1,5 +1,6 @@
 // count_distinct counts what count(DISTINCT x) counts with binary comparison, over values of
-// every kind and over enough distinct values to make its table grow several times.
+// every kind and over enough distinct values to make its table grow several times, in memory and
+// with its values sent to disk in runs (a bound on its memory of 64 KiB, and none).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,11 +33,14 @@ TEST(DistinctCount, CountsAsCountDistinctDoes) {
     for (const char* value :
          {"x COLLATE BINARY", "c COLLATE BINARY", "trim(ifnull(c, '')) COLLATE BINARY"}) {
       const std::string from = std::string(" FROM v") + filter;
-      const auto fast = testing_support::column(
-          connection, std::string("SELECT count_distinct(") + value + ") AS n" + from, "n");
       const auto sorted = testing_support::column(
           connection, std::string("SELECT count(DISTINCT ") + value + ") AS n" + from, "n");
-      EXPECT_EQ(fast, sorted) << value << filter;
+      for (const char* bound : {"", ", 65536", ", 0"}) {
+        const auto fast = testing_support::column(
+            connection, std::string("SELECT count_distinct(") + value + bound + ") AS n" + from,
+            "n");
+        EXPECT_EQ(fast, sorted) << value << bound << filter;
+      }
     }
   }
   // The hand-made rows alone: 26 different values by binary comparison (the connection itself
