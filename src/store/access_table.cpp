@@ -1,8 +1,6 @@
 #include "store/access_table.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <unordered_set>
 
 #include "database/database_format.h"
 #include "store/store.h"
@@ -31,36 +29,6 @@ std::optional<std::vector<std::size_t>> positionsOf(const std::vector<std::strin
     positions.push_back(static_cast<std::size_t>(found - columns.begin()));
   }
   return positions;
-}
-
-std::optional<SearchCount> countAccessRows(const std::string& dbPath, database::QueryWatch* watch) {
-  const auto source = accessTableOf(dbPath);
-  if (!source) return std::nullopt;
-  constexpr std::uint64_t kRowsBetweenWatchCalls = 4096;
-  constexpr const char* kCode[] = {"codigo"};
-  try {
-    database::access::AccessRows rows(*source);
-    const auto code = positionsOf(rows.columnNames(), kCode);
-    if (!code || !positionsOf(rows.columnNames(), kInitiativeColumns) || !rows.select(*code))
-      return std::nullopt;
-    std::optional<database::WatchConsultation> consultation;
-    if (watch) consultation.emplace(*watch);
-    // trim(ifnull(codigo, '')): SQLite's trim() takes off spaces only; a whole number is
-    // compared as its digits.
-    std::unordered_set<std::string> codes;
-    SearchCount count;
-    for (; rows.next(); ++count.records) {
-      if (consultation && count.records % kRowsBetweenWatchCalls == 0 && consultation->stopWanted())
-        throw database::QueryCancelled();
-      codes.emplace(text::trimmedBlanks(rows.value(0).text));
-    }
-    count.initiatives = static_cast<long long>(codes.size());
-    return count;
-  } catch (const database::QueryCancelled&) {
-    throw;
-  } catch (const database::DatabaseError&) {
-    return std::nullopt;
-  }
 }
 
 }  // namespace store

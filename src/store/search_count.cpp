@@ -5,7 +5,6 @@
 
 #include "database/sqlite_file.h"
 #include "files/cached_files.h"
-#include "store/access_table.h"
 #include "store/entry_counts.h"
 #include "store/store.h"
 #include "store/table_reading.h"
@@ -71,13 +70,6 @@ SearchCount countSearchResults(const std::string& dbPath, const SearchPlan& plan
   const auto place = wholeTable ? wholeCountPlace(dbPath) : std::nullopt;
   if (place)
     if (const auto kept = keptWholeCount(*place)) return *kept;
-  // An Access file's whole table is counted from its rows: its copy is written only when a
-  // search needs it.
-  if (wholeTable)
-    if (const auto counted = countAccessRows(dbPath, watch)) {
-      if (place) keepWholeCount(*place, *counted);
-      return *counted;
-    }
   if (const auto ofEntry = countOfOneEntry(dbPath, plan, watch)) return *ofEntry;
   const SearchCount count = readingTableOf(plan, [&](database::access::UncopiedTable uncopied) {
     StoreOperation operation(dbPath, watch, uncopied);
