@@ -184,8 +184,9 @@ void Connection::open(const std::string& path, const std::string& table,
   impl->broadSearch =
       std::make_unique<database::fulltext::BroadSearch>(impl->db.get(), impl->fileRead);
   impl->broadSearch->install();
-  sqlite3_exec(impl->db.get(), "PRAGMA query_only = 1; PRAGMA threads = 1", nullptr, nullptr,
-               nullptr);
+  // Sorts run on this thread: a helper thread finishes a large sort a little sooner, but merges
+  // its runs through more temporary files, which costs more processor time than it saves.
+  sqlite3_exec(impl->db.get(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
   sqlite3_exec(
       impl->db.get(), "PRAGMA encoding",
       [](void* utf8, int, char** values, char**) {
