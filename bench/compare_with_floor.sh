@@ -8,7 +8,7 @@
 # last opening, as at every later opening of the search window). Then the two exports run in
 # turn (ours, floor, ours, floor ...) and their ratio is the median of the ratios pair by pair,
 # which holds when the machine's speed drifts between runs.
-# Run: bench/compare_with_floor.sh BUILD_FOLDER [WORK_FOLDER]
+# Run: bench/compare_with_floor.sh BUILD_FOLDER [WORK_FOLDER]    (ROWS="230000 1000000" for some sizes only)
 set -euo pipefail
 build=$(cd "${1:?Uso: $0 CARPETA_DE_COMPILACION [CARPETA_DE_TRABAJO]}" && pwd)
 work=${2:-/tmp/propuestario-bench}
@@ -17,10 +17,11 @@ cli=$build/bin/propuestario-cli
 floor=$build/bench/sheet_floor
 sample=$build/bin/Propuestario.mdb
 
-# Seconds and peak resident MiB of one run: "SECONDS MIB".
+# Seconds, peak resident MiB and processor seconds (user + system) of one run:
+# "SECONDS MIB PROCESSOR".
 measure() {
-  /usr/bin/time -f '%e %M' -o "$work/time.txt" "$@" >/dev/null 2>&1
-  awk '{ printf "%s %.0f\n", $1, $2 / 1024 }' "$work/time.txt"
+  /usr/bin/time -f '%e %M %U %S' -o "$work/time.txt" "$@" >/dev/null 2>&1
+  awk '{ printf "%s %.0f %.2f\n", $1, $2 / 1024, $3 + $4 }' "$work/time.txt"
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -31,7 +32,7 @@ check() {  # DESCRIPTION CONDITION(awk expression)
 
 printf '%-10s %12s %10s %10s %11s %11s %12s %12s\n' filas nuestro piso 'nuestro/piso' 'pico nuestro' 'pico piso' \
   'listas 1.a' 'listas otra'
-for rows in 2278 230000 1000000; do
+for rows in ${ROWS:-2278 230000 1000000}; do
   db=$sample
   runs=${SAMPLE_RUNS:-21}
   if [ "$rows" != 2278 ]; then
@@ -64,14 +65,21 @@ for rows in 2278 230000 1000000; do
   firstLists=$(cut -d' ' -f1 "$work/first.txt" | median)
   ratio=$(paste -d' ' "$work/ours.txt" "$work/floor.txt" | awk '{ print $1 / $3 }' | median)
   ratio=$(awk "BEGIN { printf \"%.2f\", $ratio }")
+  cpuRatio=$(paste -d' ' "$work/ours.txt" "$work/floor.txt" | awk '{ print $3 / $6 }' | median)
+  cpuRatio=$(awk "BEGIN { printf \"%.2f\", $cpuRatio }")
   printf '%-10s %10s s %8s s %10s %8s MiB %7s MiB %10s s %10s s\n' "$rows" "$ours" "$base" "$ratio" "$oursPeak" \
     "$basePeak" "$firstLists" "$lists"
-  check "exportación nuestro/piso <= 1.15 ($ratio)" "$ratio <= 1.15"
+  echo "  procesador nuestro/piso (mediana por pares): $cpuRatio"
+  case $rows in
+    2278) check "exportación nuestro/piso <= 1.15 ($ratio)" "$ratio <= 1.15" ;;
+    *)
+      check "exportación nuestro/piso <= 1.05 ($ratio)" "$ratio <= 1.05"
+      check "procesador nuestro/piso <= 1.05 ($cpuRatio)" "$cpuRatio <= 1.05"
+      check "pico de memoria <= piso + 16 MiB ($oursPeak MiB, piso $basePeak MiB)" "$oursPeak <= $basePeak + 16" ;;
+  esac
   case $rows in
     230000) check "listas <= 0.4 s ($lists s)" "$lists <= 0.4" ;;
-    1000000)
-      check "pico de memoria <= piso + 64 MiB ($oursPeak MiB, piso $basePeak MiB)" "$oursPeak <= $basePeak + 64"
-      check "listas <= 1.5 s ($lists s)" "$lists <= 1.5" ;;
+    1000000) check "listas <= 1.5 s ($lists s)" "$lists <= 1.5" ;;
   esac
 done
 rm -rf "$work/nuestro.xlsx" "$work/piso.xlsx" "$work/time.txt" "$work"/{ours,floor,lists,first}.txt "$work/cache"

@@ -15,6 +15,7 @@
 #include "store/list_cache.h"
 #include "store/sentinels.h"
 #include "store/store.h"
+#include "store/table_reading.h"
 #include "text/text.h"
 
 namespace store {
@@ -347,8 +348,11 @@ std::vector<std::string> fillSpecificTopics(const std::string& dbPath,
                                             std::string_view generalTopic,
                                             database::QueryWatch* watch) {
   if (generalTopic.empty()) return {};
-  StoreOperation operation(dbPath, watch);
-  return walkIntoList(operation, specificTopicsQuery(generalTopic), kAllSpecificTopics, "subtema");
+  return readingRowsInPlace([&](database::access::UncopiedTable uncopied) {
+    StoreOperation operation(dbPath, watch, uncopied);
+    return walkIntoList(operation, specificTopicsQuery(generalTopic), kAllSpecificTopics,
+                        "subtema");
+  });
 }
 
 }  // namespace store

@@ -6,6 +6,7 @@
 #include "store/choice_lists.h"
 #include "store/spelling.h"
 #include "store/store.h"
+#include "store/table_reading.h"
 #include "text/text.h"
 
 namespace store {
@@ -17,12 +18,14 @@ constexpr std::size_t kClosestShown = 3;
 // Every specific topic the table holds, whatever its general topic.
 std::vector<std::string> everySpecificTopic(const std::string& dbPath,
                                             database::QueryWatch* watch) {
-  StoreOperation operation(dbPath, watch);
-  database::Recordset& records = operation.query(
-      "SELECT DISTINCT tema_especifico FROM iniciativas WHERE tema_especifico <> ''");
-  std::vector<std::string> topics{kAllSpecificTopics};
-  for (; !records.eof(); records.moveNext()) topics.emplace_back(records.getText(0));
-  return topics;
+  return readingRowsInPlace([&](database::access::UncopiedTable uncopied) {
+    StoreOperation operation(dbPath, watch, uncopied);
+    database::Recordset& records = operation.query(
+        "SELECT DISTINCT tema_especifico FROM iniciativas WHERE tema_especifico <> ''");
+    std::vector<std::string> topics{kAllSpecificTopics};
+    for (; !records.eof(); records.moveNext()) topics.emplace_back(records.getText(0));
+    return topics;
+  });
 }
 
 }  // namespace

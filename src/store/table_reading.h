@@ -7,15 +7,13 @@
 
 namespace store {
 
-// Runs `work` (given the UncopiedTable its StoreOperation opens with) for a walk of `plan`.
-// A walk over the table itself (no full-text index) reads an Access file's rows in place until
-// the copy is written, which costs a fraction of writing the copy; should that fail, `work`
-// runs again from the copy, which says in its own words what is wrong. A walk through the
-// index reads the copy.
+// Runs `work` (given the UncopiedTable its StoreOperation opens with) for a walk over a few
+// columns of the table itself: an Access file's rows are read in place until the copy is
+// written, which costs a fraction of writing the copy. Should that fail, `work` runs again from
+// the copy, which says in its own words what is wrong.
 template <typename Work>
-auto readingTableOf(const SearchPlan& plan, Work&& work) {
+auto readingRowsInPlace(Work&& work) {
   using database::access::UncopiedTable;
-  if (plan.source() != kTableName) return work(UncopiedTable::WriteCopy);
   try {
     return work(UncopiedTable::ReadInPlace);
   } catch (const database::QueryCancelled&) {
@@ -23,6 +21,13 @@ auto readingTableOf(const SearchPlan& plan, Work&& work) {
   } catch (const database::DatabaseError&) {
   }
   return work(UncopiedTable::WriteCopy);
+}
+
+// The same for a walk of `plan`, which reads the copy when it goes through the full-text index.
+template <typename Work>
+auto readingTableOf(const SearchPlan& plan, Work&& work) {
+  if (plan.source() != kTableName) return work(database::access::UncopiedTable::WriteCopy);
+  return readingRowsInPlace(work);
 }
 
 }  // namespace store

@@ -118,10 +118,12 @@ class EveryFormat(AccessCase):
                 counted = self.cli("contar", "--base", path, *search)
                 self.assertEqual((counted.returncode, counted.stdout, counted.stderr),
                                  (0, self.cli("contar", "--base", copy, *search).stdout, ""), (path, search))
-            # Each entry's number beside the lists, weighed in one walk over the rows.
-            listed = self.cli("listas", "--base", path, *searches[-1])
-            self.assertEqual((listed.returncode, listed.stdout, listed.stderr),
-                             (0, self.cli("listas", "--base", copy, *searches[-1]).stdout, ""), path)
+            # Each entry's number beside the lists, weighed in one walk over the rows, and the
+            # specific topics of a general one.
+            for criteria in (searches[-1], ["--tema-general=Candidaturas"]):
+                listed = self.cli("listas", "--base", path, *criteria)
+                self.assertEqual((listed.returncode, listed.stdout, listed.stderr),
+                                 (0, self.cli("listas", "--base", copy, *criteria).stdout, ""), (path, criteria))
             self.assertEqual(glob.glob(os.path.join(self.env["XDG_CACHE_HOME"], "*", "copia-*")), [], path)
         self.assertNotEqual(counted.stdout, "0 iniciativas (0 registros)\n")
         self.assertNotEqual(self.cli("contar", "--base", blank).stdout,
