@@ -121,7 +121,9 @@ class AccessibleNames(unittest.TestCase):
     def setUpClass(cls):
         cls.data = tempfile.TemporaryDirectory()
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
-                   XDG_DATA_HOME=cls.data.name, XDG_CACHE_HOME=cls.data.name, LANG="es_MX.UTF-8")
+                   XDG_DATA_HOME=cls.data.name, XDG_CACHE_HOME=cls.data.name,
+                   # The user's own settings would choose the user's last database.
+                   XDG_CONFIG_HOME=cls.data.name, LANG="es_MX.UTF-8")
         cls.program = subprocess.Popen([os.path.join(BIN, "propuestario")], env=env)
 
         def application():

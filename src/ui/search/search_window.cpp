@@ -440,10 +440,8 @@ void SearchWindow::fillCriteriaLists() {
   const std::string dbPath = context_.dbPath();
   criteriaListsJob_.start(
       [this, dbPath](database::QueryWatch* watch) -> BackgroundJob::Delivery {
-        return [this, lists = store::fillCriteriaLists(dbPath, watch)] {
-          showCriteriaLists(lists);
-          prepareBroadSearch();
-        };
+        return
+            [this, lists = store::fillCriteriaLists(dbPath, watch)] { showCriteriaLists(lists); };
       },
       [this](const QString& message) {
         // The window still works, every list offering only "no restriction".
@@ -522,11 +520,13 @@ void SearchWindow::showLoadingState() {
 }
 
 // Writes the broad search's index for the database, unless it is kept already, and reads the
-// words that name criteria in a broad keyword, once: the window searches one database.
+// words that name criteria in a broad keyword, once: the window searches one database. It
+// starts once the first count is on view, so that on a first opening the count line does not
+// share the processor with the index (and an Access file's copy, which the index is made from).
 // Meanwhile, and if the index cannot be kept, broad counts and searches read the texts
 // themselves; until the words arrive, plans take none of them as criteria.
 void SearchWindow::prepareBroadSearch() {
-  if (vocabulary_) return;
+  if (vocabulary_ || broadSearchJob_.running()) return;
   const std::string dbPath = context_.dbPath();
   broadSearchJob_.start([this, dbPath](database::QueryWatch* watch) -> BackgroundJob::Delivery {
     try {
@@ -599,17 +599,23 @@ void SearchWindow::countMatches() {
             count.initiatives == 0 && broadPlan
                 ? store::countSearchResults(dbPath, *broadPlan, watch).initiatives
                 : 0;
-        return [this, count, broadCount] {
+        return [this, plan, count, broadCount] {
           countingNoteDelay->stop();
           showCount(broadCount > 0 ? onlyBroadCountText(broadCount) : matchCountText(count));
+          countEntries(plan);
+          prepareBroadSearch();
         };
       },
-      [this](const QString& detail) {
+      [this, plan](const QString& detail) {
         countingNoteDelay->stop();
         showCount(QStringLiteral("No se pudieron contar las iniciativas."), detail);
+        countEntries(plan);
       });
   if (!countingNoteDelay->isActive()) countingNoteDelay->start();
-  countEntries(plan);
+  // The entries' numbers wait for the count line: on a large file the two walks would share the
+  // processor, and the line is what the user reads first. A newer count cancels this one, and
+  // with it the numbers that would have followed.
+  entryCountsJob_.cancel();
 }
 
 // Stops the counts under way and hides the entries' numbers: they belong to other criteria.
