@@ -265,8 +265,12 @@ std::string keptText(EntryCounts counts) {
   return text + "\n";
 }
 
-// The kept numbers, when they are whole and of lists of the sizes of `entries`.
-std::optional<EntryCounts> readKept(const std::string& text, const ListEntries& entries) {
+// The kept numbers, when they are whole and of lists of the sizes of `entries`; the specific
+// topics kept may be any when the caller reads none of them.
+enum class SpecificTopics { AsGiven, Any };
+
+std::optional<EntryCounts> readKept(const std::string& text, const ListEntries& entries,
+                                    SpecificTopics specificTopics) {
   const auto listed = entriesInOrder(entries);
   std::istringstream in(text);
   EntryCounts counts;
@@ -274,7 +278,8 @@ std::optional<EntryCounts> readKept(const std::string& text, const ListEntries& 
   int l = 0;
   for (std::vector<long long>* numbers : listsOf(counts)) {
     std::size_t size = 0;
-    if (!(in >> size) || size != listed[l++]->size()) return std::nullopt;
+    const bool anySize = l == kTemaEspecifico && specificTopics == SpecificTopics::Any;
+    if (!(in >> size) || (size != listed[l++]->size() && !anySize)) return std::nullopt;
     numbers->resize(size);
     for (long long& n : *numbers)
       if (!(in >> n) || n < 0) return std::nullopt;
@@ -291,10 +296,11 @@ std::optional<EntryCounts> readKept(const std::string& text, const ListEntries& 
 // (and kept there).
 EntryCounts keptOrCounted(const std::string& dbPath, const SearchPlan& plan,
                           const ListEntries& entries, const std::optional<files::KeptPlace>& place,
-                          database::QueryWatch* watch) {
+                          database::QueryWatch* watch,
+                          SpecificTopics specificTopics = SpecificTopics::AsGiven) {
   if (place)
     if (const auto text = place->cache.read(place->name, place->source, 1 << 24))
-      if (auto kept = readKept(*text, entries)) return std::move(*kept);
+      if (auto kept = readKept(*text, entries, specificTopics)) return std::move(*kept);
   EntryCounts counts = readingTableOf(plan, [&](database::access::UncopiedTable uncopied) {
     return countInOnePass(dbPath, plan, entries, watch, uncopied);
   });
@@ -361,17 +367,21 @@ std::optional<SearchCount> countOfOneEntry(const std::string& dbPath, const Sear
   // Kept beside the lists: only once those are kept for the file as it is now.
   auto kept = list < 0 ? std::nullopt : keptCriteriaLists(dbPath);
   if (!kept) return {};
-  ListEntries entries{std::move(*kept), {kAllSpecificTopics}};
+  // The window keeps these numbers with no specific topics while no general topic is chosen, and
+  // they are counted here the same way; none of them is read here, so kept numbers of any
+  // specific topics serve.
+  ListEntries entries{std::move(*kept), {}};
   const auto lists = entriesInOrder(entries);
   const std::vector<std::string>& listed = *lists[list];
   const auto at = std::find_if(listed.begin(), listed.end(), [&](const std::string& e) {
     return &e != &listed.front() && (list == kLegislatura ? text::trimBlanks(e) : e) == entry;
   });
   if (at == listed.end()) return {};
-  EntryCounts counts = keptOrCounted(dbPath, SearchPlan(SearchCriteria{}), entries, place, watch);
+  EntryCounts counts = keptOrCounted(dbPath, SearchPlan(SearchCriteria{}), entries, place, watch,
+                                     SpecificTopics::Any);
   const auto e = static_cast<std::size_t>(at - listed.begin());
   std::size_t key = e;
-  for (int l = 0; l < list; ++l) key += lists[l]->size();
+  for (int l = 0; l < list; ++l) key += listsOf(counts)[l]->size();
   if (key >= counts.records.size()) return {};
   return SearchCount{(*listsOf(counts)[list])[e], counts.records[key], false};
 }

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -327,6 +329,50 @@ TEST(EntryCounts, EveryEntryCountsWhatTheSearchWithItFinds) {
   EXPECT_EQ(store::countEntries(kSample, store::SearchPlan(criteria({{&C::desde, "31/02/2010"}})),
                                 {lists, {"x"}}),
             store::EntryCounts{});
+}
+
+// The count by one entry reads the numbers kept without criteria whatever specific topics they
+// were kept with (the window keeps none until a general topic is chosen), instead of counting
+// every entry again and keeping them in a shape of its own, which the window would count again.
+TEST(EntryCounts, TheCountByOneEntryReadsTheNumbersKeptWithAnySpecificTopics) {
+  requireSample();
+  using C = store::SearchCriteria;
+  testing_support::TempFolder cache;
+  const char* before = std::getenv("XDG_CACHE_HOME");
+  const std::string earlier = before ? before : "";
+  setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+  const auto keptNumbers = [&] {
+    std::map<std::string, std::string> kept;
+    for (const auto& file : std::filesystem::directory_iterator(cache.file("propuestario")))
+      if (file.path().filename().string().rfind("entradas-", 0) == 0) {
+        std::ifstream in(file.path(), std::ios::binary);
+        kept[file.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+      }
+    return kept;
+  };
+  const store::CriteriaLists lists = store::fillCriteriaLists(kSample);
+  for (const auto& specificTopics :
+       {std::vector<std::string>{}, store::fillSpecificTopics(kSample, C{}.temaGeneral)}) {
+    for (const auto& [name, content] : keptNumbers())
+      std::filesystem::remove(cache.file("propuestario/" + name));
+    store::countEntries(kSample, store::SearchPlan(C{}), {lists, specificTopics});
+    const auto written = keptNumbers();
+    ASSERT_EQ(written.size(), 1u);
+    // Told from the kept numbers: a query would be stopped by the watch.
+    struct StopsEveryQuery : database::QueryWatch {
+      bool queryCancelled() override { return true; }
+    } stopsEveryQuery;
+    for (const char* party : {"PRI", "PT"}) {
+      const store::SearchPlan plan(criteria({{&C::partido, party}}));
+      EXPECT_EQ(store::countSearchResults(kSample, plan, &stopsEveryQuery), countedByQuery(plan))
+          << party;
+    }
+    EXPECT_EQ(keptNumbers(), written) << specificTopics.size() << " temas específicos";
+  }
+  if (before)
+    setenv("XDG_CACHE_HOME", earlier.c_str(), 1);
+  else
+    unsetenv("XDG_CACHE_HOME");
 }
 
 // The pane's initiative: every field of its records, lists told once without «No aplica», the
