@@ -521,8 +521,9 @@ void SearchWindow::showLoadingState() {
 
 // Writes the broad search's index for the database, unless it is kept already, and reads the
 // words that name criteria in a broad keyword, once: the window searches one database. It
-// starts once the first count is on view, so that on a first opening the count line does not
-// share the processor with the index (and an Access file's copy, which the index is made from).
+// starts once the first count line and the entries' numbers are on view, so that on a first
+// opening they do not share the processor with the index (and an Access file's copy, which the
+// index is made from).
 // Meanwhile, and if the index cannot be kept, broad counts and searches read the texts
 // themselves; until the words arrive, plans take none of them as criteria.
 void SearchWindow::prepareBroadSearch() {
@@ -603,7 +604,6 @@ void SearchWindow::countMatches() {
           countingNoteDelay->stop();
           showCount(broadCount > 0 ? onlyBroadCountText(broadCount) : matchCountText(count));
           countEntries(plan);
-          prepareBroadSearch();
         };
       },
       [this, plan](const QString& detail) {
@@ -655,9 +655,11 @@ void SearchWindow::countEntries(std::shared_ptr<const store::SearchPlan> plan) {
               showEntryCounts(list, *numbers);
               fitOpenListToEntries(list);
             }
+            prepareBroadSearch();
           };
         } catch (const std::exception&) {
-          return {};  // the lists simply show no numbers; the count line tells a failing database
+          // The lists simply show no numbers; the count line tells a failing database.
+          return [this] { prepareBroadSearch(); };
         }
       });
 }
