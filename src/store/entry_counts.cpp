@@ -379,11 +379,12 @@ std::optional<SearchCount> countOfOneEntry(const std::string& dbPath, const Sear
   if (at == listed.end()) return {};
   EntryCounts counts = keptOrCounted(dbPath, SearchPlan(SearchCriteria{}), entries, place, watch,
                                      SpecificTopics::Any);
+  const auto numbers = listsOf(counts);
   const auto e = static_cast<std::size_t>(at - listed.begin());
   std::size_t key = e;
-  for (int l = 0; l < list; ++l) key += listsOf(counts)[l]->size();
+  for (int l = 0; l < list; ++l) key += numbers[l]->size();
   if (key >= counts.records.size()) return {};
-  return SearchCount{(*listsOf(counts)[list])[e], counts.records[key], false};
+  return SearchCount{(*numbers[list])[e], counts.records[key], false};
 }
 
 }  // namespace store
